@@ -49,7 +49,8 @@ void tst_ReportFormat::valueQuoting()
     MessageRecorder recorder;
     parseWithQXmlStreamReader(document.path());
 
-    const QStringList expected = { QStringLiteral("\nParsing with QXmlStreamReader:"), expectedLine };
+    const QStringList expected = { QStringLiteral("\nParsing with QXmlStreamReader:"),
+                                   expectedLine };
     QCOMPARE(recorder.texts(), expected);
 }
 

@@ -57,7 +57,8 @@ void scanFile(const QString &filePath, const char *header, const char *label,
 QString decodeUpToFirstNul(const QByteArray &bytes)
 {
     const void *nul = std::memchr(bytes.constData(), '\0', size_t(bytes.size()));
-    const qsizetype length = nul ? static_cast<const char *>(nul) - bytes.constData() : bytes.size();
+    const qsizetype length =
+            nul ? static_cast<const char *>(nul) - bytes.constData() : bytes.size();
     return QString::fromUtf8(bytes.constData(), int(length));
 }
 
@@ -118,7 +119,8 @@ void parseWithQXmlSimpleReader(const QString &filePath)
             // Refusing the element ends the parse before the reader's recursion gets deep.
             if (++depth > maximumSimpleReaderDepth)
                 return false;
-            if (qName == QLatin1String("INVALID_ELEMENT") || qName == QLatin1String("VALID_ELEMENT")) {
+            if (qName == QLatin1String("INVALID_ELEMENT")
+                || qName == QLatin1String("VALID_ELEMENT")) {
                 const QString textAttribute = attributes.value(QStringLiteral("TEXT"));
                 qDebug() << qName << "TEXT attribute:" << textAttribute;
             }
