@@ -1,0 +1,171 @@
+#include "messagerecorder.h"
+#include "testdocument.h"
+#include "xmlreadings.h"
+
+#include <QtTest>
+
+#include <QThread>
+
+// The reading through QXmlSimpleReader and a content handler.
+class tst_SimpleReading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void unopenableFile_data();
+    void unopenableFile();
+    void nesting_data();
+    void nesting();
+};
+
+namespace {
+
+const QString header = QStringLiteral("\nParsing with QXmlSimpleReader:");
+const QString parseError = QStringLiteral("Error parsing XML with QXmlSimpleReader.");
+
+QString line(const char *name, const char *value)
+{
+    return QStringLiteral("\"%1\" TEXT attribute: \"%2\"")
+            .arg(QLatin1String(name), QString::fromUtf8(value));
+}
+
+// An outer VALID_ELEMENT and an inner INVALID_ELEMENT with plain elements between them, so
+// that the inner one stands at the given depth.
+QByteArray nestedDocument(int depth)
+{
+    const QByteArray open = "<e>";
+    const QByteArray close = "</e>";
+    QByteArray document;
+    document.reserve(depth * 7 + 100);
+    document += "<VALID_ELEMENT TEXT=\"outer\">";
+    for (int level = 2; level < depth; ++level)
+        document += open;
+    document += "<INVALID_ELEMENT TEXT=\"inner\"/>";
+    for (int level = 2; level < depth; ++level)
+        document += close;
+    document += "</VALID_ELEMENT>";
+    return document;
+}
+
+} // namespace
+
+void tst_SimpleReading::reading_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    // clang-format off
+    QTest::newRow("no matching element")
+            << QByteArray("<R><OTHER TEXT=\"x\"/></R>")
+            << QStringList { header };
+    QTest::newRow("document order, nested after parent")
+            << QByteArray("<VALID_ELEMENT TEXT=\"outer\"><INVALID_ELEMENT TEXT=\"inner\"/></VALID_ELEMENT>")
+            << QStringList { header, line("VALID_ELEMENT", "outer"), line("INVALID_ELEMENT", "inner") };
+    QTest::newRow("empty-element and start tags alike")
+            << QByteArray("<R><VALID_ELEMENT TEXT=\"empty\"/><VALID_ELEMENT TEXT=\"start\">x</VALID_ELEMENT></R>")
+            << QStringList { header, line("VALID_ELEMENT", "empty"), line("VALID_ELEMENT", "start") };
+    QTest::newRow("other letter case and longer names")
+            << QByteArray("<R><valid_element TEXT=\"a\"/><VALID_ELEMENTS TEXT=\"b\"/><XINVALID_ELEMENT TEXT=\"c\"/></R>")
+            << QStringList { header };
+    // The qualified name is compared, prefix and all.
+    QTest::newRow("prefixed element")
+            << QByteArray("<R xmlns:n=\"urn:n\"><n:VALID_ELEMENT TEXT=\"ns\"/><VALID_ELEMENT TEXT=\"plain\"/></R>")
+            << QStringList { header, line("VALID_ELEMENT", "plain") };
+    QTest::newRow("default namespace")
+            << QByteArray("<R xmlns=\"urn:d\"><INVALID_ELEMENT TEXT=\"d\"/></R>")
+            << QStringList { header, line("INVALID_ELEMENT", "d") };
+    QTest::newRow("prefixed TEXT only")
+            << QByteArray("<R xmlns:n=\"urn:n\"><VALID_ELEMENT n:TEXT=\"x\"/></R>")
+            << QStringList { header, line("VALID_ELEMENT", "") };
+    QTest::newRow("no TEXT attribute")
+            << QByteArray("<INVALID_ELEMENT OTHER=\"x\"/>")
+            << QStringList { header, line("INVALID_ELEMENT", "") };
+    // No attribute-value normalisation: literal white space arrives as written.
+    QTest::newRow("literal line feed and tab")
+            << QByteArray("<VALID_ELEMENT TEXT=\"a\nb\tc\"/>")
+            << QStringList { header, line("VALID_ELEMENT", "a\\nb\\tc") };
+    // QXmlInputSource switches the file out of text mode, so carriage returns survive.
+    QTest::newRow("literal carriage returns")
+            << QByteArray("<VALID_ELEMENT TEXT=\"a\r\nb\rc\"/>")
+            << QStringList { header, line("VALID_ELEMENT", "a\\r\\nb\\rc") };
+    QTest::newRow("references")
+            << QByteArray("<VALID_ELEMENT TEXT=\"a&#10;b&#xD;c&#9;d&amp;#10;\"/>")
+            << QStringList { header, line("VALID_ELEMENT", "a\\nb\\rc\\td&#10;") };
+    QTest::newRow("malformed after two elements")
+            << QByteArray("<R><VALID_ELEMENT TEXT=\"1\"/><INVALID_ELEMENT TEXT=\"2\"/></X><VALID_ELEMENT TEXT=\"3\"/></R>")
+            << QStringList { header, line("VALID_ELEMENT", "1"), line("INVALID_ELEMENT", "2"), parseError };
+    QTest::newRow("zero-length file")
+            << QByteArray()
+            << QStringList { header, parseError };
+    QTest::newRow("not XML")
+            << QByteArray("just text")
+            << QStringList { header, parseError };
+    // clang-format on
+}
+
+void tst_SimpleReading::reading()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    parseWithQXmlSimpleReader(file.path());
+    QCOMPARE(recorder.texts(), expected);
+}
+
+void tst_SimpleReading::unopenableFile_data()
+{
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("missing file") << int(TestDocument::Missing);
+    QTest::newRow("directory in its place") << int(TestDocument::Directory);
+}
+
+void tst_SimpleReading::unopenableFile()
+{
+    QFETCH(int, kind);
+
+    const TestDocument file { TestDocument::Kind(kind) };
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    parseWithQXmlSimpleReader(file.path());
+    QCOMPARE(recorder.texts(), QStringList { QStringLiteral("Failed to open file with QXmlSimpleReader.") });
+}
+
+void tst_SimpleReading::nesting_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString outer = line("VALID_ELEMENT", "outer");
+    const QString inner = line("INVALID_ELEMENT", "inner");
+    // clang-format off
+    QTest::newRow("ordinary depth") << 1000 << QStringList { header, outer, inner };
+    QTest::newRow("at the bound") << maximumSimpleReaderDepth << QStringList { header, outer, inner };
+    QTest::newRow("just past the bound") << maximumSimpleReaderDepth + 1 << QStringList { header, outer, parseError };
+    QTest::newRow("a million levels") << 1000 * 1000 << QStringList { header, outer, parseError };
+    // clang-format on
+}
+
+void tst_SimpleReading::nesting()
+{
+    QFETCH(int, depth);
+    QFETCH(QStringList, expected);
+
+    const TestDocument file(nestedDocument(depth));
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    // The bound is chosen so that a small stack always suffices; prove it on one.
+    QScopedPointer<QThread> reading(QThread::create(parseWithQXmlSimpleReader, file.path()));
+    reading->setStackSize(1024 * 1024);
+    reading->start();
+    QVERIFY(reading->wait(60 * 1000));
+    QCOMPARE(recorder.texts(), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_SimpleReading)
+#include "tst_simplereading.moc"
