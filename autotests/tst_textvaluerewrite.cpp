@@ -29,6 +29,7 @@ void tst_TextValueRewrite::sameAsLiteralRule_data()
     QTest::newRow("values with and without line feeds") << QStringLiteral("<V TEXT=\"a\"/><V TEXT='b\n'/><V TEXT=\"\"/>");
     QTest::newRow("identical values") << QStringLiteral("TEXT=\"\n\" TEXT=\"\n\" TEXT=\"\n\"");
     QTest::newRow("chain sharing quotes") << QStringLiteral("TEXT='\nTEXT='\nTEXT='\nTEXT='\nTEXT='");
+    QTest::newRow("overlapping occurrences, one match") << QStringLiteral("TEXT='\nTEXT='\nTEXT='");
     QTest::newRow("chain, closed") << QStringLiteral("TEXT='\nTEXT='\nTEXT='\nTEXT='\n'");
     QTest::newRow("chain of mixed quotes") << QStringLiteral("TEXT=\"\nTEXT='\nTEXT=\"\nTEXT='\n\"");
     QTest::newRow("non-match occurrence before its match") << QStringLiteral("TEXT='x\nTEXT='\nTEXT='x\nTEXT='\n'");
@@ -53,6 +54,7 @@ void tst_TextValueRewrite::randomTextsSameAsLiteralRule()
         QStringLiteral("TEXT="), QStringLiteral("TEXT="), QStringLiteral("'"), QStringLiteral("\""),
         QStringLiteral("\n"), QStringLiteral("\n"), QStringLiteral("T"), QStringLiteral("EXT="),
         QStringLiteral("&#xA;"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" "),
+        QStringLiteral("TEXT='\n"), QStringLiteral("TEXT=\"\n"),
     };
     // clang-format on
     QRandomGenerator random(20261222);
