@@ -29,7 +29,8 @@ QString line(const char *name, const char *value)
 
 QString error(const char *text)
 {
-    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"%1\"").arg(QLatin1String(text));
+    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"%1\"")
+            .arg(QLatin1String(text));
 }
 
 } // namespace
@@ -147,7 +148,8 @@ void tst_PlainReading::unopenableFile()
     QVERIFY(file.isValid());
     MessageRecorder recorder;
     parseWithQXmlStreamReader(file.path());
-    QCOMPARE(recorder.texts(), QStringList { QStringLiteral("Failed to open file with QXmlStreamReader.") });
+    QCOMPARE(recorder.texts(),
+             QStringList { QStringLiteral("Failed to open file with QXmlStreamReader.") });
 }
 
 QTEST_GUILESS_MAIN(tst_PlainReading)

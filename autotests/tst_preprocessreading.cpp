@@ -29,7 +29,8 @@ QString line(const char *name, const char *value)
 
 QString error(const char *text)
 {
-    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"%1\"").arg(QLatin1String(text));
+    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"%1\"")
+            .arg(QLatin1String(text));
 }
 
 } // namespace

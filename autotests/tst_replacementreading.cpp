@@ -20,7 +20,8 @@ private slots:
 
 namespace {
 
-const QString header = QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):");
+const QString header =
+        QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):");
 
 QString line(const char *name, const char *value)
 {
@@ -142,7 +143,8 @@ void tst_ReplacementReading::unopenableFile()
     const TestDocument file(TestDocument::Missing);
     MessageRecorder recorder;
     newParseWithQXmlStreamReader(file.path());
-    QCOMPARE(recorder.texts(), QStringList { QStringLiteral("Failed to open file with QXmlStreamReader.") });
+    QCOMPARE(recorder.texts(),
+             QStringList { QStringLiteral("Failed to open file with QXmlStreamReader.") });
 }
 
 QTEST_GUILESS_MAIN(tst_ReplacementReading)

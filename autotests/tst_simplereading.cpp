@@ -133,7 +133,8 @@ void tst_SimpleReading::unopenableFile()
     QVERIFY(file.isValid());
     MessageRecorder recorder;
     parseWithQXmlSimpleReader(file.path());
-    QCOMPARE(recorder.texts(), QStringList { QStringLiteral("Failed to open file with QXmlSimpleReader.") });
+    QCOMPARE(recorder.texts(),
+             QStringList { QStringLiteral("Failed to open file with QXmlSimpleReader.") });
 }
 
 void tst_SimpleReading::nesting_data()

@@ -26,8 +26,8 @@ void tst_WholeRun::run_data()
         QStringLiteral("Failed to open file with QXmlStreamReader."),
         QStringLiteral("Failed to open file with QXmlSimpleReader."),
     };
-    const QString prematureEnd =
-            QStringLiteral("Error parsing XML with QXmlStreamReader: \"Premature end of document.\"");
+    const QString prematureEnd = QStringLiteral(
+            "Error parsing XML with QXmlStreamReader: \"Premature end of document.\"");
     const QString simpleError = QStringLiteral("Error parsing XML with QXmlSimpleReader.");
 
     // clang-format off
