@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the fuzzer with clang, seeds it and fuzzes for a while with parallel workers. New
+# crashing inputs land in build-fuzz/findings; copy each one, made small with -minimize_crash,
+# to fuzz/regressions/ so that tst_fuzzregressions replays it.
+#
+# Usage: fuzz/run.sh [SECONDS] [WORKERS]   (default: 1800 seconds, 8 workers)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-1800}
+workers=${2:-8}
+build=build-fuzz
+
+scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev clang libclang-rt-14-dev
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXML_FUZZ=ON
+cmake --build "$build" --parallel "$(nproc)" --target fuzz_readings
+fuzz/seed.sh "$build/seeds"
+
+mkdir -p "$build/corpus" "$build/findings"
+cd "$build"
+exec ./fuzz/fuzz_readings corpus seeds \
+    -dict=../fuzz/xml.dict \
+    -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix=findings/ -print_final_stats=1
