@@ -1,10 +1,45 @@
 #!/usr/bin/env bash
 # Builds the program and its tests and runs every test with ctest.
+#
+#   scripts/test.sh              against Qt 5.15, in build/
+#   scripts/test.sh --sanitize   with AddressSanitizer and UndefinedBehaviorSanitizer
+#   scripts/test.sh --qt6        against Qt 6 and its Core5Compat module
+#
+# The options combine; each combination has a build folder of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev
-build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+qt=5
+sanitize=OFF
+for argument in "$@"; do
+    case "$argument" in
+    --sanitize) sanitize=ON ;;
+    --qt6) qt=6 ;;
+    *)
+        echo "usage: $0 [--sanitize] [--qt6]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+if [ "$qt" = 6 ]; then
+    scripts/install-packages.sh qt6-base-dev qt6-5compat-dev qt6-declarative-dev
+    build=build-qt6
+else
+    scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev
+    build=build
+fi
+
+if [ "$sanitize" = ON ]; then
+    build="$build-asan"
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:${ASAN_OPTIONS:-}"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+    if [ -f autotests/lsan.supp ]; then
+        export LSAN_OPTIONS="suppressions=$PWD/autotests/lsan.supp:${LSAN_OPTIONS:-}"
+    fi
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize"
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --timeout 900
