@@ -237,7 +237,8 @@ QString MessageFormChecker::finish()
     if (m_state != State::Finished && !lastReadingSeen) {
         m_violation = QStringLiteral("the run ends after %1 messages without reading %2")
                               .arg(m_messageIndex)
-                              .arg(m_state == State::BeforeReading ? m_reading + 1 : m_reading + 2);
+                              .arg(m_state == State::BeforeReading ? qMax(m_reading, 1) + 1
+                                                                   : m_reading + 2);
     }
     m_state = State::Finished;
     return m_violation;

@@ -24,6 +24,7 @@ public:
     QString finish();
 
     QString violation() const { return m_violation; }
+    // A violation names the message by its number and the reading in progress when it came.
 
 private:
     enum class State {

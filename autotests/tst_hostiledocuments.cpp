@@ -1,0 +1,518 @@
+#include "hangwatchdog.h"
+#include "messageform.h"
+#include "messagerecorder.h"
+#include "testdocument.h"
+#include "xmlreadings.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+// Documents made to hurt a reader: entity bombs, external entities, deep nesting, huge values,
+// bytes that are not text and other encodings. Every run must end, keep its line forms, and
+// write what Qt's readers really make of such a document, pinned here.
+class tst_HostileDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // First, so that its peak memory is not hidden behind a bigger one of a later test.
+    void entityExpansion_data();
+    void entityExpansion();
+    void externalEntity_data();
+    void externalEntity();
+    void deepNesting_data();
+    void deepNesting();
+    void hugeValue_data();
+    void hugeValue();
+    void notText_data();
+    void notText();
+    void otherEncoding_data();
+    void otherEncoding();
+
+private:
+    // Generous: a hostile document that is refused takes milliseconds, in any build.
+    HangWatchdog m_watchdog { 300 };
+};
+
+namespace {
+
+const char plain[] = "TEXT attribute:";
+const char processed[] = "TEXT attribute (processed):";
+const QString simpleError = QStringLiteral("Error parsing XML with QXmlSimpleReader.");
+
+// A report line; the value is given as the debug stream quotes it.
+QString valid(const char *label, const QString &quotedValue)
+{
+    return QStringLiteral("\"VALID_ELEMENT\" ") + QLatin1String(label) + QLatin1Char(' ')
+            + quotedValue;
+}
+
+QString invalid(const char *label, const QString &quotedValue)
+{
+    return QStringLiteral("\"INVALID_ELEMENT\" ") + QLatin1String(label) + QLatin1Char(' ')
+            + quotedValue;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString streamError(const char *errorString)
+{
+    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"")
+            + QLatin1String(errorString) + QLatin1Char('"');
+}
+
+// The lines of a whole run: each reading's header and then its own lines.
+QStringList wholeRun(const QStringList &preprocessed, const QStringList &replaced,
+                     const QStringList &plainStream, const QStringList &simple)
+{
+    return QStringList { QStringLiteral("\nParsing preprocessed XML with QXmlStreamReader:") }
+    + preprocessed
+            + QStringList { QStringLiteral(
+                    "\nParsing with QXmlStreamReader (newline replacement only):") }
+    + replaced + QStringList { QStringLiteral("\nParsing with QXmlStreamReader:") } + plainStream
+            + QStringList { QStringLiteral("\nParsing with QXmlSimpleReader:") } + simple;
+}
+
+// A whole run in which the preprocessed text is empty, so the first reading writes nothing.
+QStringList runWithoutPreprocessing(const QStringList &replaced, const QStringList &plainStream,
+                                    const QStringList &simple)
+{
+    return wholeRun({}, replaced, plainStream, simple).mid(1);
+}
+
+// The largest resident set of the process so far, in KiB.
+long peakResidentKiB()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QByteArray utf16(const QString &text, bool bigEndian, bool byteOrderMark)
+{
+    const QString withMark = byteOrderMark ? QChar(QChar::ByteOrderMark) + text : text;
+    QByteArray bytes;
+    for (QChar c : withMark) {
+        bytes.append(char(bigEndian ? c.row() : c.cell()));
+        bytes.append(char(bigEndian ? c.cell() : c.row()));
+    }
+    return bytes;
+}
+
+// A literal's bytes, NUL bytes included.
+template<int size>
+QByteArray bytesOf(const char (&literal)[size])
+{
+    return QByteArray(literal, size - 1);
+}
+
+// The first line where two runs differ, described briefly: the values may be huge.
+QString firstDifference(const QStringList &actual, const QStringList &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("%1 lines instead of %2").arg(actual.size()).arg(expected.size());
+    for (int line = 0; line < actual.size(); ++line) {
+        const QString &a = actual.at(line);
+        const QString &e = expected.at(line);
+        if (a == e)
+            continue;
+        int at = 0;
+        while (at < a.size() && at < e.size() && a.at(at) == e.at(at))
+            ++at;
+        return QStringLiteral("line %1 (%2 characters instead of %3) differs at %4: [%5] "
+                              "instead of [%6]")
+                .arg(line + 1)
+                .arg(a.size())
+                .arg(e.size())
+                .arg(at)
+                .arg(a.mid(at, 40), e.mid(at, 40));
+    }
+    return QString();
+}
+
+} // namespace
+
+void tst_HostileDocuments::entityExpansion_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    // Ten levels of ten references each: 3 * 10^9 characters if it were ever expanded.
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [\n<!ENTITY a0 \"dha\">\n";
+    for (int level = 1; level < 10; ++level) {
+        const QByteArray reference = "&a" + QByteArray::number(level - 1) + ';';
+        laughs +=
+                "<!ENTITY a" + QByteArray::number(level) + " \"" + reference.repeated(10) + "\">\n";
+    }
+    laughs += "]>\n";
+
+    // QXmlStreamReader refuses an entity that expands beyond its expansion limit (4096
+    // characters by default); QXmlSimpleReader refuses nested expansions beyond its own.
+    const QString tooLarge =
+            streamError("Entity expands to more characters than the entity expansion limit.");
+    QTest::newRow("nested, in a TEXT value")
+            << laughs + "<R><VALID_ELEMENT TEXT=\"&a9;\"/></R>\n"
+            << wholeRun({ tooLarge }, { tooLarge }, { tooLarge }, { simpleError });
+    QTest::newRow("nested, in content")
+            << laughs + "<R><VALID_ELEMENT TEXT=\"x\"/>&a9;<INVALID_ELEMENT TEXT=\"y\"/></R>\n"
+            << wholeRun({ valid(plain, "\"x\""), tooLarge },
+                        { valid(processed, "\"x\""), tooLarge },
+                        { valid(plain, "\"x\""), tooLarge }, { simpleError });
+
+    // Parameter entities may not be referenced inside a declaration of the internal subset.
+    QByteArray parameterLaughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [\n<!ENTITY % p0 \"dha\">\n";
+    for (int level = 1; level < 10; ++level) {
+        const QByteArray reference = "%p" + QByteArray::number(level - 1) + ';';
+        parameterLaughs += "<!ENTITY % p" + QByteArray::number(level) + " \""
+                + reference.repeated(10) + "\">\n";
+    }
+    parameterLaughs += "<!ENTITY e \"%p9;\">\n]>\n<R><VALID_ELEMENT TEXT=\"&e;\"/></R>\n";
+    const QString parameterReference = streamError("Unexpected '%'.");
+    QTest::newRow("nested parameter entities")
+            << parameterLaughs
+            << wholeRun({ parameterReference }, { parameterReference }, { parameterReference },
+                        { simpleError });
+
+    // One entity under both limits, referenced over and over, is no bomb to either reader: the
+    // value grows with the document, a thousandfold, and every reading writes it whole.
+    const QByteArray flat = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY b \""
+            + QByteArray(4000, 'x') + "\">]>\n<R><VALID_ELEMENT TEXT=\""
+            + QByteArray("&b;").repeated(2500) + "\"/></R>\n";
+    const QString flatValue = quoted(QString(4000 * 2500, QLatin1Char('x')));
+    QTest::newRow("one entity, many references")
+            << flat
+            << wholeRun({ valid(plain, flatValue) }, { valid(processed, flatValue) },
+                        { valid(plain, flatValue) }, { valid(plain, flatValue) });
+}
+
+void tst_HostileDocuments::entityExpansion()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    const long peakBefore = peakResidentKiB();
+    MessageRecorder recorder;
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(file.path());
+    m_watchdog.stop();
+
+    const QString difference = firstDifference(recorder.texts(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY2(firstFormViolation(recorder.messages()).isEmpty(),
+             qPrintable(firstFormViolation(recorder.messages())));
+    // An expansion that got under way would take gigabytes; the flat row needs some 100 MiB.
+    const long growthMiB = (peakResidentKiB() - peakBefore) / 1024;
+    QVERIFY2(growthMiB < 1024, qPrintable(QStringLiteral("%1 MiB").arg(growthMiB)));
+}
+
+void tst_HostileDocuments::externalEntity_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    // SECRET stands for the folder of the marker files, as an absolute path; NEARBY for the
+    // same folder relative to the document's.
+    QTest::newRow("in content, as a file URL")
+            << QByteArray("<?xml version=\"1.0\"?>\n"
+                          "<!DOCTYPE R [<!ENTITY ext SYSTEM \"file://SECRET/secret.txt\">]>\n"
+                          "<R><VALID_ELEMENT TEXT=\"before\"/>&ext;<INVALID_ELEMENT "
+                          "TEXT=\"after\"/></R>\n")
+            << wholeRun({ valid(plain, "\"before\""), invalid(plain, "\"after\"") },
+                        { valid(processed, "\"before\""), invalid(processed, "\"after\"") },
+                        { valid(plain, "\"before\""), invalid(plain, "\"after\"") },
+                        { valid(plain, "\"before\""), invalid(plain, "\"after\"") });
+    QTest::newRow("in content, as a relative path")
+            << QByteArray("<?xml version=\"1.0\"?>\n"
+                          "<!DOCTYPE R [<!ENTITY ext SYSTEM \"NEARBY/secret.txt\">]>\n"
+                          "<R>&ext;<VALID_ELEMENT TEXT=\"after\"/></R>\n")
+            << wholeRun({ valid(plain, "\"after\"") }, { valid(processed, "\"after\"") },
+                        { valid(plain, "\"after\"") }, { valid(plain, "\"after\"") });
+
+    const QString inAttribute =
+            streamError("Reference to external entity 'ext' in attribute value.");
+    QTest::newRow("in a TEXT value, as a path")
+            << QByteArray("<?xml version=\"1.0\"?>\n"
+                          "<!DOCTYPE R [<!ENTITY ext SYSTEM \"SECRET/secret.txt\">]>\n"
+                          "<R><VALID_ELEMENT TEXT=\"&ext;\"/></R>\n")
+            << wholeRun({ inAttribute }, { inAttribute }, { inAttribute }, { simpleError });
+
+    // Were the declarations of secret.dtd read, "leak" would hold the marker. The stream
+    // reader cannot know the entity and writes the reference as it stands; the simple reader
+    // drops it.
+    const QStringList unread =
+            wholeRun({ valid(plain, "\"&leak;\"") }, { valid(processed, "\"&leak;\"") },
+                     { valid(plain, "\"&leak;\"") }, { valid(plain, "\"\"") });
+    QTest::newRow("a parameter entity declaring the value")
+            << QByteArray("<?xml version=\"1.0\"?>\n"
+                          "<!DOCTYPE R [<!ENTITY % ext SYSTEM \"SECRET/secret.dtd\"> %ext;]>\n"
+                          "<R><VALID_ELEMENT TEXT=\"&leak;\"/></R>\n")
+            << unread;
+    QTest::newRow("an external subset declaring the value")
+            << QByteArray("<?xml version=\"1.0\"?>\n"
+                          "<!DOCTYPE R SYSTEM \"NEARBY/secret.dtd\">\n"
+                          "<R><VALID_ELEMENT TEXT=\"&leak;\"/></R>\n")
+            << unread;
+}
+
+void tst_HostileDocuments::externalEntity()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir secrets;
+    QVERIFY(secrets.isValid());
+    const QByteArray marker = "MARKER-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QFile text(secrets.filePath(QStringLiteral("secret.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(marker);
+    text.close();
+    QFile declarations(secrets.filePath(QStringLiteral("secret.dtd")));
+    QVERIFY(declarations.open(QIODevice::WriteOnly));
+    declarations.write("<!ENTITY leak \"" + marker + "\">\n");
+    declarations.close();
+
+    // Both temporary folders are in the same parent folder.
+    const QByteArray nearby = "../" + QFileInfo(secrets.path()).fileName().toUtf8();
+    document.replace("SECRET", secrets.path().toUtf8()).replace("NEARBY", nearby);
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(file.path());
+    m_watchdog.stop();
+
+    QVERIFY2(!recorder.log().contains(QString::fromLatin1(marker)), qPrintable(recorder.log()));
+    QCOMPARE(recorder.texts(), expected);
+}
+
+void tst_HostileDocuments::deepNesting_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    constexpr int levels = 1000 * 1000;
+    // The stream reader keeps its open elements in a list of its own and goes down any depth;
+    // the simple reader is stopped at its nesting bound.
+    QTest::newRow("closed") << QByteArray("<a>").repeated(levels) + "<VALID_ELEMENT TEXT=\"deep\"/>"
+                    + QByteArray("</a>").repeated(levels)
+                            << wholeRun({ valid(plain, "\"deep\"") },
+                                        { valid(processed, "\"deep\"") },
+                                        { valid(plain, "\"deep\"") }, { simpleError });
+    const QString premature = streamError("Premature end of document.");
+    QTest::newRow("never closed") << "<VALID_ELEMENT TEXT=\"top\">"
+                    + QByteArray("<a>").repeated(levels)
+                                  << wholeRun({ valid(plain, "\"top\""), premature },
+                                              { valid(processed, "\"top\""), premature },
+                                              { valid(plain, "\"top\""), premature },
+                                              { valid(plain, "\"top\""), simpleError });
+}
+
+void tst_HostileDocuments::deepNesting()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(file.path());
+    m_watchdog.stop();
+
+    QCOMPARE(recorder.texts(), expected);
+}
+
+void tst_HostileDocuments::hugeValue_data()
+{
+    QTest::addColumn<QByteArray>("lineFeed");
+    QTest::addColumn<QStringList>("expected");
+
+    // 16 Mi characters: eight-character units, each ending in a line feed.
+    constexpr int units = 2 * 1024 * 1024;
+    const QString escaped = quoted(QStringLiteral("0123456\\n").repeated(units));
+    // The stream reader normalizes a literal line feed in an attribute value to a space; the
+    // preprocessing turns it into a reference first, and the simple reader keeps it.
+    QTest::newRow("literal")
+            << QByteArray("\n")
+            << wholeRun({ valid(plain, escaped) },
+                        { valid(processed, quoted(QStringLiteral("0123456 ").repeated(units))) },
+                        { valid(plain, quoted(QStringLiteral("0123456 ").repeated(units))) },
+                        { valid(plain, escaped) });
+    QTest::newRow("character reference")
+            << QByteArray("&#10;")
+            << wholeRun(
+                       { valid(plain, escaped) },
+                       { valid(processed, quoted(QStringLiteral("0123456&#10;").repeated(units))) },
+                       { valid(plain, escaped) }, { valid(plain, escaped) });
+}
+
+void tst_HostileDocuments::hugeValue()
+{
+    QFETCH(QByteArray, lineFeed);
+    QFETCH(QStringList, expected);
+
+    const QByteArray value = QByteArray("0123456" + lineFeed).repeated(2 * 1024 * 1024);
+    const TestDocument file("<R><VALID_ELEMENT TEXT=\"" + value + "\"/></R>");
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(file.path());
+    m_watchdog.stop();
+
+    const QString difference = firstDifference(recorder.texts(), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY2(firstFormViolation(recorder.messages()).isEmpty(),
+             qPrintable(firstFormViolation(recorder.messages())));
+}
+
+void tst_HostileDocuments::notText_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    // Empty when only the line forms are checked.
+    QTest::addColumn<QStringList>("expected");
+
+    // The preprocessing decodes UTF-8 up to the first NUL, with a replacement character for
+    // each byte that is not UTF-8; the stream reader refuses such bytes; the simple reader
+    // decodes them as the preprocessing does and accepts any character in a value.
+    const QString badEncoding = streamError("Encountered incorrectly encoded content.");
+    QTest::newRow("leading NUL") << bytesOf("\0\1\2\3\xFF\xFE\xFD")
+                                 << runWithoutPreprocessing({ badEncoding }, { badEncoding },
+                                                            { simpleError });
+    QTest::newRow("PNG signature") << bytesOf("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0")
+                                   << wholeRun({ streamError("Start tag expected.") },
+                                               { badEncoding }, { badEncoding }, { simpleError });
+    const QString fourReplacements =
+            quoted(QLatin1Char('a') + QString(4, QChar::ReplacementCharacter) + QLatin1Char('b'));
+    QTest::newRow("bytes that are not UTF-8 in a value")
+            << QByteArray("<R><VALID_ELEMENT TEXT=\"a\xFF\xFE\xC0\x80"
+                          "b\"/></R>")
+            << wholeRun({ valid(plain, fourReplacements) }, { badEncoding }, { badEncoding },
+                        { valid(plain, fourReplacements) });
+    const QString threeReplacements =
+            quoted(QLatin1Char('a') + QString(3, QChar::ReplacementCharacter) + QLatin1Char('b'));
+    QTest::newRow("an encoded surrogate in a value")
+            << QByteArray("<R><VALID_ELEMENT TEXT=\"a\xED\xA0\x80"
+                          "b\"/></R>")
+            << wholeRun({ valid(plain, threeReplacements) }, { badEncoding }, { badEncoding },
+                        { valid(plain, threeReplacements) });
+    // The stream reader names the character it did not expect as an empty string.
+    const QString unexpected = streamError("Unexpected ''.");
+    QTest::newRow("NUL in a value")
+            << bytesOf("<R><VALID_ELEMENT TEXT=\"a\0b\"/></R>")
+            << wholeRun({ streamError("Premature end of document.") }, { unexpected },
+                        { unexpected }, { valid(plain, "\"a\\u0000b\"") });
+    QTest::newRow("control characters in a value")
+            << QByteArray("<R><VALID_ELEMENT TEXT=\"a\x01\x1B"
+                          "b\"/></R>")
+            << wholeRun({ unexpected }, { unexpected }, { unexpected },
+                        { valid(plain, "\"a\\u0001\\u001Bb\"") });
+
+    QRandomGenerator random(20240601);
+    for (int sample = 0; sample < 8; ++sample) {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
+        QTest::addRow("random bytes %d", sample) << bytes << QStringList();
+    }
+}
+
+void tst_HostileDocuments::notText()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(file.path());
+    m_watchdog.stop();
+
+    QVERIFY2(firstFormViolation(recorder.messages()).isEmpty(),
+             qPrintable(firstFormViolation(recorder.messages())));
+    if (!expected.isEmpty())
+        QCOMPARE(recorder.texts(), expected);
+}
+
+void tst_HostileDocuments::otherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<R>\n"
+                                           "<VALID_ELEMENT TEXT=\"gr\xC3\xBC\xC3\x9F"
+                                           "e&#10;"
+                                           "\xF0\x9F\x98\x80 x\ny\"/>\n</R>\n");
+    // The preprocessing reads UTF-8 only, and stops at the first NUL byte of the first
+    // character; the stream reader and the simple reader follow the byte order mark or guess.
+    const QString greeting = QString::fromUtf8("gr\xC3\xBC\xC3\x9F"
+                                               "e");
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList utf16Read =
+            wholeRun({ streamError("Start tag expected.") },
+                     { valid(processed, quoted(greeting + "&#10;" + smiley + " x y")) },
+                     { valid(plain, quoted(greeting + "\\n" + smiley + " x y")) },
+                     { valid(plain, quoted(greeting + "\\n" + smiley + " x\\ny")) });
+    QTest::newRow("UTF-16LE") << utf16(text, false, true) << utf16Read;
+    QTest::newRow("UTF-16BE") << utf16(text, true, true) << utf16Read;
+    QStringList withoutMark = utf16Read;
+    withoutMark[1] = streamError("Premature end of document.");
+    QTest::newRow("UTF-16LE without byte order mark") << utf16(text, false, false) << withoutMark;
+    // Text mode drops every carriage-return byte before the stream reader sees it, which
+    // breaks UTF-16 apart; the simple reader gets the bytes as they are.
+    QString crlf = text;
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QString startTag = streamError("Start tag expected.");
+    QTest::newRow("UTF-16LE with CRLF line ends")
+            << utf16(crlf, false, true)
+            << wholeRun({ startTag }, { startTag }, { startTag },
+                        { valid(plain, quoted(greeting + "\\n" + smiley + " x\\r\\ny")) });
+
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                              "<R><VALID_ELEMENT TEXT=\"gr\xFC\xDF"
+                              "e \xA9\xFF\nz\"/></R>\n";
+    const QString asUtf8 = quoted(QStringLiteral("gr") + QString(2, QChar::ReplacementCharacter)
+                                  + QStringLiteral("e ") + QString(2, QChar::ReplacementCharacter)
+                                  + QStringLiteral("\\nz"));
+    const QString asLatin1 = QString::fromUtf8("gr\xC3\xBC\xC3\x9F"
+                                               "e \xC2\xA9\xC3\xBF");
+    QTest::newRow("ISO-8859-1") << latin1
+                                << wholeRun({ valid(plain, asUtf8) },
+                                            { valid(processed, quoted(asLatin1 + " z")) },
+                                            { valid(plain, quoted(asLatin1 + " z")) },
+                                            { valid(plain, quoted(asLatin1 + "\\nz")) });
+    const QString badEncoding = streamError("Encountered incorrectly encoded content.");
+    QByteArray undeclared = latin1;
+    undeclared.replace(" encoding=\"ISO-8859-1\"", "");
+    QTest::newRow("ISO-8859-1 without declaration")
+            << undeclared
+            << wholeRun({ valid(plain, asUtf8) }, { badEncoding }, { badEncoding },
+                        { valid(plain, asUtf8) });
+}
+
+void tst_HostileDocuments::otherEncoding()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(file.path());
+    m_watchdog.stop();
+
+    QCOMPARE(recorder.texts(), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_HostileDocuments)
+#include "tst_hostiledocuments.moc"
