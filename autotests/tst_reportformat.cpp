@@ -34,6 +34,14 @@ void tst_ReportFormat::valueQuoting_data()
     QTest::newRow("markup characters") << QByteArray("&lt;a&gt; &amp;") << prefix + "\"<a> &\"";
     QTest::newRow("non-ASCII") << QByteArray("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC") << prefix + QString::fromUtf8("\"gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\"");
     QTest::newRow("outside the BMP") << QByteArray("&#x1F600;") << prefix + QString::fromUtf8("\"\xF0\x9F\x98\x80\"");
+    // U+1FAE0 came with Unicode 14: Qt 6's debug stream knows it is printable, Qt 5's does not.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QTest::newRow("Unicode 14 character") << QByteArray("&#x1FAE0;") << prefix + QString::fromUtf8("\"\xF0\x9F\xAB\xA0\"");
+#else
+    QTest::newRow("Unicode 14 character") << QByteArray("&#x1FAE0;") << prefix + "\"\\U0001FAE0\"";
+#endif
+    QTest::newRow("noncharacter") << QByteArray("&#x10FFFF;") << prefix + "\"\\U0010FFFF\"";
+    QTest::newRow("private use") << QByteArray("&#xE000;") << prefix + "\"\\uE000\"";
     QTest::newRow("C1 control") << QByteArray("&#x85;") << prefix + "\"\\u0085\"";
     QTest::newRow("trailing space") << QByteArray("end ") << prefix + "\"end \"";
     // clang-format on

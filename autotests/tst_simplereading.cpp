@@ -93,6 +93,16 @@ void tst_SimpleReading::reading_data()
     QTest::newRow("references")
             << QByteArray("<VALID_ELEMENT TEXT=\"a&#10;b&#xD;c&#9;d&amp;#10;\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a\\nb\\rc\\td&#10;") };
+    // Qt 5's simple reader keeps only the low 16 bits of a reference beyond U+FFFF.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QTest::newRow("references beyond U+FFFF")
+            << QByteArray("<VALID_ELEMENT TEXT=\"&#x1F600;&#x10FFFF;\"/>")
+            << QStringList { header, line("VALID_ELEMENT", "\xF0\x9F\x98\x80\\U0010FFFF") };
+#else
+    QTest::newRow("references beyond U+FFFF")
+            << QByteArray("<VALID_ELEMENT TEXT=\"&#x1F600;&#x10FFFF;\"/>")
+            << QStringList { header, line("VALID_ELEMENT", "\\uF600\\uFFFF") };
+#endif
     QTest::newRow("malformed after two elements")
             << QByteArray("<R><VALID_ELEMENT TEXT=\"1\"/><INVALID_ELEMENT TEXT=\"2\"/></X><VALID_ELEMENT TEXT=\"3\"/></R>")
             << QStringList { header, line("VALID_ELEMENT", "1"), line("INVALID_ELEMENT", "2"), parseError };

@@ -89,7 +89,7 @@ void tst_TextValueRewrite::hugeValue()
 
 void tst_TextValueRewrite::unchangedTextIsShared()
 {
-    const QString text = QStringLiteral("<V TEXT=\"no line feed\"/>\n");
+    const QString text = QString::fromLatin1("<V TEXT=\"no line feed\"/>\n");
     QVERIFY(rewriteTextValueLineFeeds(text).isSharedWith(text));
 }
 
