@@ -13,16 +13,50 @@
 
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr QIODevice::OpenMode readMode = QIODevice::ReadOnly | QIODevice::Text;
 
 using ValueTransform = QString (*)(const QString &);
 
+// Qt writes lines of its own while it parses: its ICU codec lookup reports "codecForName:
+// ucnv_open failed ..." for a declared encoding whose converter ICU cannot load ("IT", say).
+// They are no part of the readings' output, so while a reader parses, only the messages
+// written from this file go on to the handler installed before.
+class OwnMessagesOnly
+{
+public:
+    OwnMessagesOnly() : m_previous(qInstallMessageHandler(forwardOwnMessage))
+    {
+        forwardTo = m_previous;
+    }
+    ~OwnMessagesOnly() { qInstallMessageHandler(m_previous); }
+    OwnMessagesOnly(const OwnMessagesOnly &) = delete;
+    OwnMessagesOnly &operator=(const OwnMessagesOnly &) = delete;
+
+private:
+    static void forwardOwnMessage(QtMsgType type, const QMessageLogContext &context,
+                                  const QString &text)
+    {
+        if (context.file && std::strcmp(context.file, __FILE__) == 0)
+            forwardTo(type, context, text);
+    }
+
+    static QtMessageHandler forwardTo;
+    const QtMessageHandler m_previous;
+};
+
+QtMessageHandler OwnMessagesOnly::forwardTo = nullptr;
+
 // The scan that all three stream-reader readings share: one report line per matching start
 // tag, and the reader's error, if any, once the scan has stopped.
 void reportElements(QXmlStreamReader &xml, const char *label, ValueTransform transform = nullptr)
 {
+    const OwnMessagesOnly ownMessagesOnly;
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -76,9 +110,12 @@ QString preprocessXML(const QString &filePath)
     return rewriteTextValueLineFeeds(content);
 }
 
-void parsePreprocessedXML(const QString &xmlContent)
+void parsePreprocessedXML(QString xmlContent)
 {
     QXmlStreamReader xml(xmlContent);
+    // The reader works on a copy of its own; dropping this one while it scans saves twice the
+    // size of the document.
+    xmlContent.clear();
     qDebug() << "\nParsing preprocessed XML with QXmlStreamReader:";
     reportElements(xml, "TEXT attribute:");
 }
@@ -142,6 +179,7 @@ void parseWithQXmlSimpleReader(const QString &filePath)
         qDebug() << "Failed to open file with QXmlSimpleReader.";
         return;
     }
+    const OwnMessagesOnly ownMessagesOnly;
     QXmlInputSource source(&file);
     QXmlSimpleReader reader;
     SimpleHandler handler;
@@ -157,11 +195,16 @@ QT_WARNING_POP
 void runReadings(const QString &filePath)
 {
     {
-        const QString preprocessedContent = preprocessXML(filePath);
+        QString preprocessedContent = preprocessXML(filePath);
         if (!preprocessedContent.isEmpty())
-            parsePreprocessedXML(preprocessedContent);
+            parsePreprocessedXML(std::move(preprocessedContent));
     }
     newParseWithQXmlStreamReader(filePath);
     parseWithQXmlStreamReader(filePath);
     parseWithQXmlSimpleReader(filePath);
+#ifdef __GLIBC__
+    // The readings of a large document leave many MiB free inside the heap, where glibc keeps
+    // them; hand them back before the program idles.
+    malloc_trim(0);
+#endif
 }

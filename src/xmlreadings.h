@@ -10,7 +10,8 @@
 // Reading 1: the raw text with every line feed inside a TEXT value written as "&#xA;",
 // then a stream-reader scan of that text (skipped when the text is empty).
 QString preprocessXML(const QString &filePath);
-void parsePreprocessedXML(const QString &xmlContent);
+// Takes the text by value: given it with std::move, it lets the text go while it scans.
+void parsePreprocessedXML(QString xmlContent);
 
 // Reading 2: a stream-reader scan of the file, each value's runs of CR/LF written as "&#10;".
 QString processAttributeValue(const QString &value);
