@@ -497,6 +497,16 @@ void tst_HostileDocuments::otherEncoding_data()
             << undeclared
             << wholeRun({ valid(plain, asUtf8) }, { badEncoding }, { badEncoding },
                         { valid(plain, asUtf8) });
+
+    // Qt's ICU lookup knows the name but cannot load its converter. The stream reader gives
+    // up; the simple reader reads on with its default decoding. Qt's own line about the failed
+    // lookup is not part of the output.
+    const QString unsupported = streamError("Encoding IT is unsupported");
+    QTest::newRow("an encoding that ICU cannot load")
+            << QByteArray(
+                       "<?xml version=\"1.0\" encoding=\"IT\"?><R><VALID_ELEMENT TEXT=\"a\"/></R>")
+            << wholeRun({ unsupported }, { unsupported }, { unsupported },
+                        { valid(plain, "\"a\"") });
 }
 
 void tst_HostileDocuments::otherEncoding()
