@@ -32,8 +32,11 @@ fi
 
 if [ "$sanitize" = ON ]; then
     build="$build-asan"
+    # Any memory error or leak ends the test at once, and so fails it.
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:${ASAN_OPTIONS:-}"
+    # Undefined behaviour ends it too (the build adds -fno-sanitize-recover=all), with a stack.
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+    # For leaks in Qt's own start-up only, never ours; Qt 5.15 here leaks none, so no file.
     if [ -f autotests/lsan.supp ]; then
         export LSAN_OPTIONS="suppressions=$PWD/autotests/lsan.supp:${LSAN_OPTIONS:-}"
     fi
