@@ -1,7 +1,7 @@
 #include "readingsharness.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QtAlgorithms>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +16,18 @@ __attribute__((section("__libfuzzer_extra_counters"))) std::uint8_t outputFeatur
 
 QString lineShape(const QString &text)
 {
-    static const QRegularExpression escapes(QStringLiteral(R"(\\[^\\"])"));
-    if (text.startsWith(QLatin1Char('"'))) { // a report line: its name, label and escapes
-        QString shape = text.left(text.indexOf(QLatin1String(": ")) + 1);
-        QRegularExpressionMatchIterator found = escapes.globalMatch(text);
-        while (found.hasNext())
-            shape += found.next().captured().left(2);
-        const int lengthClass = 32 - __builtin_clz(uint(text.size()) | 1u);
-        return shape + QString::number(lengthClass);
+    if (!text.startsWith(QLatin1Char('"')))
+        return text; // a header, an open-failure line or an error line
+    // A report line: its name and label, the kinds of escape in it, the magnitude of its length.
+    QString shape = text.left(text.indexOf(QLatin1String(": ")) + 1);
+    QString escape(2, QLatin1Char('\\'));
+    for (const char kind : { 'b', 'f', 'n', 'r', 't', 'u', 'U', '"', '\\' }) {
+        escape[1] = QLatin1Char(kind);
+        if (text.contains(escape))
+            shape += escape;
     }
-    return text; // a header, an open-failure line or an error line
+    const int lengthClass = 32 - int(qCountLeadingZeroBits(quint32(text.size()) | 1u));
+    return shape + QString::number(lengthClass);
 }
 
 } // namespace
