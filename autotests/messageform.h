@@ -19,12 +19,12 @@ public:
     // Takes the next message. Returns the first violation seen so far, empty while there is
     // none; after a violation the checker takes no further notice of its input.
     QString add(QtMsgType type, const QString &category, const QString &text);
-    // Ends the run: the readings not seen yet must be missing for a reason that the lines
-    // seen so far allow. Returns the first violation, empty when there is none.
+    // Ends the run, which must have got to the last reading. Returns the first violation,
+    // empty when there is none.
     QString finish();
 
-    QString violation() const { return m_violation; }
     // A violation names the message by its number and the reading in progress when it came.
+    QString violation() const { return m_violation; }
 
 private:
     enum class State {
