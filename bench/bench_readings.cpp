@@ -96,20 +96,10 @@ QString outputPath(const QDir &workDir, int elements, Task task)
     return workDir.filePath(QStringLiteral("output-%1-%2.txt").arg(elements).arg(taskName(task)));
 }
 
-// Times are the fastest of the repetitions, since other load on the machine only ever adds
-// to them; memory is the worst of them.
-Measurement measureRepeatedly(Task task, const Document &document, const QDir &workDir,
-                              int repetitions)
+// Times are the fastest of the runs, since other load on the machine only ever adds to them;
+// memory is the worst of them.
+Measurement combineRuns(const std::vector<Measurement> &runs)
 {
-    std::vector<Measurement> runs;
-    for (int i = 0; i < repetitions; ++i) {
-        err() << "  " << taskName(task) << " run " << i + 1 << "/" << repetitions << Qt::endl;
-        const Measurement run = measureInChildProcess(task, document.path,
-                                                      outputPath(workDir, document.elements, task));
-        if (!run.ok)
-            return run;
-        runs.push_back(run);
-    }
     auto fastest = [&runs](double Measurement::*field) {
         double value = runs.front().*field;
         for (const Measurement &run : runs)
@@ -191,7 +181,6 @@ int runTable(const QList<int> &elementCounts, const BenchDocumentOptions &baseOp
              int repetitions, const QDir &workDir)
 {
     QList<Document> documents;
-    QList<Results> allResults;
     for (int elements : elementCounts) {
         BenchDocumentOptions options = baseOptions;
         options.matchingElements = elements;
@@ -200,30 +189,48 @@ int runTable(const QList<int> &elementCounts, const BenchDocumentOptions &baseOp
             err() << "Cannot write " << document.path << Qt::endl;
             return 1;
         }
-        Results results;
-        for (Task task : tableTasks) {
-            const Measurement m = measureRepeatedly(task, document, workDir, repetitions);
-            if (!m.ok) {
-                err() << "Measuring " << taskName(task) << " failed" << Qt::endl;
-                return 1;
-            }
-            results.insert(task, m);
-        }
+        documents.append(document);
+    }
 
+    // Round by round over all sizes, so that load that comes and goes on the machine falls
+    // on every size alike and the scaling ratios stay fair.
+    std::vector<QMap<Task, std::vector<Measurement>>> runs(size_t(documents.size()));
+    for (int round = 1; round <= repetitions; ++round) {
+        for (int i = 0; i < documents.size(); ++i) {
+            const Document &document = documents.at(i);
+            for (Task task : tableTasks) {
+                err() << "  round " << round << "/" << repetitions << ": " << document.elements
+                      << " elements, " << taskName(task) << Qt::endl;
+                const Measurement run = measureInChildProcess(
+                        task, document.path, outputPath(workDir, document.elements, task));
+                if (!run.ok) {
+                    err() << "Measuring " << taskName(task) << " failed" << Qt::endl;
+                    return 1;
+                }
+                runs[size_t(i)][task].push_back(run);
+            }
+        }
+    }
+
+    QList<Results> allResults;
+    for (int i = 0; i < documents.size(); ++i) {
+        const Document &document = documents.at(i);
+        Results results;
+        for (Task task : tableTasks)
+            results.insert(task, combineRuns(runs[size_t(i)][task]));
         out() << Qt::endl
-              << "Document: " << elements << " matching elements, "
-              << qRound(options.multiLineShare * 100) << "% multi-line, seed " << options.seed
-              << ": " << document.bytes << " bytes (" << mib(document.bytes / 1024) << " MiB, "
-              << QString::number(double(document.bytes) / elements, 'f', 1) << " bytes/element)"
-              << Qt::endl
+              << "Document: " << document.elements << " matching elements, "
+              << qRound(baseOptions.multiLineShare * 100) << "% multi-line, seed "
+              << baseOptions.seed << ": " << document.bytes << " bytes ("
+              << mib(document.bytes / 1024) << " MiB, "
+              << QString::number(double(document.bytes) / document.elements, 'f', 1)
+              << " bytes/element)" << Qt::endl
               << "Bare scan found " << results.value(Task::BareScan).count << " matching elements."
               << Qt::endl
               << "Report lines are written to a file per measurement, formatted like Qt's default"
               << " message handler; fastest of " << repetitions << " runs, each in its own process."
               << Qt::endl;
         printTable(document, results);
-        out().flush();
-        documents.append(document);
         allResults.append(results);
     }
     for (int i = 1; i < documents.size(); ++i)
@@ -240,14 +247,17 @@ int runLiteralCheck(int elements, const BenchDocumentOptions &baseOptions, const
         err() << "Cannot write " << document.path << Qt::endl;
         return 1;
     }
-    const Measurement fast = measureRepeatedly(Task::WholeRun, document, workDir, 1);
-    const Measurement literal = measureRepeatedly(Task::WholeRunLiteral, document, workDir, 1);
+    const QString fastOutput = outputPath(workDir, elements, Task::WholeRun);
+    const QString literalOutput = outputPath(workDir, elements, Task::WholeRunLiteral);
+    err() << "  whole run, fast rewrite" << Qt::endl;
+    const Measurement fast = measureInChildProcess(Task::WholeRun, document.path, fastOutput);
+    err() << "  whole run, literal rewrite (minutes)" << Qt::endl;
+    const Measurement literal =
+            measureInChildProcess(Task::WholeRunLiteral, document.path, literalOutput);
     if (!fast.ok || !literal.ok) {
         err() << "A whole run failed" << Qt::endl;
         return 1;
     }
-    const QString fastOutput = outputPath(workDir, elements, Task::WholeRun);
-    const QString literalOutput = outputPath(workDir, elements, Task::WholeRunLiteral);
     const FileComparison comparison = compareFiles(fastOutput, literalOutput);
 
     out() << Qt::endl

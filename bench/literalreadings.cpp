@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -31,9 +32,9 @@ QString literalPreprocessXML(const QString &filePath)
 void runReadingsWithLiteralRewrite(const QString &filePath)
 {
     {
-        const QString preprocessedContent = literalPreprocessXML(filePath);
+        QString preprocessedContent = literalPreprocessXML(filePath);
         if (!preprocessedContent.isEmpty())
-            parsePreprocessedXML(preprocessedContent);
+            parsePreprocessedXML(std::move(preprocessedContent));
     }
     newParseWithQXmlStreamReader(filePath);
     parseWithQXmlStreamReader(filePath);

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
+
 #include <sys/resource.h>
 
 const char childTaskOption[] = "child-task";
@@ -63,10 +65,10 @@ void runReading(Task task, const QString &documentPath, Measurement *measurement
     case Task::Preprocessing: {
         QElapsedTimer timer;
         timer.start();
-        const QString preprocessedContent = preprocessXML(documentPath);
+        QString preprocessedContent = preprocessXML(documentPath);
         measurement->preprocessSeconds = secondsSince(timer);
         if (!preprocessedContent.isEmpty())
-            parsePreprocessedXML(preprocessedContent);
+            parsePreprocessedXML(std::move(preprocessedContent));
         break;
     }
     case Task::StreamReaderProcessed:
