@@ -499,14 +499,19 @@ void tst_HostileDocuments::otherEncoding_data()
                         { valid(plain, asUtf8) });
 
     // Qt's ICU lookup knows the name but cannot load its converter. The stream reader gives
-    // up; the simple reader reads on with its default decoding. Qt's own line about the failed
-    // lookup is not part of the output.
+    // up on a file (and, in Qt 5, on a text as well); the simple reader reads on with its
+    // default decoding. Qt 5's own line about the failed lookup is not part of the output.
     const QString unsupported = streamError("Encoding IT is unsupported");
+    const QString readOn = valid(plain, "\"a\"");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QString preprocessed = readOn;
+#else
+    const QString preprocessed = unsupported;
+#endif
     QTest::newRow("an encoding that ICU cannot load")
             << QByteArray(
                        "<?xml version=\"1.0\" encoding=\"IT\"?><R><VALID_ELEMENT TEXT=\"a\"/></R>")
-            << wholeRun({ unsupported }, { unsupported }, { unsupported },
-                        { valid(plain, "\"a\"") });
+            << wholeRun({ preprocessed }, { unsupported }, { unsupported }, { readOn });
 }
 
 void tst_HostileDocuments::otherEncoding()
