@@ -93,7 +93,7 @@ QString decodeUpToFirstNul(const QByteArray &bytes)
     const void *nul = std::memchr(bytes.constData(), '\0', size_t(bytes.size()));
     const qsizetype length =
             nul ? static_cast<const char *>(nul) - bytes.constData() : bytes.size();
-    return QString::fromUtf8(bytes.constData(), int(length));
+    return QString::fromUtf8(bytes.constData(), length);
 }
 
 } // namespace
