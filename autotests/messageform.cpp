@@ -244,10 +244,17 @@ QString MessageFormChecker::finish()
     return m_violation;
 }
 
+bool isReadingsMessage(const char *file)
+{
+    return file && QByteArray(file).endsWith("xmlreadings.cpp");
+}
+
 QString firstFormViolation(const QList<MessageRecorder::Message> &messages)
 {
     MessageFormChecker checker;
     for (const MessageRecorder::Message &message : messages) {
+        if (!isReadingsMessage(message.file.toUtf8().constData()))
+            continue;
         if (!checker.add(message.type, message.category, message.text).isEmpty())
             return checker.violation();
     }

@@ -44,12 +44,19 @@ private:
     QString m_violation;
 };
 
+// Whether a message was written by the readings themselves, from the source context that
+// their build gives every message. Qt's libraries write lines of their own on occasion (its
+// ICU codec lookup does, for an encoding whose converter ICU cannot load); they carry no
+// source context and are no part of the readings' forms.
+bool isReadingsMessage(const char *file);
+
 // Whether text is one string exactly as QDebug writes a quoted QString: a double quote, the
 // characters, a double quote, with every quote, backslash and unprintable character escaped.
 // Returns the first fault, empty when there is none.
 QString quotedStringFault(QStringView text);
 
 // The first violation in the messages of one whole runReadings() call, empty when there is none.
+// Messages that the readings did not write are passed over.
 QString firstFormViolation(const QList<MessageRecorder::Message> &messages);
 
 #endif // MESSAGEFORM_H

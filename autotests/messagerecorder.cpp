@@ -7,7 +7,8 @@ QList<MessageRecorder::Message> recorded;
 void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     recorded.append({ type, QString::fromUtf8(context.category ? context.category : ""),
-                      context.file && context.line > 0 && context.function, text });
+                      context.file && context.line > 0 && context.function,
+                      QString::fromUtf8(context.file ? context.file : ""), text });
 }
 
 } // namespace

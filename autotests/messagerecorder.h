@@ -15,6 +15,7 @@ public:
         QtMsgType type;
         QString category;
         bool hasSourceContext;
+        QString file; // the source file that wrote it, where Qt was told
         QString text;
     };
 

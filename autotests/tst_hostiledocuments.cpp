@@ -498,20 +498,25 @@ void tst_HostileDocuments::otherEncoding_data()
             << wholeRun({ valid(plain, asUtf8) }, { badEncoding }, { badEncoding },
                         { valid(plain, asUtf8) });
 
-    // Qt's ICU lookup knows the name but cannot load its converter. The stream reader gives
+    // Qt's ICU lookup knows the name but cannot load its converter, and says so with a debug
+    // line of its own, which stands in the log like Qt's other notices. The stream reader gives
     // up on a file (and, in Qt 5, on a text as well); the simple reader reads on with its
-    // default decoding. Qt 5's own line about the failed lookup is not part of the output.
+    // default decoding.
     const QString unsupported = streamError("Encoding IT is unsupported");
+    const QString qtsOwnLine =
+            QStringLiteral("codecForName: ucnv_open failed IT U_FILE_ACCESS_ERROR");
     const QString readOn = valid(plain, "\"a\"");
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QString preprocessed = readOn;
+    const QStringList preprocessed = { readOn };
+    const QStringList stream = { unsupported };
 #else
-    const QString preprocessed = unsupported;
+    const QStringList preprocessed = { qtsOwnLine, unsupported };
+    const QStringList stream = { qtsOwnLine, unsupported };
 #endif
     QTest::newRow("an encoding that ICU cannot load")
             << QByteArray(
                        "<?xml version=\"1.0\" encoding=\"IT\"?><R><VALID_ELEMENT TEXT=\"a\"/></R>")
-            << wholeRun({ preprocessed }, { unsupported }, { unsupported }, { readOn });
+            << wholeRun(preprocessed, stream, stream, { qtsOwnLine, readOn });
 }
 
 void tst_HostileDocuments::otherEncoding()

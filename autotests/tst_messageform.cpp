@@ -31,7 +31,8 @@ QList<MessageRecorder::Message> debugMessages(const QStringList &texts)
 {
     QList<MessageRecorder::Message> messages;
     for (const QString &text : texts)
-        messages.append({ QtDebugMsg, QStringLiteral("default"), true, text });
+        messages.append({ QtDebugMsg, QStringLiteral("default"), true,
+                          QStringLiteral("src/xmlreadings.cpp"), text });
     return messages;
 }
 

@@ -21,6 +21,8 @@ void abortWith(const QString &violation)
 
 void checkMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    if (!isReadingsMessage(context.file))
+        return; // one of Qt's own lines
     const QString category = QString::fromUtf8(context.category ? context.category : "");
     currentMessages->append(text);
     const QString violation = currentChecker->add(type, category, text);

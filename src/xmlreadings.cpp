@@ -23,40 +23,10 @@ constexpr QIODevice::OpenMode readMode = QIODevice::ReadOnly | QIODevice::Text;
 
 using ValueTransform = QString (*)(const QString &);
 
-// Qt writes lines of its own while it parses: its ICU codec lookup reports "codecForName:
-// ucnv_open failed ..." for a declared encoding whose converter ICU cannot load ("IT", say).
-// They are no part of the readings' output, so while a reader parses, only the messages
-// written from this file go on to the handler installed before.
-class OwnMessagesOnly
-{
-public:
-    OwnMessagesOnly() : m_previous(qInstallMessageHandler(forwardOwnMessage))
-    {
-        forwardTo = m_previous;
-    }
-    ~OwnMessagesOnly() { qInstallMessageHandler(m_previous); }
-    OwnMessagesOnly(const OwnMessagesOnly &) = delete;
-    OwnMessagesOnly &operator=(const OwnMessagesOnly &) = delete;
-
-private:
-    static void forwardOwnMessage(QtMsgType type, const QMessageLogContext &context,
-                                  const QString &text)
-    {
-        if (context.file && std::strcmp(context.file, __FILE__) == 0)
-            forwardTo(type, context, text);
-    }
-
-    static QtMessageHandler forwardTo;
-    const QtMessageHandler m_previous;
-};
-
-QtMessageHandler OwnMessagesOnly::forwardTo = nullptr;
-
 // The scan that all three stream-reader readings share: one report line per matching start
 // tag, and the reader's error, if any, once the scan has stopped.
 void reportElements(QXmlStreamReader &xml, const char *label, ValueTransform transform = nullptr)
 {
-    const OwnMessagesOnly ownMessagesOnly;
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -179,7 +149,6 @@ void parseWithQXmlSimpleReader(const QString &filePath)
         qDebug() << "Failed to open file with QXmlSimpleReader.";
         return;
     }
-    const OwnMessagesOnly ownMessagesOnly;
     QXmlInputSource source(&file);
     QXmlSimpleReader reader;
     SimpleHandler handler;
