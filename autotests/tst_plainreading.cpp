@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -19,18 +20,13 @@ private slots:
 
 namespace {
 
+using ExpectedLines::streamError;
+
 const QString header = QStringLiteral("\nParsing with QXmlStreamReader:");
 
 QString line(const char *name, const char *value)
 {
-    return QStringLiteral("\"%1\" TEXT attribute: \"%2\"")
-            .arg(QLatin1String(name), QString::fromUtf8(value));
-}
-
-QString error(const char *text)
-{
-    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"%1\"")
-            .arg(QLatin1String(text));
+    return ExpectedLines::report(name, "TEXT attribute:", value);
 }
 
 } // namespace
@@ -101,22 +97,22 @@ void tst_PlainReading::reading_data()
     // text holds (&#38;#10; declares "&#10;"); it takes it for an entity named "#10".
     QTest::newRow("character reference inside an entity")
             << QByteArray("<!DOCTYPE R [<!ENTITY e \"a&#38;#10;b\">]><R><VALID_ELEMENT TEXT=\"&e;\"/></R>")
-            << QStringList { header, error("Entity '#10' not declared.") };
+            << QStringList { header, streamError("Entity '#10' not declared.") };
     QTest::newRow("zero-length file")
             << QByteArray()
-            << QStringList { header, error("Premature end of document.") };
+            << QStringList { header, streamError("Premature end of document.") };
     QTest::newRow("broken off after two elements")
             << QByteArray("<R><VALID_ELEMENT TEXT=\"1\"/><INVALID_ELEMENT TEXT=\"2\"/><VALID_ELEMENT TEXT=\"3")
-            << QStringList { header, line("VALID_ELEMENT", "1"), line("INVALID_ELEMENT", "2"), error("Premature end of document.") };
+            << QStringList { header, line("VALID_ELEMENT", "1"), line("INVALID_ELEMENT", "2"), streamError("Premature end of document.") };
     QTest::newRow("mismatched tag after an element")
             << QByteArray("<R><VALID_ELEMENT TEXT=\"1\"></R><VALID_ELEMENT TEXT=\"2\"/>")
-            << QStringList { header, line("VALID_ELEMENT", "1"), error("Opening and ending tag mismatch.") };
+            << QStringList { header, line("VALID_ELEMENT", "1"), streamError("Opening and ending tag mismatch.") };
     QTest::newRow("not XML")
             << QByteArray("just text")
-            << QStringList { header, error("Start tag expected.") };
+            << QStringList { header, streamError("Start tag expected.") };
     QTest::newRow("undeclared entity")
             << QByteArray("<VALID_ELEMENT TEXT=\"&nope;\"/>")
-            << QStringList { header, error("Entity 'nope' not declared.") };
+            << QStringList { header, streamError("Entity 'nope' not declared.") };
     // clang-format on
 }
 

@@ -1,4 +1,5 @@
 #include "literalrewrite.h"
+#include "expectedlines.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -19,18 +20,13 @@ private slots:
 
 namespace {
 
+using ExpectedLines::streamError;
+
 const QString header = QStringLiteral("\nParsing preprocessed XML with QXmlStreamReader:");
 
 QString line(const char *name, const char *value)
 {
-    return QStringLiteral("\"%1\" TEXT attribute: \"%2\"")
-            .arg(QLatin1String(name), QString::fromUtf8(value));
-}
-
-QString error(const char *text)
-{
-    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"%1\"")
-            .arg(QLatin1String(text));
+    return ExpectedLines::report(name, "TEXT attribute:", value);
 }
 
 } // namespace
@@ -128,13 +124,13 @@ void tst_PreprocessReading::reading_data()
             << QStringList { header, line("VALID_ELEMENT", "a b") };
     QTest::newRow("match in a comment breaks the markup")
             << file << QByteArray("<R><!-- TEXT=\" --><VALID_ELEMENT\nTEXT=\"a\nb\"/></R>")
-            << QStringList { header, error("Expected '>' or '/', but got '&'.") };
+            << QStringList { header, streamError("Expected '>' or '/', but got '&'.") };
     QTest::newRow("match in a comment swallows the real value")
             << file << QByteArray("<R><!-- TEXT=' --><VALID_ELEMENT TEXT='a\nb'/></R>")
             << QStringList { header, line("VALID_ELEMENT", "a b") };
     QTest::newRow("NUL later in the file")
             << file << QByteArray("<R><VALID_ELEMENT TEXT=\"1\"/>\0<VALID_ELEMENT TEXT=\"2\"/></R>", 56)
-            << QStringList { header, line("VALID_ELEMENT", "1"), error("Premature end of document.") };
+            << QStringList { header, line("VALID_ELEMENT", "1"), streamError("Premature end of document.") };
     QTest::newRow("encoding declaration has no effect")
             << file << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><VALID_ELEMENT TEXT=\"\xC3\xA9\"/>")
             << QStringList { header, line("VALID_ELEMENT", "\xC3\xA9") };

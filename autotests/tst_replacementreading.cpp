@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -25,8 +26,7 @@ const QString header =
 
 QString line(const char *name, const char *value)
 {
-    return QStringLiteral("\"%1\" TEXT attribute (processed): \"%2\"")
-            .arg(QLatin1String(name), QString::fromUtf8(value));
+    return ExpectedLines::report(name, "TEXT attribute (processed):", value);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -27,8 +28,7 @@ const QString parseError = QStringLiteral("Error parsing XML with QXmlSimpleRead
 
 QString line(const char *name, const char *value)
 {
-    return QStringLiteral("\"%1\" TEXT attribute: \"%2\"")
-            .arg(QLatin1String(name), QString::fromUtf8(value));
+    return ExpectedLines::report(name, "TEXT attribute:", value);
 }
 
 // An outer VALID_ELEMENT and an inner INVALID_ELEMENT with plain elements between them, so
