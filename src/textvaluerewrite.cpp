@@ -4,6 +4,7 @@
 #include <QStringMatcher>
 #include <QStringView>
 
+#include <cstring>
 #include <vector>
 
 // Why this works without one search per match:
@@ -25,7 +26,6 @@ struct Segment
 {
     qsizetype begin; // at "TEXT="
     qsizetype end; // one past the closing quote
-    qsizetype lineFeeds;
     bool isMatch; // the global match lands here
     bool rewritten;
 };
@@ -43,7 +43,10 @@ std::vector<Segment> findSegmentsWithLineFeeds(const QString &content)
     const QChar *text = content.constData();
     const qsizetype size = content.size();
 
+    // Each such segment holds a line feed and at least seven other characters. Reserving for
+    // as many as there can be touches no memory that is not used.
     std::vector<Segment> segments;
+    segments.reserve(size_t(qMin(qsizetype(content.count(QLatin1Char('\n'))), size / 8)));
     qsizetype nextMatchFrom = 0;
     // "TEXT=" cannot overlap itself, so the search may go on past a whole anchor.
     for (qsizetype at = anchorMatcher.indexIn(QStringView(content), 0); at != -1;
@@ -52,9 +55,9 @@ std::vector<Segment> findSegmentsWithLineFeeds(const QString &content)
         if (openingQuote >= size || !isQuote(text[openingQuote]))
             continue;
         qsizetype closingQuote = openingQuote + 1;
-        qsizetype lineFeeds = 0;
+        bool hasLineFeed = false;
         for (; closingQuote < size && !isQuote(text[closingQuote]); ++closingQuote)
-            lineFeeds += text[closingQuote] == QLatin1Char('\n');
+            hasLineFeed = hasLineFeed || text[closingQuote] == QLatin1Char('\n');
         // Without a closing quote there is no match here, nor anywhere later, since a later
         // anchor's opening quote would have closed this one.
         if (closingQuote == size)
@@ -62,38 +65,58 @@ std::vector<Segment> findSegmentsWithLineFeeds(const QString &content)
         const bool isMatch = at >= nextMatchFrom;
         if (isMatch)
             nextMatchFrom = closingQuote + 1;
-        if (lineFeeds)
-            segments.push_back({ at, closingQuote + 1, lineFeeds, isMatch, false });
+        if (hasLineFeed)
+            segments.push_back({ at, closingQuote + 1, isMatch, false });
     }
     return segments;
 }
 
+QStringView textOf(const QString &content, const Segment &segment)
+{
+    return QStringView(content.constData() + segment.begin, segment.end - segment.begin);
+}
+
+// Links each segment to the next one with the same text (-1 for none) and gives, for each,
+// the first one with its text. An open-addressing table of segment numbers keeps this to a
+// few bytes per segment, whatever their number.
+void linkEqualSegments(const QString &content, const std::vector<Segment> &segments,
+                       std::vector<int> &firstWithText, std::vector<int> &nextWithText)
+{
+    const int count = int(segments.size());
+    size_t capacity = 16;
+    while (capacity < 2 * size_t(count))
+        capacity *= 2;
+    std::vector<int> table(capacity, -1);
+    std::vector<int> lastWithText(count);
+    firstWithText.assign(count, -1);
+    nextWithText.assign(count, -1);
+    for (int i = 0; i < count; ++i) {
+        const QStringView text = textOf(content, segments[i]);
+        size_t slot = qHash(text) & (capacity - 1);
+        while (table[slot] != -1 && textOf(content, segments[table[slot]]) != text)
+            slot = (slot + 1) & (capacity - 1);
+        if (table[slot] == -1) {
+            table[slot] = i;
+            firstWithText[i] = i;
+        } else {
+            const int first = table[slot];
+            firstWithText[i] = first;
+            nextWithText[lastWithText[first]] = i;
+        }
+        lastWithText[firstWithText[i]] = i;
+    }
+}
+
 void markRewrittenSegments(const QString &content, std::vector<Segment> &segments)
 {
-    // Segments with equal text are occurrences of each other. Each group of them is a list,
-    // in document order, of those not yet rewritten.
+    // Segments with equal text are occurrences of each other. For each text, a list in
+    // document order holds those not yet rewritten; pendingHead, at the number of the text's
+    // first segment, heads it.
+    std::vector<int> firstWithText;
+    std::vector<int> nextWithText;
+    linkEqualSegments(content, segments, firstWithText, nextWithText);
+    std::vector<int> pendingHead = firstWithText;
     const int count = int(segments.size());
-    QHash<QStringView, int> groupOfText;
-    groupOfText.reserve(count);
-    std::vector<int> groupOfSegment(count);
-    std::vector<int> nextInGroup(count, -1);
-    std::vector<int> firstInGroup;
-    std::vector<int> lastInGroup;
-    for (int i = 0; i < count; ++i) {
-        const QStringView segmentText(content.constData() + segments[i].begin,
-                                      segments[i].end - segments[i].begin);
-        const auto found = groupOfText.constFind(segmentText);
-        if (found == groupOfText.cend()) {
-            groupOfSegment[i] = int(firstInGroup.size());
-            groupOfText.insert(segmentText, groupOfSegment[i]);
-            firstInGroup.push_back(i);
-            lastInGroup.push_back(i);
-        } else {
-            groupOfSegment[i] = *found;
-            nextInGroup[lastInGroup[*found]] = i;
-            lastInGroup[*found] = i;
-        }
-    }
 
     // One QString::replace() per match: every pending occurrence, left to right, skipping
     // one that starts inside the occurrence just rewritten. A pass rewrites at least half of
@@ -101,16 +124,16 @@ void markRewrittenSegments(const QString &content, std::vector<Segment> &segment
     for (int i = 0; i < count; ++i) {
         if (!segments[i].isMatch)
             continue;
-        int *link = &firstInGroup[groupOfSegment[i]];
+        int *link = &pendingHead[firstWithText[i]];
         qsizetype lastEnd = -1;
         while (*link != -1) {
             Segment &occurrence = segments[*link];
             if (occurrence.begin >= lastEnd) {
                 occurrence.rewritten = true;
                 lastEnd = occurrence.end;
-                *link = nextInGroup[*link];
+                *link = nextWithText[*link];
             } else {
-                link = &nextInGroup[*link];
+                link = &nextWithText[*link];
             }
         }
     }
@@ -118,7 +141,7 @@ void markRewrittenSegments(const QString &content, std::vector<Segment> &segment
 
 } // namespace
 
-QString rewriteTextValueLineFeeds(const QString &content)
+QString rewriteTextValueLineFeeds(QString content)
 {
     std::vector<Segment> segments = findSegmentsWithLineFeeds(content);
     if (segments.empty())
@@ -126,27 +149,36 @@ QString rewriteTextValueLineFeeds(const QString &content)
     markRewrittenSegments(content, segments);
 
     static const QLatin1String lineFeedReference("&#xA;");
+    constexpr qsizetype growth = 4; // "&#xA;" in place of one line feed
     qsizetype rewrittenLineFeeds = 0;
-    for (const Segment &segment : segments)
-        rewrittenLineFeeds += segment.rewritten ? segment.lineFeeds : 0;
+    for (const Segment &segment : segments) {
+        if (segment.rewritten)
+            rewrittenLineFeeds += textOf(content, segment).count(QLatin1Char('\n'));
+    }
     if (rewrittenLineFeeds == 0)
         return content;
 
-    const QChar *text = content.constData();
-    QString result;
-    result.reserve(content.size() + rewrittenLineFeeds * (lineFeedReference.size() - 1));
-    qsizetype copiedUpTo = 0;
-    for (const Segment &segment : segments) {
-        if (!segment.rewritten)
+    // Grow the text where it is and move its pieces back to their places from the end, so
+    // that a large document never stands in memory twice.
+    qsizetype readEnd = content.size();
+    content.resize(readEnd + rewrittenLineFeeds * growth);
+    QChar *text = content.data();
+    qsizetype writeEnd = content.size();
+    for (auto segment = segments.crbegin(); segment != segments.crend(); ++segment) {
+        if (!segment->rewritten)
             continue;
-        for (qsizetype at = segment.begin; at < segment.end; ++at) {
+        for (qsizetype at = segment->end - 1; at >= segment->begin; --at) {
             if (text[at] != QLatin1Char('\n'))
                 continue;
-            result.append(text + copiedUpTo, at - copiedUpTo);
-            result.append(lineFeedReference);
-            copiedUpTo = at + 1;
+            const qsizetype tail = readEnd - (at + 1);
+            writeEnd -= tail;
+            std::memmove(text + writeEnd, text + at + 1, size_t(tail) * sizeof(QChar));
+            writeEnd -= lineFeedReference.size();
+            for (qsizetype i = 0; i < lineFeedReference.size(); ++i)
+                text[writeEnd + i] = QLatin1Char(lineFeedReference[i]);
+            readEnd = at;
         }
     }
-    result.append(text + copiedUpTo, content.size() - copiedUpTo);
-    return result;
+    Q_ASSERT(writeEnd == readEnd);
+    return content;
 }

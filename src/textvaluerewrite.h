@@ -13,6 +13,7 @@
 // So a "TEXT=" and a quote is matched wherever it stands, a value ends at the next quote
 // of either kind, and a matched text is rewritten wherever else it stands too. This
 // function gives exactly that result in linear time and for values of any length.
-QString rewriteTextValueLineFeeds(const QString &content);
+// Given its text with std::move, it rewrites it in place.
+QString rewriteTextValueLineFeeds(QString content);
 
 #endif // TEXTVALUEREWRITE_H

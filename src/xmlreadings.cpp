@@ -77,7 +77,7 @@ QString preprocessXML(const QString &filePath)
     }
     QString content = decodeUpToFirstNul(file.readAll());
     file.close();
-    return rewriteTextValueLineFeeds(content);
+    return rewriteTextValueLineFeeds(std::move(content));
 }
 
 void parsePreprocessedXML(QString xmlContent)
