@@ -34,6 +34,9 @@ private slots:
     void otherEncoding();
 
 private:
+    // One whole run, stopped by the watchdog if it hangs.
+    void runWatched(const QString &path);
+
     // Generous: a hostile document that is refused takes milliseconds, in any build.
     HangWatchdog m_watchdog { 300 };
 };
@@ -139,6 +142,13 @@ QString firstDifference(const QStringList &actual, const QStringList &expected)
 
 } // namespace
 
+void tst_HostileDocuments::runWatched(const QString &path)
+{
+    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
+    runReadings(path);
+    m_watchdog.stop();
+}
+
 void tst_HostileDocuments::entityExpansion_data()
 {
     QTest::addColumn<QByteArray>("document");
@@ -201,14 +211,12 @@ void tst_HostileDocuments::entityExpansion()
     QVERIFY(file.isValid());
     const long peakBefore = peakResidentKiB();
     MessageRecorder recorder;
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(file.path());
-    m_watchdog.stop();
+    runWatched(file.path());
 
     const QString difference = firstDifference(recorder.texts(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY2(firstFormViolation(recorder.messages()).isEmpty(),
-             qPrintable(firstFormViolation(recorder.messages())));
+    const QString violation = firstFormViolation(recorder.messages());
+    QVERIFY2(violation.isEmpty(), qPrintable(violation));
     // An expansion that got under way would take gigabytes; the flat row needs some 100 MiB.
     const long growthMiB = (peakResidentKiB() - peakBefore) / 1024;
     QVERIFY2(growthMiB < 1024, qPrintable(QStringLiteral("%1 MiB").arg(growthMiB)));
@@ -286,9 +294,7 @@ void tst_HostileDocuments::externalEntity()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(file.path());
-    m_watchdog.stop();
+    runWatched(file.path());
 
     QVERIFY2(!recorder.log().contains(QString::fromLatin1(marker)), qPrintable(recorder.log()));
     QCOMPARE(recorder.texts(), expected);
@@ -324,9 +330,7 @@ void tst_HostileDocuments::deepNesting()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(file.path());
-    m_watchdog.stop();
+    runWatched(file.path());
 
     QCOMPARE(recorder.texts(), expected);
 }
@@ -364,14 +368,12 @@ void tst_HostileDocuments::hugeValue()
     const TestDocument file("<R><VALID_ELEMENT TEXT=\"" + value + "\"/></R>");
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(file.path());
-    m_watchdog.stop();
+    runWatched(file.path());
 
     const QString difference = firstDifference(recorder.texts(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY2(firstFormViolation(recorder.messages()).isEmpty(),
-             qPrintable(firstFormViolation(recorder.messages())));
+    const QString violation = firstFormViolation(recorder.messages());
+    QVERIFY2(violation.isEmpty(), qPrintable(violation));
 }
 
 void tst_HostileDocuments::notText_data()
@@ -433,12 +435,10 @@ void tst_HostileDocuments::notText()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(file.path());
-    m_watchdog.stop();
+    runWatched(file.path());
 
-    QVERIFY2(firstFormViolation(recorder.messages()).isEmpty(),
-             qPrintable(firstFormViolation(recorder.messages())));
+    const QString violation = firstFormViolation(recorder.messages());
+    QVERIFY2(violation.isEmpty(), qPrintable(violation));
     if (!expected.isEmpty())
         QCOMPARE(recorder.texts(), expected);
 }
@@ -527,9 +527,7 @@ void tst_HostileDocuments::otherEncoding()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(file.path());
-    m_watchdog.stop();
+    runWatched(file.path());
 
     QCOMPARE(recorder.texts(), expected);
 }
