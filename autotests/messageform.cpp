@@ -246,7 +246,7 @@ QString MessageFormChecker::finish()
 
 bool isReadingsMessage(const char *file)
 {
-    return file && QByteArray(file).endsWith("xmlreadings.cpp");
+    return file && QByteArray(file).endsWith("readinglog.cpp");
 }
 
 QString firstFormViolation(const QList<MessageRecorder::Message> &messages)

@@ -32,7 +32,7 @@ QList<MessageRecorder::Message> debugMessages(const QStringList &texts)
     QList<MessageRecorder::Message> messages;
     for (const QString &text : texts)
         messages.append({ QtDebugMsg, QStringLiteral("default"), true,
-                          QStringLiteral("src/xmlreadings.cpp"), text });
+                          QStringLiteral("src/readinglog.cpp"), text });
     return messages;
 }
 

@@ -171,7 +171,8 @@ void tst_SimpleReading::nesting()
     QVERIFY(file.isValid());
     MessageRecorder recorder;
     // The bound is chosen so that a small stack always suffices; prove it on one.
-    QScopedPointer<QThread> reading(QThread::create(parseWithQXmlSimpleReader, file.path()));
+    QScopedPointer<QThread> reading(
+            QThread::create([&file] { parseWithQXmlSimpleReader(file.path()); }));
     reading->setStackSize(1024 * 1024);
     reading->start();
     QVERIFY(reading->wait(60 * 1000));

@@ -1,21 +1,18 @@
 #include "xmlreadings.h"
 
+#include "readinglog.h"
 #include "textvaluerewrite.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlAttributes>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
+#include <QXmlLocator>
 #include <QXmlSimpleReader>
 
 #include <cstring>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -23,37 +20,70 @@ constexpr QIODevice::OpenMode readMode = QIODevice::ReadOnly | QIODevice::Text;
 
 using ValueTransform = QString (*)(const QString &);
 
-// The scan that all three stream-reader readings share: one report line per matching start
-// tag, and the reader's error, if any, once the scan has stopped.
-void reportElements(QXmlStreamReader &xml, const char *label, ValueTransform transform = nullptr)
+QString asRead(const QString &value)
 {
+    return value;
+}
+
+// One start tag that the selection takes, reported once per chosen attribute.
+void reportStreamElement(const QXmlStreamReader &xml, qint64 elementIndex, Reading reading,
+                         ReadingSink &sink, const ReadingSelection &selection,
+                         ValueTransform transform)
+{
+    ReportedValue reported;
+    reported.elementIndex = elementIndex;
+    reported.lineNumber = xml.lineNumber();
+    reported.columnNumber = xml.columnNumber();
+    reported.elementName = xml.name().toString();
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (selection.allAttributes) {
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            reported.attributeName = attribute.qualifiedName().toString();
+            reported.value = transform(attribute.value().toString());
+            reported.hasAttribute = true;
+            sink.valueRead(reading, reported);
+        }
+        return;
+    }
+    for (const QString &attributeName : selection.attributeNames) {
+        reported.attributeName = attributeName;
+        reported.hasAttribute = attributes.hasAttribute(attributeName);
+        reported.value = transform(attributes.value(attributeName).toString());
+        sink.valueRead(reading, reported);
+    }
+}
+
+// The scan that all three stream-reader readings share: the chosen values of every start
+// tag that the selection takes, and the reader's error, if any, once the scan has stopped.
+void scanElements(QXmlStreamReader &xml, Reading reading, ReadingSink &sink,
+                  const ReadingSelection &selection, ValueTransform transform = asRead)
+{
+    qint64 elementIndex = -1;
     while (!xml.atEnd() && !xml.hasError()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
-        if (xml.name() != QLatin1String("INVALID_ELEMENT")
-            && xml.name() != QLatin1String("VALID_ELEMENT"))
-            continue;
-        QString textAttribute = xml.attributes().value(QStringLiteral("TEXT")).toString();
-        if (transform)
-            textAttribute = transform(textAttribute);
-        qDebug() << xml.name() << label << textAttribute;
+        ++elementIndex;
+        if (selection.selectsElement(xml.name()))
+            reportStreamElement(xml, elementIndex, reading, sink, selection, transform);
     }
-    if (xml.hasError())
-        qDebug() << "Error parsing XML with QXmlStreamReader:" << xml.errorString();
+    if (xml.hasError()) {
+        sink.failed(reading, ReadingFailure::ParseError,
+                    { xml.errorString(), xml.lineNumber(), xml.columnNumber() });
+    }
 }
 
-void scanFile(const QString &filePath, const char *header, const char *label,
-              ValueTransform transform = nullptr)
+void scanFile(const QString &filePath, Reading reading, ReadingSink &sink,
+              const ReadingSelection &selection, ValueTransform transform = asRead)
 {
     QFile file(filePath);
     if (!file.open(readMode)) {
-        qDebug() << "Failed to open file with QXmlStreamReader.";
+        sink.failed(reading, ReadingFailure::OpenFailed, { file.errorString() });
         return;
     }
     QXmlStreamReader xml(&file);
-    qDebug() << header;
-    reportElements(xml, label, transform);
+    sink.started(reading);
+    scanElements(xml, reading, sink, selection, transform);
     file.close();
 }
 
@@ -70,9 +100,15 @@ QString decodeUpToFirstNul(const QByteArray &bytes)
 
 QString preprocessXML(const QString &filePath)
 {
+    ReadingLog log;
+    return preprocessXML(filePath, log);
+}
+
+QString preprocessXML(const QString &filePath, ReadingSink &sink)
+{
     QFile file(filePath);
     if (!file.open(readMode)) {
-        qDebug() << "Failed to open file for preprocessing.";
+        sink.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
         return QString();
     }
     QString content = decodeUpToFirstNul(file.readAll());
@@ -82,12 +118,32 @@ QString preprocessXML(const QString &filePath)
 
 void parsePreprocessedXML(QString xmlContent)
 {
+    ReadingLog log;
+    parsePreprocessedXML(std::move(xmlContent), log);
+}
+
+void parsePreprocessedXML(QString xmlContent, ReadingSink &sink, const ReadingSelection &selection)
+{
     QXmlStreamReader xml(xmlContent);
     // The reader works on a copy of its own; dropping this one while it scans saves twice the
     // size of the document.
     xmlContent.clear();
-    qDebug() << "\nParsing preprocessed XML with QXmlStreamReader:";
-    reportElements(xml, "TEXT attribute:");
+    sink.started(Reading::Preprocessed);
+    scanElements(xml, Reading::Preprocessed, sink, selection);
+}
+
+void readPreprocessedXML(const QString &filePath)
+{
+    ReadingLog log;
+    readPreprocessedXML(filePath, log);
+}
+
+void readPreprocessedXML(const QString &filePath, ReadingSink &sink,
+                         const ReadingSelection &selection)
+{
+    QString preprocessedContent = preprocessXML(filePath, sink);
+    if (!preprocessedContent.isEmpty())
+        parsePreprocessedXML(std::move(preprocessedContent), sink, selection);
 }
 
 QString processAttributeValue(const QString &value)
@@ -102,13 +158,26 @@ QString processAttributeValue(const QString &value)
 
 void newParseWithQXmlStreamReader(const QString &filePath)
 {
-    scanFile(filePath, "\nParsing with QXmlStreamReader (newline replacement only):",
-             "TEXT attribute (processed):", processAttributeValue);
+    ReadingLog log;
+    newParseWithQXmlStreamReader(filePath, log);
+}
+
+void newParseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
+                                  const ReadingSelection &selection)
+{
+    scanFile(filePath, Reading::Replacement, sink, selection, processAttributeValue);
 }
 
 void parseWithQXmlStreamReader(const QString &filePath)
 {
-    scanFile(filePath, "\nParsing with QXmlStreamReader:", "TEXT attribute:");
+    ReadingLog log;
+    parseWithQXmlStreamReader(filePath, log);
+}
+
+void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
+                               const ReadingSelection &selection)
+{
+    scanFile(filePath, Reading::Plain, sink, selection);
 }
 
 // The SAX classes are deprecated in Qt 5.15; this reading is about exactly them.
@@ -117,45 +186,98 @@ QT_WARNING_DISABLE_DEPRECATED
 
 void parseWithQXmlSimpleReader(const QString &filePath)
 {
+    ReadingLog log;
+    parseWithQXmlSimpleReader(filePath, log);
+}
+
+void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
+                               const ReadingSelection &selection)
+{
     class SimpleHandler : public QXmlDefaultHandler
     {
     public:
+        SimpleHandler(ReadingSink &sink, const ReadingSelection &selection)
+            : m_sink(sink), m_selection(selection)
+        {
+        }
+
+        void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
+
         bool startElement(const QString &, const QString &, const QString &qName,
                           const QXmlAttributes &attributes) override
         {
             // Refusing the element ends the parse before the reader's recursion gets deep.
-            if (++depth > maximumSimpleReaderDepth)
+            if (++m_depth > maximumSimpleReaderDepth)
                 return false;
-            if (qName == QLatin1String("INVALID_ELEMENT")
-                || qName == QLatin1String("VALID_ELEMENT")) {
-                const QString textAttribute = attributes.value(QStringLiteral("TEXT"));
-                qDebug() << qName << "TEXT attribute:" << textAttribute;
-            }
+            ++m_elementIndex;
+            if (m_selection.selectsElement(qName))
+                report(qName, attributes);
             return true;
         }
 
         bool endElement(const QString &, const QString &, const QString &) override
         {
-            --depth;
+            --m_depth;
             return true;
         }
 
+        ReadingError position() const
+        {
+            ReadingError error;
+            if (m_locator) {
+                error.lineNumber = m_locator->lineNumber();
+                error.columnNumber = m_locator->columnNumber();
+            }
+            return error;
+        }
+
     private:
-        int depth = 0;
+        void report(const QString &qName, const QXmlAttributes &attributes)
+        {
+            ReportedValue reported;
+            reported.elementIndex = m_elementIndex;
+            if (m_locator) {
+                reported.lineNumber = m_locator->lineNumber();
+                reported.columnNumber = m_locator->columnNumber();
+            }
+            reported.elementName = qName;
+            if (m_selection.allAttributes) {
+                for (int i = 0; i < attributes.count(); ++i) {
+                    reported.attributeName = attributes.qName(i);
+                    reported.value = attributes.value(i);
+                    reported.hasAttribute = true;
+                    m_sink.valueRead(Reading::Simple, reported);
+                }
+                return;
+            }
+            for (const QString &attributeName : m_selection.attributeNames) {
+                const int index = attributes.index(attributeName);
+                reported.attributeName = attributeName;
+                reported.hasAttribute = index >= 0;
+                reported.value = index >= 0 ? attributes.value(index) : QString();
+                m_sink.valueRead(Reading::Simple, reported);
+            }
+        }
+
+        ReadingSink &m_sink;
+        const ReadingSelection &m_selection;
+        QXmlLocator *m_locator = nullptr;
+        int m_depth = 0;
+        qint64 m_elementIndex = -1;
     };
 
     QFile file(filePath);
     if (!file.open(readMode)) {
-        qDebug() << "Failed to open file with QXmlSimpleReader.";
+        sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
         return;
     }
     QXmlInputSource source(&file);
     QXmlSimpleReader reader;
-    SimpleHandler handler;
+    SimpleHandler handler(sink, selection);
     reader.setContentHandler(&handler);
-    qDebug() << "\nParsing with QXmlSimpleReader:";
+    sink.started(Reading::Simple);
     if (!reader.parse(&source))
-        qDebug() << "Error parsing XML with QXmlSimpleReader.";
+        sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());
     file.close();
 }
 
@@ -163,17 +285,14 @@ QT_WARNING_POP
 
 void runReadings(const QString &filePath)
 {
-    {
-        QString preprocessedContent = preprocessXML(filePath);
-        if (!preprocessedContent.isEmpty())
-            parsePreprocessedXML(std::move(preprocessedContent));
-    }
-    newParseWithQXmlStreamReader(filePath);
-    parseWithQXmlStreamReader(filePath);
-    parseWithQXmlSimpleReader(filePath);
-#ifdef __GLIBC__
-    // The readings of a large document leave many MiB free inside the heap, where glibc keeps
-    // them; hand them back before the program idles.
-    malloc_trim(0);
-#endif
+    ReadingLog log;
+    runReadings(filePath, log);
+}
+
+void runReadings(const QString &filePath, ReadingSink &sink, const ReadingSelection &selection)
+{
+    readPreprocessedXML(filePath, sink, selection);
+    newParseWithQXmlStreamReader(filePath, sink, selection);
+    parseWithQXmlStreamReader(filePath, sink, selection);
+    parseWithQXmlSimpleReader(filePath, sink, selection);
 }

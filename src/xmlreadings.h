@@ -1,33 +1,52 @@
 #ifndef XMLREADINGS_H
 #define XMLREADINGS_H
 
+#include "readingsink.h"
+
 #include <QString>
 
-// The four readings of one XML document. Each writes its lines through qDebug():
-// a header, one line per VALID_ELEMENT or INVALID_ELEMENT start tag with its TEXT value,
-// and a failure line when the file cannot be opened or the document does not parse.
+// The four readings of one XML document. Each yields what it reads to a sink: its start,
+// each reported value, and a failure when the file cannot be opened or the document does not
+// parse. The overloads without a sink write the program's log (ReadingLog): a header, one
+// line per VALID_ELEMENT or INVALID_ELEMENT start tag with its TEXT value, a failure line.
 
 // Reading 1: the raw text with every line feed inside a TEXT value written as "&#xA;",
-// then a stream-reader scan of that text (skipped when the text is empty).
+// then a stream-reader scan of that text.
 QString preprocessXML(const QString &filePath);
+QString preprocessXML(const QString &filePath, ReadingSink &sink);
 // Takes the text by value: given it with std::move, it lets the text go while it scans.
 void parsePreprocessedXML(QString xmlContent);
+void parsePreprocessedXML(QString xmlContent, ReadingSink &sink,
+                          const ReadingSelection &selection = {});
+// Both steps, the scan skipped when the preprocessed text is empty (the file could not be
+// read, or holds nothing): the program's whole first reading.
+void readPreprocessedXML(const QString &filePath);
+void readPreprocessedXML(const QString &filePath, ReadingSink &sink,
+                         const ReadingSelection &selection = {});
 
 // Reading 2: a stream-reader scan of the file, each value's runs of CR/LF written as "&#10;".
 QString processAttributeValue(const QString &value);
 void newParseWithQXmlStreamReader(const QString &filePath);
+void newParseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
+                                  const ReadingSelection &selection = {});
 
 // Reading 3: a plain stream-reader scan of the file.
 void parseWithQXmlStreamReader(const QString &filePath);
+void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
+                               const ReadingSelection &selection = {});
 
 // Reading 4: QXmlSimpleReader with a content handler.
 void parseWithQXmlSimpleReader(const QString &filePath);
+void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
+                               const ReadingSelection &selection = {});
 
-// The simple reader recurses once per level of element nesting; its parse is stopped
-// (and reported as failed) below this depth so that a 1 MiB stack always suffices.
+// The simple reader recurses once per level of element nesting; an element deeper than this
+// ends its parse (reported as failed) so that a 1 MiB stack always suffices.
 constexpr int maximumSimpleReaderDepth = 1024;
 
 // All four readings in order. The preprocessed text lives only as long as its scan.
 void runReadings(const QString &filePath);
+void runReadings(const QString &filePath, ReadingSink &sink,
+                 const ReadingSelection &selection = {});
 
 #endif // XMLREADINGS_H
