@@ -1,35 +1,37 @@
 #include "messageform.h"
 
+#include "expectedlines.h"
+
 #include <QChar>
+
+#include <array>
 
 namespace {
 
+using ExpectedLines::readingCount;
+
 struct ReadingForm
 {
-    QLatin1String header;
-    QLatin1String openFailure;
-    QLatin1String label;
+    QString header;
+    QString openFailure;
+    QString label;
     bool streamReader; // the error line quotes QXmlStreamReader's error string
 };
 
-const ReadingForm readingForms[] = {
-    { QLatin1String("\nParsing preprocessed XML with QXmlStreamReader:"),
-      QLatin1String("Failed to open file for preprocessing."), QLatin1String("TEXT attribute:"),
-      true },
-    { QLatin1String("\nParsing with QXmlStreamReader (newline replacement only):"),
-      QLatin1String("Failed to open file with QXmlStreamReader."),
-      QLatin1String("TEXT attribute (processed):"), true },
-    { QLatin1String("\nParsing with QXmlStreamReader:"),
-      QLatin1String("Failed to open file with QXmlStreamReader."), QLatin1String("TEXT attribute:"),
-      true },
-    { QLatin1String("\nParsing with QXmlSimpleReader:"),
-      QLatin1String("Failed to open file with QXmlSimpleReader."), QLatin1String("TEXT attribute:"),
-      false },
-};
-constexpr int readingCount = int(sizeof(readingForms) / sizeof(readingForms[0]));
-
-const QLatin1String streamErrorPrefix("Error parsing XML with QXmlStreamReader: ");
-const QLatin1String simpleErrorLine("Error parsing XML with QXmlSimpleReader.");
+const ReadingForm &readingForm(int index)
+{
+    static const auto forms = [] {
+        std::array<ReadingForm, readingCount> result;
+        for (int at = 0; at < readingCount; ++at) {
+            const Reading reading = ExpectedLines::readings[at];
+            result[size_t(at)] = { ExpectedLines::header(reading),
+                                   ExpectedLines::openFailure(reading),
+                                   ExpectedLines::label(reading), reading != Reading::Simple };
+        }
+        return result;
+    }();
+    return forms[size_t(index)];
+}
 
 // A message as a violation quotes it: short, and with its line feeds visible.
 QString excerpt(const QString &text)
@@ -71,7 +73,7 @@ qsizetype quotedStringEnd(QStringView text)
 }
 
 // The fault of a report line with the given label, empty when it has none.
-QString reportLineFault(const QString &text, QLatin1String label)
+QString reportLineFault(const QString &text, const QString &label)
 {
     const QStringView line(text);
     const qsizetype nameEnd = quotedStringEnd(line);
@@ -95,9 +97,10 @@ QString reportLineFault(const QString &text, QLatin1String label)
 
 QString streamErrorLineFault(const QString &text)
 {
-    if (!text.startsWith(streamErrorPrefix))
+    const QString prefix = ExpectedLines::streamErrorPrefix();
+    if (!text.startsWith(prefix))
         return QStringLiteral("not an error line");
-    const QString fault = quotedStringFault(QStringView(text).mid(streamErrorPrefix.size()));
+    const QString fault = quotedStringFault(QStringView(text).mid(prefix.size()));
     return fault.isEmpty() ? QString() : QStringLiteral("error string: ") + fault;
 }
 
@@ -183,7 +186,7 @@ QString MessageFormChecker::checkText(const QString &text)
 
 QString MessageFormChecker::beginReading(const QString &text)
 {
-    const ReadingForm &form = readingForms[m_reading];
+    const ReadingForm &form = readingForm(m_reading);
     if (text == form.header) {
         m_state = State::InReading;
         return QString();
@@ -207,20 +210,20 @@ QString MessageFormChecker::beginReading(const QString &text)
 
 QString MessageFormChecker::continueReading(const QString &text)
 {
-    const ReadingForm &form = readingForms[m_reading];
+    const ReadingForm &form = readingForm(m_reading);
     const QString reportFault = reportLineFault(text, form.label);
     if (reportFault.isEmpty())
         return QString();
-    if (form.streamReader && text.startsWith(streamErrorPrefix)) {
+    if (form.streamReader && text.startsWith(ExpectedLines::streamErrorPrefix())) {
         m_state = State::AfterErrorLine;
         return streamErrorLineFault(text);
     }
-    if (!form.streamReader && text == simpleErrorLine) {
+    if (!form.streamReader && text == ExpectedLines::simpleError()) {
         m_state = State::AfterErrorLine;
         return QString();
     }
     if (m_reading + 1 < readingCount) {
-        const ReadingForm &next = readingForms[m_reading + 1];
+        const ReadingForm &next = readingForm(m_reading + 1);
         if (text == next.header || text == next.openFailure) {
             ++m_reading;
             return beginReading(text);

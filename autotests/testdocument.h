@@ -2,6 +2,7 @@
 #define TESTDOCUMENT_H
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,5 +24,7 @@ private:
     QString m_path;
     bool m_valid = false;
 };
+
+Q_DECLARE_METATYPE(TestDocument::Kind)
 
 #endif // TESTDOCUMENT_H

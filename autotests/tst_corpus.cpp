@@ -1,4 +1,4 @@
-#include "hangwatchdog.h"
+#include "expectedlines.h"
 #include "messageform.h"
 #include "messagerecorder.h"
 #include "xmlreadings.h"
@@ -20,8 +20,6 @@ private slots:
 
 private:
     QString m_folder;
-    // Far beyond any document of the suite, even in the sanitizer build: only a hang gets here.
-    HangWatchdog m_watchdog { 120 };
 };
 
 namespace {
@@ -33,7 +31,7 @@ QString errorLineOf(const QStringList &texts, const QString &header)
     for (int at = start + 1; start >= 0 && at < texts.size(); ++at) {
         if (texts.at(at).startsWith(QLatin1Char('\n')))
             break;
-        if (texts.at(at).startsWith(QLatin1String("Error parsing XML")))
+        if (texts.at(at).startsWith(ExpectedLines::streamErrorPrefix()))
             return texts.at(at);
     }
     return QString();
@@ -44,10 +42,14 @@ QString errorLineOf(const QStringList &texts, const QString &header)
 void tst_Corpus::initTestCase()
 {
     m_folder = qEnvironmentVariable("XMLCONF_DIR", QStringLiteral(XMLCONF_DIR));
-    if (!QFileInfo(m_folder).isDir()) {
-        QSKIP(qPrintable(
-                QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)").arg(m_folder)));
-    }
+    if (QFileInfo(m_folder).isDir())
+        return;
+    const QString missing =
+            QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)").arg(m_folder);
+    // CI must not pass by reading nothing; a developer's checkout may lack the suite.
+    if (qEnvironmentVariableIsSet("CI"))
+        QFAIL(qPrintable(missing));
+    QSKIP(qPrintable(missing));
 }
 
 void tst_Corpus::readings_data()
@@ -70,19 +72,15 @@ void tst_Corpus::readings()
     QFETCH(QString, path);
 
     MessageRecorder recorder;
-    m_watchdog.start(path);
     runReadings(path);
-    m_watchdog.stop();
 
     const QString violation = firstFormViolation(recorder.messages());
     QVERIFY2(violation.isEmpty(), qPrintable(violation));
 
     // Readings 2 and 3 scan the same file with the same reader, so they stop at the same error.
     const QStringList texts = recorder.texts();
-    QCOMPARE(errorLineOf(
-                     texts,
-                     QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):")),
-             errorLineOf(texts, QStringLiteral("\nParsing with QXmlStreamReader:")));
+    QCOMPARE(errorLineOf(texts, ExpectedLines::header(Reading::Replacement)),
+             errorLineOf(texts, ExpectedLines::header(Reading::Plain)));
 }
 
 QTEST_GUILESS_MAIN(tst_Corpus)

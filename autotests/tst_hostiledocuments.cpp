@@ -1,10 +1,11 @@
-#include "hangwatchdog.h"
+#include "expectedlines.h"
 #include "messageform.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
 
 #include <QRandomGenerator>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -32,63 +33,14 @@ private slots:
     void notText();
     void otherEncoding_data();
     void otherEncoding();
-
-private:
-    // One whole run, stopped by the watchdog if it hangs.
-    void runWatched(const QString &path);
-
-    // Generous: a hostile document that is refused takes milliseconds, in any build.
-    HangWatchdog m_watchdog { 300 };
+    void encodingThatIcuCannotLoad();
 };
 
 namespace {
 
-const char plain[] = "TEXT attribute:";
-const char processed[] = "TEXT attribute (processed):";
-const QString simpleError = QStringLiteral("Error parsing XML with QXmlSimpleReader.");
+using namespace ExpectedLines;
 
-// A report line; the value is given as the debug stream quotes it.
-QString valid(const char *label, const QString &quotedValue)
-{
-    return QStringLiteral("\"VALID_ELEMENT\" ") + QLatin1String(label) + QLatin1Char(' ')
-            + quotedValue;
-}
-
-QString invalid(const char *label, const QString &quotedValue)
-{
-    return QStringLiteral("\"INVALID_ELEMENT\" ") + QLatin1String(label) + QLatin1Char(' ')
-            + quotedValue;
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString streamError(const char *errorString)
-{
-    return QStringLiteral("Error parsing XML with QXmlStreamReader: \"")
-            + QLatin1String(errorString) + QLatin1Char('"');
-}
-
-// The lines of a whole run: each reading's header and then its own lines.
-QStringList wholeRun(const QStringList &preprocessed, const QStringList &replaced,
-                     const QStringList &plainStream, const QStringList &simple)
-{
-    return QStringList { QStringLiteral("\nParsing preprocessed XML with QXmlStreamReader:") }
-    + preprocessed
-            + QStringList { QStringLiteral(
-                    "\nParsing with QXmlStreamReader (newline replacement only):") }
-    + replaced + QStringList { QStringLiteral("\nParsing with QXmlStreamReader:") } + plainStream
-            + QStringList { QStringLiteral("\nParsing with QXmlSimpleReader:") } + simple;
-}
-
-// A whole run in which the preprocessed text is empty, so the first reading writes nothing.
-QStringList runWithoutPreprocessing(const QStringList &replaced, const QStringList &plainStream,
-                                    const QStringList &simple)
-{
-    return wholeRun({}, replaced, plainStream, simple).mid(1);
-}
+const QString simpleErrorLine = simpleError();
 
 // The largest resident set of the process so far, in KiB.
 long peakResidentKiB()
@@ -142,13 +94,6 @@ QString firstDifference(const QStringList &actual, const QStringList &expected)
 
 } // namespace
 
-void tst_HostileDocuments::runWatched(const QString &path)
-{
-    m_watchdog.start(QString::fromLatin1(QTest::currentDataTag()));
-    runReadings(path);
-    m_watchdog.stop();
-}
-
 void tst_HostileDocuments::entityExpansion_data()
 {
     QTest::addColumn<QByteArray>("document");
@@ -169,12 +114,13 @@ void tst_HostileDocuments::entityExpansion_data()
             streamError("Entity expands to more characters than the entity expansion limit.");
     QTest::newRow("nested, in a TEXT value")
             << laughs + "<R><VALID_ELEMENT TEXT=\"&a9;\"/></R>\n"
-            << wholeRun({ tooLarge }, { tooLarge }, { tooLarge }, { simpleError });
+            << wholeRun({ tooLarge }, { tooLarge }, { tooLarge }, { simpleErrorLine });
     QTest::newRow("nested, in content")
             << laughs + "<R><VALID_ELEMENT TEXT=\"x\"/>&a9;<INVALID_ELEMENT TEXT=\"y\"/></R>\n"
-            << wholeRun({ valid(plain, "\"x\""), tooLarge },
-                        { valid(processed, "\"x\""), tooLarge },
-                        { valid(plain, "\"x\""), tooLarge }, { simpleError });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "x"), tooLarge },
+                        { report(Reading::Replacement, "VALID_ELEMENT", "x"), tooLarge },
+                        { report(Reading::Plain, "VALID_ELEMENT", "x"), tooLarge },
+                        { simpleErrorLine });
 
     // Parameter entities may not be referenced inside a declaration of the internal subset.
     QByteArray parameterLaughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [\n<!ENTITY % p0 \"dha\">\n";
@@ -188,18 +134,20 @@ void tst_HostileDocuments::entityExpansion_data()
     QTest::newRow("nested parameter entities")
             << parameterLaughs
             << wholeRun({ parameterReference }, { parameterReference }, { parameterReference },
-                        { simpleError });
+                        { simpleErrorLine });
 
     // One entity under both limits, referenced over and over, is no bomb to either reader: the
     // value grows with the document, a thousandfold, and every reading writes it whole.
     const QByteArray flat = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY b \""
             + QByteArray(4000, 'x') + "\">]>\n<R><VALID_ELEMENT TEXT=\""
             + QByteArray("&b;").repeated(2500) + "\"/></R>\n";
-    const QString flatValue = quoted(QString(4000 * 2500, QLatin1Char('x')));
+    const QString flatValue(4000 * 2500, QLatin1Char('x'));
     QTest::newRow("one entity, many references")
             << flat
-            << wholeRun({ valid(plain, flatValue) }, { valid(processed, flatValue) },
-                        { valid(plain, flatValue) }, { valid(plain, flatValue) });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", flatValue) },
+                        { report(Reading::Replacement, "VALID_ELEMENT", flatValue) },
+                        { report(Reading::Plain, "VALID_ELEMENT", flatValue) },
+                        { report(Reading::Simple, "VALID_ELEMENT", flatValue) });
 }
 
 void tst_HostileDocuments::entityExpansion()
@@ -211,7 +159,7 @@ void tst_HostileDocuments::entityExpansion()
     QVERIFY(file.isValid());
     const long peakBefore = peakResidentKiB();
     MessageRecorder recorder;
-    runWatched(file.path());
+    runReadings(file.path());
 
     const QString difference = firstDifference(recorder.texts(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -234,16 +182,22 @@ void tst_HostileDocuments::externalEntity_data()
                           "<!DOCTYPE R [<!ENTITY ext SYSTEM \"file://SECRET/secret.txt\">]>\n"
                           "<R><VALID_ELEMENT TEXT=\"before\"/>&ext;<INVALID_ELEMENT "
                           "TEXT=\"after\"/></R>\n")
-            << wholeRun({ valid(plain, "\"before\""), invalid(plain, "\"after\"") },
-                        { valid(processed, "\"before\""), invalid(processed, "\"after\"") },
-                        { valid(plain, "\"before\""), invalid(plain, "\"after\"") },
-                        { valid(plain, "\"before\""), invalid(plain, "\"after\"") });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "before"),
+                          report(Reading::Preprocessed, "INVALID_ELEMENT", "after") },
+                        { report(Reading::Replacement, "VALID_ELEMENT", "before"),
+                          report(Reading::Replacement, "INVALID_ELEMENT", "after") },
+                        { report(Reading::Plain, "VALID_ELEMENT", "before"),
+                          report(Reading::Plain, "INVALID_ELEMENT", "after") },
+                        { report(Reading::Simple, "VALID_ELEMENT", "before"),
+                          report(Reading::Simple, "INVALID_ELEMENT", "after") });
     QTest::newRow("in content, as a relative path")
             << QByteArray("<?xml version=\"1.0\"?>\n"
                           "<!DOCTYPE R [<!ENTITY ext SYSTEM \"NEARBY/secret.txt\">]>\n"
                           "<R>&ext;<VALID_ELEMENT TEXT=\"after\"/></R>\n")
-            << wholeRun({ valid(plain, "\"after\"") }, { valid(processed, "\"after\"") },
-                        { valid(plain, "\"after\"") }, { valid(plain, "\"after\"") });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "after") },
+                        { report(Reading::Replacement, "VALID_ELEMENT", "after") },
+                        { report(Reading::Plain, "VALID_ELEMENT", "after") },
+                        { report(Reading::Simple, "VALID_ELEMENT", "after") });
 
     const QString inAttribute =
             streamError("Reference to external entity 'ext' in attribute value.");
@@ -251,14 +205,16 @@ void tst_HostileDocuments::externalEntity_data()
             << QByteArray("<?xml version=\"1.0\"?>\n"
                           "<!DOCTYPE R [<!ENTITY ext SYSTEM \"SECRET/secret.txt\">]>\n"
                           "<R><VALID_ELEMENT TEXT=\"&ext;\"/></R>\n")
-            << wholeRun({ inAttribute }, { inAttribute }, { inAttribute }, { simpleError });
+            << wholeRun({ inAttribute }, { inAttribute }, { inAttribute }, { simpleErrorLine });
 
     // Were the declarations of secret.dtd read, "leak" would hold the marker. The stream
     // reader cannot know the entity and writes the reference as it stands; the simple reader
     // drops it.
     const QStringList unread =
-            wholeRun({ valid(plain, "\"&leak;\"") }, { valid(processed, "\"&leak;\"") },
-                     { valid(plain, "\"&leak;\"") }, { valid(plain, "\"\"") });
+            wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "&leak;") },
+                     { report(Reading::Replacement, "VALID_ELEMENT", "&leak;") },
+                     { report(Reading::Plain, "VALID_ELEMENT", "&leak;") },
+                     { report(Reading::Simple, "VALID_ELEMENT", "") });
     QTest::newRow("a parameter entity declaring the value")
             << QByteArray("<?xml version=\"1.0\"?>\n"
                           "<!DOCTYPE R [<!ENTITY % ext SYSTEM \"SECRET/secret.dtd\"> %ext;]>\n"
@@ -294,7 +250,7 @@ void tst_HostileDocuments::externalEntity()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    runWatched(file.path());
+    runReadings(file.path());
 
     QVERIFY2(!recorder.log().contains(QString::fromLatin1(marker)), qPrintable(recorder.log()));
     QCOMPARE(recorder.texts(), expected);
@@ -310,16 +266,17 @@ void tst_HostileDocuments::deepNesting_data()
     // the simple reader is stopped at its nesting bound.
     QTest::newRow("closed") << QByteArray("<a>").repeated(levels) + "<VALID_ELEMENT TEXT=\"deep\"/>"
                     + QByteArray("</a>").repeated(levels)
-                            << wholeRun({ valid(plain, "\"deep\"") },
-                                        { valid(processed, "\"deep\"") },
-                                        { valid(plain, "\"deep\"") }, { simpleError });
+                            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "deep") },
+                                        { report(Reading::Replacement, "VALID_ELEMENT", "deep") },
+                                        { report(Reading::Plain, "VALID_ELEMENT", "deep") },
+                                        { simpleErrorLine });
     const QString premature = streamError("Premature end of document.");
-    QTest::newRow("never closed") << "<VALID_ELEMENT TEXT=\"top\">"
-                    + QByteArray("<a>").repeated(levels)
-                                  << wholeRun({ valid(plain, "\"top\""), premature },
-                                              { valid(processed, "\"top\""), premature },
-                                              { valid(plain, "\"top\""), premature },
-                                              { valid(plain, "\"top\""), simpleError });
+    QTest::newRow("never closed")
+            << "<VALID_ELEMENT TEXT=\"top\">" + QByteArray("<a>").repeated(levels)
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "top"), premature },
+                        { report(Reading::Replacement, "VALID_ELEMENT", "top"), premature },
+                        { report(Reading::Plain, "VALID_ELEMENT", "top"), premature },
+                        { report(Reading::Simple, "VALID_ELEMENT", "top"), simpleErrorLine });
 }
 
 void tst_HostileDocuments::deepNesting()
@@ -330,7 +287,7 @@ void tst_HostileDocuments::deepNesting()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    runWatched(file.path());
+    runReadings(file.path());
 
     QCOMPARE(recorder.texts(), expected);
 }
@@ -342,21 +299,24 @@ void tst_HostileDocuments::hugeValue_data()
 
     // 16 Mi characters: eight-character units, each ending in a line feed.
     constexpr int units = 2 * 1024 * 1024;
-    const QString escaped = quoted(QStringLiteral("0123456\\n").repeated(units));
+    const QString escaped = QStringLiteral("0123456\\n").repeated(units);
     // The stream reader normalizes a literal line feed in an attribute value to a space; the
     // preprocessing turns it into a reference first, and the simple reader keeps it.
-    QTest::newRow("literal")
-            << QByteArray("\n")
-            << wholeRun({ valid(plain, escaped) },
-                        { valid(processed, quoted(QStringLiteral("0123456 ").repeated(units))) },
-                        { valid(plain, quoted(QStringLiteral("0123456 ").repeated(units))) },
-                        { valid(plain, escaped) });
+    QTest::newRow("literal") << QByteArray("\n")
+                             << wholeRun(
+                                        { report(Reading::Preprocessed, "VALID_ELEMENT", escaped) },
+                                        { report(Reading::Replacement, "VALID_ELEMENT",
+                                                 QStringLiteral("0123456 ").repeated(units)) },
+                                        { report(Reading::Plain, "VALID_ELEMENT",
+                                                 QStringLiteral("0123456 ").repeated(units)) },
+                                        { report(Reading::Simple, "VALID_ELEMENT", escaped) });
     QTest::newRow("character reference")
             << QByteArray("&#10;")
-            << wholeRun(
-                       { valid(plain, escaped) },
-                       { valid(processed, quoted(QStringLiteral("0123456&#10;").repeated(units))) },
-                       { valid(plain, escaped) }, { valid(plain, escaped) });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", escaped) },
+                        { report(Reading::Replacement, "VALID_ELEMENT",
+                                 QStringLiteral("0123456&#10;").repeated(units)) },
+                        { report(Reading::Plain, "VALID_ELEMENT", escaped) },
+                        { report(Reading::Simple, "VALID_ELEMENT", escaped) });
 }
 
 void tst_HostileDocuments::hugeValue()
@@ -368,7 +328,7 @@ void tst_HostileDocuments::hugeValue()
     const TestDocument file("<R><VALID_ELEMENT TEXT=\"" + value + "\"/></R>");
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    runWatched(file.path());
+    runReadings(file.path());
 
     const QString difference = firstDifference(recorder.texts(), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -387,36 +347,39 @@ void tst_HostileDocuments::notText_data()
     // decodes them as the preprocessing does and accepts any character in a value.
     const QString badEncoding = streamError("Encountered incorrectly encoded content.");
     QTest::newRow("leading NUL") << bytesOf("\0\1\2\3\xFF\xFE\xFD")
-                                 << runWithoutPreprocessing({ badEncoding }, { badEncoding },
-                                                            { simpleError });
-    QTest::newRow("PNG signature") << bytesOf("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0")
-                                   << wholeRun({ streamError("Start tag expected.") },
-                                               { badEncoding }, { badEncoding }, { simpleError });
+                                 << wholeRunWithoutPreprocessing({ badEncoding }, { badEncoding },
+                                                                 { simpleErrorLine });
+    QTest::newRow("PNG signature")
+            << bytesOf("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0")
+            << wholeRun({ streamError("Start tag expected.") }, { badEncoding }, { badEncoding },
+                        { simpleErrorLine });
     const QString fourReplacements =
-            quoted(QLatin1Char('a') + QString(4, QChar::ReplacementCharacter) + QLatin1Char('b'));
+            QLatin1Char('a') + QString(4, QChar::ReplacementCharacter) + QLatin1Char('b');
     QTest::newRow("bytes that are not UTF-8 in a value")
             << QByteArray("<R><VALID_ELEMENT TEXT=\"a\xFF\xFE\xC0\x80"
                           "b\"/></R>")
-            << wholeRun({ valid(plain, fourReplacements) }, { badEncoding }, { badEncoding },
-                        { valid(plain, fourReplacements) });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", fourReplacements) },
+                        { badEncoding }, { badEncoding },
+                        { report(Reading::Simple, "VALID_ELEMENT", fourReplacements) });
     const QString threeReplacements =
-            quoted(QLatin1Char('a') + QString(3, QChar::ReplacementCharacter) + QLatin1Char('b'));
+            QLatin1Char('a') + QString(3, QChar::ReplacementCharacter) + QLatin1Char('b');
     QTest::newRow("an encoded surrogate in a value")
             << QByteArray("<R><VALID_ELEMENT TEXT=\"a\xED\xA0\x80"
                           "b\"/></R>")
-            << wholeRun({ valid(plain, threeReplacements) }, { badEncoding }, { badEncoding },
-                        { valid(plain, threeReplacements) });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", threeReplacements) },
+                        { badEncoding }, { badEncoding },
+                        { report(Reading::Simple, "VALID_ELEMENT", threeReplacements) });
     // The stream reader names the character it did not expect as an empty string.
     const QString unexpected = streamError("Unexpected ''.");
     QTest::newRow("NUL in a value")
             << bytesOf("<R><VALID_ELEMENT TEXT=\"a\0b\"/></R>")
             << wholeRun({ streamError("Premature end of document.") }, { unexpected },
-                        { unexpected }, { valid(plain, "\"a\\u0000b\"") });
+                        { unexpected }, { report(Reading::Simple, "VALID_ELEMENT", "a\\u0000b") });
     QTest::newRow("control characters in a value")
             << QByteArray("<R><VALID_ELEMENT TEXT=\"a\x01\x1B"
                           "b\"/></R>")
             << wholeRun({ unexpected }, { unexpected }, { unexpected },
-                        { valid(plain, "\"a\\u0001\\u001Bb\"") });
+                        { report(Reading::Simple, "VALID_ELEMENT", "a\\u0001\\u001Bb") });
 
     QRandomGenerator random(20240601);
     for (int sample = 0; sample < 8; ++sample) {
@@ -435,7 +398,7 @@ void tst_HostileDocuments::notText()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    runWatched(file.path());
+    runReadings(file.path());
 
     const QString violation = firstFormViolation(recorder.messages());
     QVERIFY2(violation.isEmpty(), qPrintable(violation));
@@ -457,11 +420,11 @@ void tst_HostileDocuments::otherEncoding_data()
     const QString greeting = QString::fromUtf8("gr\xC3\xBC\xC3\x9F"
                                                "e");
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const QStringList utf16Read =
-            wholeRun({ streamError("Start tag expected.") },
-                     { valid(processed, quoted(greeting + "&#10;" + smiley + " x y")) },
-                     { valid(plain, quoted(greeting + "\\n" + smiley + " x y")) },
-                     { valid(plain, quoted(greeting + "\\n" + smiley + " x\\ny")) });
+    const QStringList utf16Read = wholeRun(
+            { streamError("Start tag expected.") },
+            { report(Reading::Replacement, "VALID_ELEMENT", greeting + "&#10;" + smiley + " x y") },
+            { report(Reading::Plain, "VALID_ELEMENT", greeting + "\\n" + smiley + " x y") },
+            { report(Reading::Simple, "VALID_ELEMENT", greeting + "\\n" + smiley + " x\\ny") });
     QTest::newRow("UTF-16LE") << utf16(text, false, true) << utf16Read;
     QTest::newRow("UTF-16BE") << utf16(text, true, true) << utf16Read;
     QStringList withoutMark = utf16Read;
@@ -475,48 +438,30 @@ void tst_HostileDocuments::otherEncoding_data()
     QTest::newRow("UTF-16LE with CRLF line ends")
             << utf16(crlf, false, true)
             << wholeRun({ startTag }, { startTag }, { startTag },
-                        { valid(plain, quoted(greeting + "\\n" + smiley + " x\\r\\ny")) });
+                        { report(Reading::Simple, "VALID_ELEMENT",
+                                 greeting + "\\n" + smiley + " x\\r\\ny") });
 
     const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                               "<R><VALID_ELEMENT TEXT=\"gr\xFC\xDF"
                               "e \xA9\xFF\nz\"/></R>\n";
-    const QString asUtf8 = quoted(QStringLiteral("gr") + QString(2, QChar::ReplacementCharacter)
-                                  + QStringLiteral("e ") + QString(2, QChar::ReplacementCharacter)
-                                  + QStringLiteral("\\nz"));
+    const QString asUtf8 = QStringLiteral("gr") + QString(2, QChar::ReplacementCharacter)
+            + QStringLiteral("e ") + QString(2, QChar::ReplacementCharacter)
+            + QStringLiteral("\\nz");
     const QString asLatin1 = QString::fromUtf8("gr\xC3\xBC\xC3\x9F"
                                                "e \xC2\xA9\xC3\xBF");
-    QTest::newRow("ISO-8859-1") << latin1
-                                << wholeRun({ valid(plain, asUtf8) },
-                                            { valid(processed, quoted(asLatin1 + " z")) },
-                                            { valid(plain, quoted(asLatin1 + " z")) },
-                                            { valid(plain, quoted(asLatin1 + "\\nz")) });
+    QTest::newRow("ISO-8859-1")
+            << latin1
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", asUtf8) },
+                        { report(Reading::Replacement, "VALID_ELEMENT", asLatin1 + " z") },
+                        { report(Reading::Plain, "VALID_ELEMENT", asLatin1 + " z") },
+                        { report(Reading::Simple, "VALID_ELEMENT", asLatin1 + "\\nz") });
     const QString badEncoding = streamError("Encountered incorrectly encoded content.");
     QByteArray undeclared = latin1;
     undeclared.replace(" encoding=\"ISO-8859-1\"", "");
     QTest::newRow("ISO-8859-1 without declaration")
             << undeclared
-            << wholeRun({ valid(plain, asUtf8) }, { badEncoding }, { badEncoding },
-                        { valid(plain, asUtf8) });
-
-    // Qt's ICU lookup knows the name but cannot load its converter, and says so with a debug
-    // line of its own, which stands in the log like Qt's other notices. The stream reader gives
-    // up on a file (and, in Qt 5, on a text as well); the simple reader reads on with its
-    // default decoding.
-    const QString unsupported = streamError("Encoding IT is unsupported");
-    const QString qtsOwnLine =
-            QStringLiteral("codecForName: ucnv_open failed IT U_FILE_ACCESS_ERROR");
-    const QString readOn = valid(plain, "\"a\"");
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QStringList preprocessed = { readOn };
-    const QStringList stream = { unsupported };
-#else
-    const QStringList preprocessed = { qtsOwnLine, unsupported };
-    const QStringList stream = { qtsOwnLine, unsupported };
-#endif
-    QTest::newRow("an encoding that ICU cannot load")
-            << QByteArray(
-                       "<?xml version=\"1.0\" encoding=\"IT\"?><R><VALID_ELEMENT TEXT=\"a\"/></R>")
-            << wholeRun(preprocessed, stream, stream, { qtsOwnLine, readOn });
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", asUtf8) }, { badEncoding },
+                        { badEncoding }, { report(Reading::Simple, "VALID_ELEMENT", asUtf8) });
 }
 
 void tst_HostileDocuments::otherEncoding()
@@ -527,7 +472,47 @@ void tst_HostileDocuments::otherEncoding()
     const TestDocument file(document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    runWatched(file.path());
+    runReadings(file.path());
+
+    QCOMPARE(recorder.texts(), expected);
+}
+
+void tst_HostileDocuments::encodingThatIcuCannotLoad()
+{
+    // Qt's ICU lookup knows the name IT but cannot load its converter from Debian 12's ICU
+    // data, and says so with a debug line of its own, which stands in the log like Qt's other
+    // notices. That is the host's data, not Qt's or ours: where ICU can load the converter,
+    // there is nothing to pin.
+    const QString qtsOwnLine =
+            QStringLiteral("codecForName: ucnv_open failed IT U_FILE_ACCESS_ERROR");
+    {
+        MessageRecorder recorder;
+        const QTextCodec *codec = QTextCodec::codecForName("IT");
+        if (codec || recorder.texts() != QStringList { qtsOwnLine }) {
+            QSKIP(qPrintable(QStringLiteral("this host's ICU %1 the converter of IT")
+                                     .arg(codec ? QStringLiteral("loads")
+                                                : QStringLiteral("says otherwise about"))));
+        }
+    }
+
+    // The stream reader gives up on a file (and, in Qt 5, on a text as well); the simple
+    // reader reads on with its default decoding.
+    const QString unsupported = streamError("Encoding IT is unsupported");
+    const QString readOn = report(Reading::Simple, "VALID_ELEMENT", "a");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QStringList preprocessed = { report(Reading::Preprocessed, "VALID_ELEMENT", "a") };
+    const QStringList stream = { unsupported };
+#else
+    const QStringList preprocessed = { qtsOwnLine, unsupported };
+    const QStringList stream = { qtsOwnLine, unsupported };
+#endif
+    const QStringList expected = wholeRun(preprocessed, stream, stream, { qtsOwnLine, readOn });
+
+    const TestDocument file(
+            "<?xml version=\"1.0\" encoding=\"IT\"?><R><VALID_ELEMENT TEXT=\"a\"/></R>");
+    QVERIFY(file.isValid());
+    MessageRecorder recorder;
+    runReadings(file.path());
 
     QCOMPARE(recorder.texts(), expected);
 }

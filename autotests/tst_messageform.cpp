@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "messageform.h"
 
 #include <QtTest>
@@ -18,14 +19,13 @@ private slots:
 
 namespace {
 
-const QString header1 = QStringLiteral("\nParsing preprocessed XML with QXmlStreamReader:");
-const QString header2 =
-        QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):");
-const QString header3 = QStringLiteral("\nParsing with QXmlStreamReader:");
-const QString header4 = QStringLiteral("\nParsing with QXmlSimpleReader:");
-const QString streamError = QStringLiteral("Error parsing XML with QXmlStreamReader: \"Oops.\"");
-const QString simpleError = QStringLiteral("Error parsing XML with QXmlSimpleReader.");
-const QString streamOpenFailure = QStringLiteral("Failed to open file with QXmlStreamReader.");
+const QString header1 = ExpectedLines::header(Reading::Preprocessed);
+const QString header2 = ExpectedLines::header(Reading::Replacement);
+const QString header3 = ExpectedLines::header(Reading::Plain);
+const QString header4 = ExpectedLines::header(Reading::Simple);
+const QString streamError = ExpectedLines::streamError("Oops.");
+const QString simpleError = ExpectedLines::simpleError();
+const QString streamOpenFailure = ExpectedLines::openFailure(Reading::Plain);
 
 QList<MessageRecorder::Message> debugMessages(const QStringList &texts)
 {
@@ -56,11 +56,7 @@ void tst_MessageForm::wholeRuns_data()
                              streamError,     header4,     plainReport, simpleError }
             << QString();
     QTest::newRow("no preprocessed text") << QStringList(empty.mid(1)) << QString();
-    QTest::newRow("nothing opens")
-            << QStringList { QStringLiteral("Failed to open file for preprocessing."),
-                             streamOpenFailure, streamOpenFailure,
-                             QStringLiteral("Failed to open file with QXmlSimpleReader.") }
-            << QString();
+    QTest::newRow("nothing opens") << ExpectedLines::wholeRunOfOpenFailures() << QString();
 
     QTest::newRow("no message") << QStringList() << QStringLiteral("without reading 2");
     QTest::newRow("last reading missing")

@@ -1,5 +1,5 @@
-#include "literalrewrite.h"
 #include "expectedlines.h"
+#include "literalrewrite.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -22,11 +22,11 @@ namespace {
 
 using ExpectedLines::streamError;
 
-const QString header = QStringLiteral("\nParsing preprocessed XML with QXmlStreamReader:");
+const QString header = ExpectedLines::header(Reading::Preprocessed);
 
 QString line(const char *name, const char *value)
 {
-    return ExpectedLines::report(name, "TEXT attribute:", value);
+    return ExpectedLines::report(Reading::Preprocessed, name, value);
 }
 
 } // namespace
@@ -98,11 +98,11 @@ void tst_PreprocessReading::preprocessedText()
 
 void tst_PreprocessReading::reading_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<TestDocument::Kind>("kind");
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QStringList>("expected");
 
-    const int file = TestDocument::File;
+    const TestDocument::Kind file = TestDocument::File;
     // clang-format off
     QTest::newRow("line feeds kept")
             << file << QByteArray("<R><VALID_ELEMENT TEXT=\"a\nb\n\nc\"/><INVALID_ELEMENT TEXT='d\ne'/></R>")
@@ -136,28 +136,29 @@ void tst_PreprocessReading::reading_data()
             << QStringList { header, line("VALID_ELEMENT", "\xC3\xA9") };
     QTest::newRow("empty file") << file << QByteArray() << QStringList();
     QTest::newRow("NUL first") << file << QByteArray("\0<VALID_ELEMENT/>", 17) << QStringList();
+    // The local name is compared, whatever the prefix.
+    QTest::newRow("prefixed elements, local name")
+            << file << QByteArray("<R xmlns:n=\"urn:n\"><n:VALID_ELEMENT TEXT=\"v\nw\"/><n:INVALID_ELEMENT TEXT=\"i\"/></R>")
+            << QStringList { header, line("VALID_ELEMENT", "v\\nw"), line("INVALID_ELEMENT", "i") };
     QTest::newRow("missing file")
-            << int(TestDocument::Missing) << QByteArray()
-            << QStringList { QStringLiteral("Failed to open file for preprocessing.") };
+            << TestDocument::Missing << QByteArray()
+            << QStringList { ExpectedLines::openFailure(Reading::Preprocessed) };
     QTest::newRow("directory in its place")
-            << int(TestDocument::Directory) << QByteArray()
-            << QStringList { QStringLiteral("Failed to open file for preprocessing.") };
+            << TestDocument::Directory << QByteArray()
+            << QStringList { ExpectedLines::openFailure(Reading::Preprocessed) };
     // clang-format on
 }
 
 void tst_PreprocessReading::reading()
 {
-    QFETCH(int, kind);
+    QFETCH(TestDocument::Kind, kind);
     QFETCH(QByteArray, document);
     QFETCH(QStringList, expected);
 
-    const TestDocument file(TestDocument::Kind(kind), document);
+    const TestDocument file(kind, document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    // As a whole run does it: no scan of empty text.
-    const QString text = preprocessXML(file.path());
-    if (!text.isEmpty())
-        parsePreprocessedXML(text);
+    readPreprocessedXML(file.path());
     QCOMPARE(recorder.texts(), expected);
 }
 

@@ -16,17 +16,17 @@ private slots:
     void processAttributeValueOfHugeValue();
     void reading_data();
     void reading();
-    void unopenableFile();
 };
 
 namespace {
 
-const QString header =
-        QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):");
+using ExpectedLines::streamError;
+
+const QString header = ExpectedLines::header(Reading::Replacement);
 
 QString line(const char *name, const char *value)
 {
-    return ExpectedLines::report(name, "TEXT attribute (processed):", value);
+    return ExpectedLines::report(Reading::Replacement, name, value);
 }
 
 } // namespace
@@ -85,66 +85,70 @@ void tst_ReplacementReading::processAttributeValueOfHugeValue()
 
 void tst_ReplacementReading::reading_data()
 {
+    QTest::addColumn<TestDocument::Kind>("kind");
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QStringList>("expected");
 
+    const TestDocument::Kind file = TestDocument::File;
     // clang-format off
     QTest::newRow("no TEXT attribute")
-            << QByteArray("<VALID_ELEMENT/>")
+            << file << QByteArray("<VALID_ELEMENT/>")
             << QStringList { header, line("VALID_ELEMENT", "") };
     QTest::newRow("literal line breaks arrive as spaces")
-            << QByteArray("<VALID_ELEMENT TEXT=\"a\nb\r\nc\"/>")
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a\nb\r\nc\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a b c") };
     QTest::newRow("decimal reference")
-            << QByteArray("<VALID_ELEMENT TEXT=\"a&#10;b\"/>")
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a&#10;b\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a&#10;b") };
     QTest::newRow("hexadecimal reference")
-            << QByteArray("<INVALID_ELEMENT TEXT=\"a&#xA;b\"/>")
+            << file << QByteArray("<INVALID_ELEMENT TEXT=\"a&#xA;b\"/>")
             << QStringList { header, line("INVALID_ELEMENT", "a&#10;b") };
     QTest::newRow("CR reference then LF reference")
-            << QByteArray("<VALID_ELEMENT TEXT=\"a&#13;&#10;b\"/>")
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a&#13;&#10;b\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a&#10;b") };
     QTest::newRow("three references in a row")
-            << QByteArray("<VALID_ELEMENT TEXT=\"a&#10;&#xD;&#10;b\"/>")
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a&#10;&#xD;&#10;b\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a&#10;b") };
     QTest::newRow("escaped marker text")
-            << QByteArray("<VALID_ELEMENT TEXT=\"a&amp;#10;b\"/>")
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a&amp;#10;b\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a&#10;b") };
     QTest::newRow("no line break")
-            << QByteArray("<VALID_ELEMENT TEXT=\"a\tb\"/>")
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a\tb\"/>")
             << QStringList { header, line("VALID_ELEMENT", "a b") };
     QTest::newRow("no matching element")
-            << QByteArray("<R/>")
+            << file << QByteArray("<R/>")
             << QStringList { header };
     QTest::newRow("no matching element, then an error")
-            << QByteArray("<R>")
-            << QStringList { header, QStringLiteral("Error parsing XML with QXmlStreamReader: \"Premature end of document.\"") };
+            << file << QByteArray("<R>")
+            << QStringList { header, streamError("Premature end of document.") };
     QTest::newRow("error after two elements")
-            << QByteArray("<R><VALID_ELEMENT TEXT=\"1&#10;\"/><VALID_ELEMENT TEXT=\"2\"/><</R>")
+            << file << QByteArray("<R><VALID_ELEMENT TEXT=\"1&#10;\"/><VALID_ELEMENT TEXT=\"2\"/><</R>")
             << QStringList { header, line("VALID_ELEMENT", "1&#10;"), line("VALID_ELEMENT", "2"),
-                             QStringLiteral("Error parsing XML with QXmlStreamReader: \"Unexpected '<'.\"") };
+                             streamError("Unexpected '<'.") };
+    // The local name is compared, whatever the prefix.
+    QTest::newRow("prefixed elements, local name")
+            << file << QByteArray("<R xmlns:n=\"urn:n\"><n:VALID_ELEMENT TEXT=\"v&#10;\"/><n:INVALID_ELEMENT TEXT=\"i&#10;\"/></R>")
+            << QStringList { header, line("VALID_ELEMENT", "v&#10;"), line("INVALID_ELEMENT", "i&#10;") };
+    QTest::newRow("missing file")
+            << TestDocument::Missing << QByteArray()
+            << QStringList { ExpectedLines::openFailure(Reading::Replacement) };
+    QTest::newRow("directory in its place")
+            << TestDocument::Directory << QByteArray()
+            << QStringList { ExpectedLines::openFailure(Reading::Replacement) };
     // clang-format on
 }
 
 void tst_ReplacementReading::reading()
 {
+    QFETCH(TestDocument::Kind, kind);
     QFETCH(QByteArray, document);
     QFETCH(QStringList, expected);
 
-    const TestDocument file(document);
+    const TestDocument file(kind, document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
     newParseWithQXmlStreamReader(file.path());
     QCOMPARE(recorder.texts(), expected);
-}
-
-void tst_ReplacementReading::unopenableFile()
-{
-    const TestDocument file(TestDocument::Missing);
-    MessageRecorder recorder;
-    newParseWithQXmlStreamReader(file.path());
-    QCOMPARE(recorder.texts(),
-             QStringList { QStringLiteral("Failed to open file with QXmlStreamReader.") });
 }
 
 QTEST_GUILESS_MAIN(tst_ReplacementReading)

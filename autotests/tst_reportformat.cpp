@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -21,29 +22,31 @@ void tst_ReportFormat::valueQuoting_data()
     QTest::addColumn<QByteArray>("attributeText");
     QTest::addColumn<QString>("expectedLine");
 
-    const QString prefix = QStringLiteral("\"VALID_ELEMENT\" TEXT attribute: ");
+    const auto line = [](const char *value) {
+        return ExpectedLines::report(Reading::Plain, "VALID_ELEMENT", value);
+    };
     // clang-format off
-    QTest::newRow("plain") << QByteArray("hello world") << prefix + "\"hello world\"";
-    QTest::newRow("line feed") << QByteArray("a&#10;b") << prefix + "\"a\\nb\"";
-    QTest::newRow("carriage return") << QByteArray("a&#13;b") << prefix + "\"a\\rb\"";
-    QTest::newRow("tab") << QByteArray("a&#9;b") << prefix + "\"a\\tb\"";
-    QTest::newRow("double quote") << QByteArray("say &quot;hi&quot;") << prefix + "\"say \\\"hi\\\"\"";
-    QTest::newRow("apostrophe") << QByteArray("it's") << prefix + "\"it's\"";
-    QTest::newRow("backslash") << QByteArray("C:\\dir") << prefix + "\"C:\\\\dir\"";
-    QTest::newRow("empty") << QByteArray("") << prefix + "\"\"";
-    QTest::newRow("markup characters") << QByteArray("&lt;a&gt; &amp;") << prefix + "\"<a> &\"";
-    QTest::newRow("non-ASCII") << QByteArray("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC") << prefix + QString::fromUtf8("\"gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\"");
-    QTest::newRow("outside the BMP") << QByteArray("&#x1F600;") << prefix + QString::fromUtf8("\"\xF0\x9F\x98\x80\"");
+    QTest::newRow("plain") << QByteArray("hello world") << line("hello world");
+    QTest::newRow("line feed") << QByteArray("a&#10;b") << line("a\\nb");
+    QTest::newRow("carriage return") << QByteArray("a&#13;b") << line("a\\rb");
+    QTest::newRow("tab") << QByteArray("a&#9;b") << line("a\\tb");
+    QTest::newRow("double quote") << QByteArray("say &quot;hi&quot;") << line("say \\\"hi\\\"");
+    QTest::newRow("apostrophe") << QByteArray("it's") << line("it's");
+    QTest::newRow("backslash") << QByteArray("C:\\dir") << line("C:\\\\dir");
+    QTest::newRow("empty") << QByteArray("") << line("");
+    QTest::newRow("markup characters") << QByteArray("&lt;a&gt; &amp;") << line("<a> &");
+    QTest::newRow("non-ASCII") << QByteArray("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC") << line("gr\xC3\xBC\xC3\x9F \xE2\x82\xAC");
+    QTest::newRow("outside the BMP") << QByteArray("&#x1F600;") << line("\xF0\x9F\x98\x80");
     // U+1FAE0 came with Unicode 14: Qt 6's debug stream knows it is printable, Qt 5's does not.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QTest::newRow("Unicode 14 character") << QByteArray("&#x1FAE0;") << prefix + QString::fromUtf8("\"\xF0\x9F\xAB\xA0\"");
+    QTest::newRow("Unicode 14 character") << QByteArray("&#x1FAE0;") << line("\xF0\x9F\xAB\xA0");
 #else
-    QTest::newRow("Unicode 14 character") << QByteArray("&#x1FAE0;") << prefix + "\"\\U0001FAE0\"";
+    QTest::newRow("Unicode 14 character") << QByteArray("&#x1FAE0;") << line("\\U0001FAE0");
 #endif
-    QTest::newRow("noncharacter") << QByteArray("&#x10FFFF;") << prefix + "\"\\U0010FFFF\"";
-    QTest::newRow("private use") << QByteArray("&#xE000;") << prefix + "\"\\uE000\"";
-    QTest::newRow("C1 control") << QByteArray("&#x85;") << prefix + "\"\\u0085\"";
-    QTest::newRow("trailing space") << QByteArray("end ") << prefix + "\"end \"";
+    QTest::newRow("noncharacter") << QByteArray("&#x10FFFF;") << line("\\U0010FFFF");
+    QTest::newRow("private use") << QByteArray("&#xE000;") << line("\\uE000");
+    QTest::newRow("C1 control") << QByteArray("&#x85;") << line("\\u0085");
+    QTest::newRow("trailing space") << QByteArray("end ") << line("end ");
     // clang-format on
 }
 
@@ -57,8 +60,7 @@ void tst_ReportFormat::valueQuoting()
     MessageRecorder recorder;
     parseWithQXmlStreamReader(document.path());
 
-    const QStringList expected = { QStringLiteral("\nParsing with QXmlStreamReader:"),
-                                   expectedLine };
+    const QStringList expected = { ExpectedLines::header(Reading::Plain), expectedLine };
     QCOMPARE(recorder.texts(), expected);
 }
 

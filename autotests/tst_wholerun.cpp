@@ -1,3 +1,4 @@
+#include "expectedlines.h"
 #include "messagerecorder.h"
 #include "testdocument.h"
 #include "xmlreadings.h"
@@ -16,61 +17,60 @@ private slots:
 
 void tst_WholeRun::run_data()
 {
-    QTest::addColumn<int>("kind");
+    using namespace ExpectedLines;
+
+    QTest::addColumn<TestDocument::Kind>("kind");
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList openFailures = {
-        QStringLiteral("Failed to open file for preprocessing."),
-        QStringLiteral("Failed to open file with QXmlStreamReader."),
-        QStringLiteral("Failed to open file with QXmlStreamReader."),
-        QStringLiteral("Failed to open file with QXmlSimpleReader."),
-    };
-    const QString prematureEnd = QStringLiteral(
-            "Error parsing XML with QXmlStreamReader: \"Premature end of document.\"");
-    const QString simpleError = QStringLiteral("Error parsing XML with QXmlSimpleReader.");
-
+    const TestDocument::Kind file = TestDocument::File;
+    const QString prematureEnd = streamError("Premature end of document.");
     // clang-format off
-    QTest::newRow("missing file") << int(TestDocument::Missing) << QByteArray() << openFailures;
-    QTest::newRow("directory in its place") << int(TestDocument::Directory) << QByteArray() << openFailures;
+    QTest::newRow("missing file") << TestDocument::Missing << QByteArray() << wholeRunOfOpenFailures();
+    QTest::newRow("directory in its place") << TestDocument::Directory << QByteArray() << wholeRunOfOpenFailures();
     // Nothing to preprocess: that reading writes nothing at all, not even its header.
     QTest::newRow("zero-length file")
-            << int(TestDocument::File) << QByteArray()
-            << QStringList {
-                   QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):"), prematureEnd,
-                   QStringLiteral("\nParsing with QXmlStreamReader:"), prematureEnd,
-                   QStringLiteral("\nParsing with QXmlSimpleReader:"), simpleError,
-               };
+            << file << QByteArray()
+            << wholeRunWithoutPreprocessing({ prematureEnd }, { prematureEnd }, { simpleError() });
     // The stream reader takes a NUL byte for the end of its input.
     QTest::newRow("NUL first")
-            << int(TestDocument::File) << QByteArray("\0<VALID_ELEMENT/>", 17)
-            << QStringList {
-                   QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):"), prematureEnd,
-                   QStringLiteral("\nParsing with QXmlStreamReader:"), prematureEnd,
-                   QStringLiteral("\nParsing with QXmlSimpleReader:"), simpleError,
-               };
+            << file << QByteArray("\0<VALID_ELEMENT/>", 17)
+            << wholeRunWithoutPreprocessing({ prematureEnd }, { prematureEnd }, { simpleError() });
     QTest::newRow("one element")
-            << int(TestDocument::File) << QByteArray("<VALID_ELEMENT TEXT=\"a\nb&#10;c\"/>")
-            << QStringList {
-                   QStringLiteral("\nParsing preprocessed XML with QXmlStreamReader:"),
-                   QStringLiteral("\"VALID_ELEMENT\" TEXT attribute: \"a\\nb\\nc\""),
-                   QStringLiteral("\nParsing with QXmlStreamReader (newline replacement only):"),
-                   QStringLiteral("\"VALID_ELEMENT\" TEXT attribute (processed): \"a b&#10;c\""),
-                   QStringLiteral("\nParsing with QXmlStreamReader:"),
-                   QStringLiteral("\"VALID_ELEMENT\" TEXT attribute: \"a b\\nc\""),
-                   QStringLiteral("\nParsing with QXmlSimpleReader:"),
-                   QStringLiteral("\"VALID_ELEMENT\" TEXT attribute: \"a\\nb\\nc\""),
-               };
+            << file << QByteArray("<VALID_ELEMENT TEXT=\"a\nb&#10;c\"/>")
+            << wholeRun({ report(Reading::Preprocessed, "VALID_ELEMENT", "a\\nb\\nc") },
+                        { report(Reading::Replacement, "VALID_ELEMENT", "a b&#10;c") },
+                        { report(Reading::Plain, "VALID_ELEMENT", "a b\\nc") },
+                        { report(Reading::Simple, "VALID_ELEMENT", "a\\nb\\nc") });
     // clang-format on
+
+    // Thousands of elements in all, at no depth to speak of: every reading reports each one.
+    constexpr int siblings = 5000;
+    QStringList reports[readingCount];
+    for (int at = 0; at < readingCount; ++at) {
+        for (int sibling = 0; sibling < siblings; ++sibling) {
+            reports[at].append(report(readings[at],
+                                      sibling % 2 ? "INVALID_ELEMENT" : "VALID_ELEMENT",
+                                      QString::number(sibling)));
+        }
+    }
+    QByteArray siblingsDocument = "<R>";
+    for (int sibling = 0; sibling < siblings; ++sibling) {
+        siblingsDocument += (sibling % 2 ? "<INVALID_ELEMENT TEXT=\"" : "<VALID_ELEMENT TEXT=\"")
+                + QByteArray::number(sibling) + "\"/>";
+    }
+    siblingsDocument += "</R>";
+    QTest::newRow("thousands of siblings")
+            << file << siblingsDocument << wholeRun(reports[0], reports[1], reports[2], reports[3]);
 }
 
 void tst_WholeRun::run()
 {
-    QFETCH(int, kind);
+    QFETCH(TestDocument::Kind, kind);
     QFETCH(QByteArray, document);
     QFETCH(QStringList, expected);
 
-    const TestDocument file(TestDocument::Kind(kind), document);
+    const TestDocument file(kind, document);
     QVERIFY(file.isValid());
     MessageRecorder recorder;
     runReadings(file.path());

@@ -26,6 +26,10 @@ constexpr qint64 peakAllowanceKiB = 16 * 1024;
 constexpr qint64 idleAllowanceKiB = 4 * 1024;
 constexpr double scalingAllowance = 1.1; // of the growth of the document
 
+// The exit code when the measurements ran but a target was missed; 1 is for a failure to
+// measure at all, 2 for bad options.
+constexpr int missedTargetExitCode = 3;
+
 const Task tableTasks[] = { Task::BareScan,     Task::Preprocessing, Task::StreamReaderProcessed,
                             Task::StreamReader, Task::SimpleReader,  Task::WholeRun };
 
@@ -121,7 +125,8 @@ Measurement combineRuns(const std::vector<Measurement> &runs)
 
 using Results = QMap<Task, Measurement>;
 
-void printTable(const Document &document, const Results &results)
+// Returns whether the whole run met every target.
+bool printTable(const Document &document, const Results &results)
 {
     const double bare = results.value(Task::BareScan).seconds;
     out() << Qt::endl
@@ -135,7 +140,7 @@ void printTable(const Document &document, const Results &results)
               << QString::number(m.cpuSeconds, 'f', 3).rightJustified(9)
               << mib(m.peakKiB).rightJustified(15) << Qt::endl;
         if (task == Task::Preprocessing) {
-            out() << QStringLiteral("       of which preprocessXML()").leftJustified(44)
+            out() << QStringLiteral("       of which before its scan starts").leftJustified(44)
                   << QString::number(m.preprocessSeconds, 'f', 3).rightJustified(11)
                   << QString::number(m.preprocessSeconds / bare, 'f', 2).rightJustified(9)
                   << Qt::endl;
@@ -146,19 +151,24 @@ void printTable(const Document &document, const Results &results)
     const double wholeRatio = whole.seconds / bare;
     const qint64 peakLimitKiB = qint64(peakPerFileSize * document.bytes / 1024) + peakAllowanceKiB;
     const qint64 idleGrowthKiB = whole.residentIdleKiB - whole.residentBeforeKiB;
+    const bool timeMet = wholeRatio <= wholeRunPerBareScan;
+    const bool peakMet = whole.peakKiB <= peakLimitKiB;
+    const bool idleMet = idleGrowthKiB <= idleAllowanceKiB;
     out() << Qt::endl
           << "Whole run <= " << wholeRunPerBareScan
-          << " x bare scan: " << QString::number(wholeRatio, 'f', 2)
-          << " x: " << yesNo(wholeRatio <= wholeRunPerBareScan) << Qt::endl
+          << " x bare scan: " << QString::number(wholeRatio, 'f', 2) << " x: " << yesNo(timeMet)
+          << Qt::endl
           << "Whole run peak RSS <= 5 x file size + 16 MiB: " << mib(whole.peakKiB) << " MiB of "
-          << mib(peakLimitKiB) << " MiB: " << yesNo(whole.peakKiB <= peakLimitKiB) << Qt::endl
+          << mib(peakLimitKiB) << " MiB: " << yesNo(peakMet) << Qt::endl
           << "RSS before the readings " << mib(whole.residentBeforeKiB) << " MiB, idle after them "
           << mib(whole.residentIdleKiB) << " MiB (" << (idleGrowthKiB >= 0 ? "+" : "")
           << mib(idleGrowthKiB) << " MiB); within " << mib(idleAllowanceKiB)
-          << " MiB: " << yesNo(idleGrowthKiB <= idleAllowanceKiB) << Qt::endl;
+          << " MiB: " << yesNo(idleMet) << Qt::endl;
+    return timeMet && peakMet && idleMet;
 }
 
-void printScaling(const Document &from, const Results &fromResults, const Document &to,
+// Returns whether the whole run and the preprocessing reading scaled within the allowance.
+bool printScaling(const Document &from, const Results &fromResults, const Document &to,
                   const Results &toResults)
 {
     const double growth = double(to.elements) / from.elements;
@@ -167,14 +177,18 @@ void printScaling(const Document &from, const Results &fromResults, const Docume
           << "Scaling from " << from.elements << " to " << to.elements << " elements (x"
           << QString::number(growth, 'f', 1) << ", allowed x" << QString::number(allowed, 'f', 1)
           << "):" << Qt::endl;
+    bool met = true;
     for (Task task : tableTasks) {
         const double ratio = toResults.value(task).seconds / fromResults.value(task).seconds;
         out() << "  " << taskTitle(task).leftJustified(44) << " x"
               << QString::number(ratio, 'f', 2).leftJustified(7);
-        if (task == Task::WholeRun || task == Task::Preprocessing)
+        if (task == Task::WholeRun || task == Task::Preprocessing) {
             out() << yesNo(ratio <= allowed);
+            met = met && ratio <= allowed;
+        }
         out() << Qt::endl;
     }
+    return met;
 }
 
 int runTable(const QList<int> &elementCounts, const BenchDocumentOptions &baseOptions,
@@ -213,6 +227,7 @@ int runTable(const QList<int> &elementCounts, const BenchDocumentOptions &baseOp
     }
 
     QList<Results> allResults;
+    bool targetsMet = true;
     for (int i = 0; i < documents.size(); ++i) {
         const Document &document = documents.at(i);
         Results results;
@@ -230,11 +245,18 @@ int runTable(const QList<int> &elementCounts, const BenchDocumentOptions &baseOp
               << "Report lines are written to a file per measurement, formatted like Qt's default"
               << " message handler; fastest of " << repetitions << " runs, each in its own process."
               << Qt::endl;
-        printTable(document, results);
+        targetsMet = printTable(document, results) && targetsMet;
         allResults.append(results);
     }
-    for (int i = 1; i < documents.size(); ++i)
-        printScaling(documents.first(), allResults.first(), documents.at(i), allResults.at(i));
+    for (int i = 1; i < documents.size(); ++i) {
+        targetsMet = printScaling(documents.first(), allResults.first(), documents.at(i),
+                                  allResults.at(i))
+                && targetsMet;
+    }
+    if (!targetsMet) {
+        out() << Qt::endl << "At least one target was missed." << Qt::endl;
+        return missedTargetExitCode;
+    }
     return 0;
 }
 

@@ -1,42 +1,61 @@
 #include "literalreadings.h"
 
 #include "literalrewrite.h"
+#include "readinglog.h"
 #include "xmlreadings.h"
 
-#include <QDebug>
 #include <QFile>
 
-#include <cstring>
 #include <utility>
 
 namespace {
 
-// preprocessXML() as it stands, with the other rewrite: the same open mode, the same
-// decoding up to the first NUL byte, the same failure line.
-QString literalPreprocessXML(const QString &filePath)
+// Passes on everything but what the first reading yields.
+class WithoutFirstReading : public ReadingSink
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "Failed to open file for preprocessing.";
-        return QString();
+public:
+    explicit WithoutFirstReading(ReadingSink &sink) : m_sink(sink) { }
+
+    void started(Reading reading) override
+    {
+        if (reading != Reading::Preprocessed)
+            m_sink.started(reading);
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const void *nul = std::memchr(bytes.constData(), '\0', size_t(bytes.size()));
-    const int length = nul ? int(static_cast<const char *>(nul) - bytes.constData()) : bytes.size();
-    return literalRewriteTextValueLineFeeds(QString::fromUtf8(bytes.constData(), length));
-}
+    void valueRead(Reading reading, const ReportedValue &value) override
+    {
+        if (reading != Reading::Preprocessed)
+            m_sink.valueRead(reading, value);
+    }
+    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override
+    {
+        if (reading != Reading::Preprocessed)
+            m_sink.failed(reading, failure, error);
+    }
+
+private:
+    ReadingSink &m_sink;
+};
 
 } // namespace
 
 void runReadingsWithLiteralRewrite(const QString &filePath)
 {
+    ReadingLog log;
+    // The first reading as readPreprocessedXML() does it, with the literal rewrite: the file
+    // opened in text mode, its bytes decoded as UTF-8 up to the first NUL byte.
     {
-        QString preprocessedContent = literalPreprocessXML(filePath);
-        if (!preprocessedContent.isEmpty())
-            parsePreprocessedXML(std::move(preprocessedContent));
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            log.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+        } else {
+            QString text =
+                    literalRewriteTextValueLineFeeds(QString::fromUtf8(file.readAll().constData()));
+            file.close();
+            if (!text.isEmpty())
+                parsePreprocessedXML(std::move(text), log);
+        }
     }
-    newParseWithQXmlStreamReader(filePath);
-    parseWithQXmlStreamReader(filePath);
-    parseWithQXmlSimpleReader(filePath);
+    // The rest as runReadings() runs it. Its own first reading runs too, out of the log.
+    WithoutFirstReading rest(log);
+    runReadings(filePath, rest);
 }

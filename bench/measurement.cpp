@@ -4,6 +4,7 @@
 #include "literalreadings.h"
 #include "memoryusage.h"
 #include "messagefile.h"
+#include "readinglog.h"
 #include "xmlreadings.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,11 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <utility>
-
 #include <sys/resource.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 const char childTaskOption[] = "child-task";
 const char childDocumentOption[] = "child-document";
@@ -58,17 +61,44 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The program's log, timing the first reading up to the start of its scan: reading the file,
+// rewriting its text and setting up the reader.
+class ScanStartClock : public ReadingSink
+{
+public:
+    ScanStartClock() { m_timer.start(); }
+
+    double secondsToScan() const { return m_secondsToScan; }
+
+    void started(Reading reading) override
+    {
+        if (reading == Reading::Preprocessed)
+            m_secondsToScan = secondsSince(m_timer);
+        m_log.started(reading);
+    }
+    void valueRead(Reading reading, const ReportedValue &value) override
+    {
+        m_log.valueRead(reading, value);
+    }
+    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override
+    {
+        m_log.failed(reading, failure, error);
+    }
+
+private:
+    ReadingLog m_log;
+    QElapsedTimer m_timer;
+    double m_secondsToScan = 0;
+};
+
 // The readings themselves, as runReadings() calls them.
 void runReading(Task task, const QString &documentPath, Measurement *measurement)
 {
     switch (task) {
     case Task::Preprocessing: {
-        QElapsedTimer timer;
-        timer.start();
-        QString preprocessedContent = preprocessXML(documentPath);
-        measurement->preprocessSeconds = secondsSince(timer);
-        if (!preprocessedContent.isEmpty())
-            parsePreprocessedXML(std::move(preprocessedContent));
+        ScanStartClock clock;
+        readPreprocessedXML(documentPath, clock);
+        measurement->preprocessSeconds = clock.secondsToScan();
         break;
     }
     case Task::StreamReaderProcessed:
@@ -175,6 +205,10 @@ Measurement measureHere(Task task, const QString &documentPath, const QString &o
     measurement.cpuSeconds = processCpuSeconds() - cpuBefore;
 
     if (task == Task::WholeRun || task == Task::WholeRunLiteral) {
+#ifdef __GLIBC__
+        // What main() does before it idles: the heap's free memory handed back.
+        malloc_trim(0);
+#endif
         QTimer::singleShot(idleMilliseconds, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         measurement.residentIdleKiB = residentKiB();

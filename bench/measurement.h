@@ -7,7 +7,7 @@
 // own too.
 enum class Task {
     BareScan, // one QXmlStreamReader pass that only counts, no output
-    Preprocessing, // reading 1: preprocessXML() + parsePreprocessedXML()
+    Preprocessing, // reading 1: readPreprocessedXML()
     StreamReaderProcessed, // reading 2: newParseWithQXmlStreamReader()
     StreamReader, // reading 3: parseWithQXmlStreamReader()
     SimpleReader, // reading 4: parseWithQXmlSimpleReader()
@@ -23,7 +23,7 @@ struct Measurement
     bool ok = false;
     double seconds = 0; // the task, with its report lines written out to the output file
     double cpuSeconds = 0; // user + system time of the same
-    double preprocessSeconds = 0; // Preprocessing: the part in preprocessXML()
+    double preprocessSeconds = 0; // Preprocessing: the part before the scan starts
     qint64 count = 0; // BareScan: the matching elements found
     qint64 peakKiB = -1; // VmHWM at the end of the child process
     qint64 residentBeforeKiB = -1; // WholeRun: VmRSS before the readings

@@ -1,7 +1,8 @@
 # xml::sanitizers carries the sanitizer options to every target: xmlreadings links it
 # publicly, and the program, the tests and the fuzzer all link xmlreadings.
 #
-# XML_SANITIZE: AddressSanitizer and UndefinedBehaviorSanitizer, stopping at the first error.
+# XML_SANITIZE: AddressSanitizer and UndefinedBehaviorSanitizer, stopping at the first error,
+# with debug information for the stacks and with Q_ASSERT on.
 # XML_FUZZ: the same, plus libFuzzer's coverage instrumentation (clang only); its build
 # is sanitized throughout because the fuzzer links our instrumented code.
 
@@ -19,8 +20,10 @@ add_library(xml::sanitizers ALIAS xmlsanitizers)
 if(XML_SANITIZE OR XML_FUZZ)
     set(sanitizerOptions
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-    target_compile_options(xmlsanitizers INTERFACE ${sanitizerOptions})
+    target_compile_options(xmlsanitizers INTERFACE ${sanitizerOptions} -g)
     target_link_options(xmlsanitizers INTERFACE ${sanitizerOptions})
+    # Q_ASSERT runs here in any build type: Qt's CMake adds QT_NO_DEBUG to all but Debug.
+    target_compile_definitions(xmlsanitizers INTERFACE QT_FORCE_ASSERTS)
 endif()
 
 if(XML_FUZZ)

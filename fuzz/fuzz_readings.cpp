@@ -39,12 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static ReadingsHarness harness(ReadingsHarness::AbortAtViolation);
     harness.run(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
 
+    // Each shape is set once, however often it is written: libFuzzer takes a counter that
+    // grows into a new range for a new feature, so counting lines would keep every input that
+    // only repeats an element.
     int reading = 0;
     for (const QString &text : harness.messages()) {
         reading += text.startsWith(QLatin1Char('\n'));
         const uint feature = qHash(lineShape(text), uint(reading));
-        std::uint8_t &counter = outputFeatures[feature % sizeof(outputFeatures)];
-        counter = std::uint8_t(counter + 1);
+        outputFeatures[feature % sizeof(outputFeatures)] = 1;
     }
     return 0;
 }

@@ -11,7 +11,8 @@ seconds=${1:-1800}
 workers=${2:-8}
 build=build-fuzz
 
-scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev clang libclang-rt-14-dev
+scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev
+scripts/install-clang.sh
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXML_FUZZ=ON
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_readings
 fuzz/seed.sh "$build/seeds"

@@ -5,7 +5,8 @@
 #   scripts/test.sh --sanitize   with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/test.sh --qt6        against Qt 6 and its Core5Compat module
 #
-# The options combine; each combination has a build folder of its own.
+# The options combine; each combination has a build folder of its own. XML_BUILD_JOBS and
+# XML_TEST_JOBS bound the parallel compile and test jobs (default: every core, one test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,7 +43,11 @@ if [ "$sanitize" = ON ]; then
     fi
 fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+# The sanitizer build is optimized as a release is, with debug information and Q_ASSERT on.
+buildType=Release
+[ "$sanitize" = ON ] && buildType=RelWithDebInfo
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
     -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize"
-cmake --build "$build" --parallel "$(nproc)"
-ctest --test-dir "$build" --output-on-failure --timeout 900
+cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
+ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900

@@ -44,7 +44,9 @@ std::vector<Segment> findSegmentsWithLineFeeds(const QString &content)
     const qsizetype size = content.size();
 
     // Each such segment holds a line feed and at least seven other characters. Reserving for
-    // as many as there can be touches no memory that is not used.
+    // as many as there can be saves regrowing, but may allocate far more than is used; that
+    // excess stays out of resident memory only where the allocator maps a large block afresh
+    // and the kernel backs just the pages written, as glibc does beyond its mmap threshold.
     std::vector<Segment> segments;
     segments.reserve(size_t(qMin(qsizetype(content.count(QLatin1Char('\n'))), size / 8)));
     qsizetype nextMatchFrom = 0;
