@@ -5,8 +5,10 @@
 #include "stackbudget.h"
 #include "xmlreadings.h"
 
+#include <QSet>
+
 #include <algorithm>
-#include <map>
+#include <iterator>
 
 namespace {
 
@@ -17,9 +19,14 @@ constexpr int domOnlyOrder = 1 << 30;
 class ComparisonCollector : public ReadingSink, public DomSink
 {
 public:
-    explicit ComparisonCollector(DocumentScan scan) : m_scan(std::move(scan)) { }
+    explicit ComparisonCollector(DocumentScan scan) : m_scan(std::move(scan))
+    {
+        m_elements.reserve(m_scan.startTags.size());
+    }
 
-    void started(Reading) override { }
+    // Each reading reports in document order: it walks the elements held from the start, and
+    // the elements new to it join them when it is done.
+    void started(Reading) override { mergeNewElements(); }
 
     void valueRead(Reading reading, const ReportedValue &value) override
     {
@@ -32,6 +39,24 @@ public:
     }
 
     void domValueRead(const ReportedValue &value) override { store(ComparedReading::Dom, value); }
+
+    void mergeNewElements()
+    {
+        m_cursor = 0;
+        if (m_newElements.isEmpty())
+            return;
+        QVector<ComparedElement> merged;
+        merged.reserve(m_elements.size() + m_newElements.size());
+        std::merge(std::make_move_iterator(m_elements.begin()),
+                   std::make_move_iterator(m_elements.end()),
+                   std::make_move_iterator(m_newElements.begin()),
+                   std::make_move_iterator(m_newElements.end()), std::back_inserter(merged),
+                   [](const ComparedElement &a, const ComparedElement &b) {
+                       return a.elementIndex < b.elementIndex;
+                   });
+        m_elements = std::move(merged);
+        m_newElements.clear();
+    }
 
     void domFailed(const ReadingError &error) override
     {
@@ -47,39 +72,59 @@ public:
 
     DocumentComparison finish(const QString &displayName)
     {
+        mergeNewElements();
         DocumentComparison comparison;
         comparison.displayName = displayName;
         comparison.ends = m_ends;
-        comparison.elements.reserve(int(m_elements.size()));
-        for (auto &entry : m_elements) {
-            ComparedElement &element = entry.second;
-            std::stable_sort(element.attributes.begin(), element.attributes.end(),
-                             [](const ComparedAttribute &a, const ComparedAttribute &b) {
-                                 return a.order < b.order;
-                             });
-            comparison.elements.append(std::move(element));
+        for (ComparedElement &element : m_elements) {
+            if (element.attributes.size() > 1) {
+                std::stable_sort(element.attributes.begin(), element.attributes.end(),
+                                 [](const ComparedAttribute &a, const ComparedAttribute &b) {
+                                     return a.order < b.order;
+                                 });
+            }
         }
-        m_elements.clear();
+        comparison.elements = std::move(m_elements);
         return comparison;
     }
 
 private:
     ComparedElement &element(ComparedReading reading, const ReportedValue &value)
     {
-        auto [found, inserted] = m_elements.try_emplace(value.elementIndex);
-        ComparedElement &element = found->second;
-        if (inserted) {
-            element.elementIndex = value.elementIndex;
+        while (m_cursor < m_elements.size()
+               && m_elements.at(m_cursor).elementIndex < value.elementIndex)
+            ++m_cursor;
+        ComparedElement *element = nullptr;
+        if (m_cursor < m_elements.size()
+            && m_elements.at(m_cursor).elementIndex == value.elementIndex) {
+            element = &m_elements[m_cursor];
+        } else if (!m_newElements.isEmpty()
+                   && m_newElements.last().elementIndex == value.elementIndex) {
+            element = &m_newElements.last();
+        } else {
+            m_newElements.append(ComparedElement());
+            element = &m_newElements.last();
+            element->elementIndex = value.elementIndex;
             if (const StartTagPosition *tag = m_scan.startTag(value.elementIndex)) {
-                element.lineNumber = tag->lineNumber;
-                element.columnNumber = tag->columnNumber;
+                element->lineNumber = tag->lineNumber;
+                element->columnNumber = tag->columnNumber;
             }
         }
         // The stream readings give local names, the simple reader and the DOM qualified ones.
-        if (element.name.isEmpty() || reading == ComparedReading::Simple
+        if (element->name.isEmpty() || reading == ComparedReading::Simple
             || reading == ComparedReading::Dom)
-            element.name = value.elementName;
-        return element;
+            element->name = interned(value.elementName);
+        return *element;
+    }
+
+    // Names repeat from element to element: each is held once.
+    QString interned(const QString &name)
+    {
+        const auto found = m_names.constFind(name);
+        if (found != m_names.constEnd())
+            return *found;
+        m_names.insert(name);
+        return name;
     }
 
     void store(ComparedReading reading, const ReportedValue &value)
@@ -96,7 +141,7 @@ private:
                 reported.attributes.begin(), reported.attributes.end(),
                 [&value](const ComparedAttribute &a) { return a.name == value.attributeName; });
         if (attribute == reported.attributes.end()) {
-            reported.attributes.append({ value.attributeName, {}, domOnlyOrder });
+            reported.attributes.append({ interned(value.attributeName), {}, domOnlyOrder });
             attribute = reported.attributes.end() - 1;
         }
         if (reading != ComparedReading::Dom && attribute->order >= domOnlyOrder)
@@ -126,7 +171,10 @@ private:
     }
 
     DocumentScan m_scan;
-    std::map<qint64, ComparedElement> m_elements;
+    QVector<ComparedElement> m_elements; // in document order
+    QVector<ComparedElement> m_newElements; // those the current reading adds, in its order
+    int m_cursor = 0;
+    QSet<QString> m_names;
     std::array<ReadingEnd, comparedReadingCount> m_ends;
     std::array<int, comparedReadingCount> m_attributesOfLast {};
 };
@@ -146,6 +194,7 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
         readDom(path, selection, collector);
     else
         collector.leaveOutDom(plan.reason);
+    collector.mergeNewElements();
     runReadings(path, collector, selection);
     return collector.finish(displayName);
 }
