@@ -9,8 +9,8 @@ LintOutcome checkLiteralBreaks(const QString &, const QString &displayName,
     return LintOutcome::Error;
 }
 
-LintOutcome fixLiteralBreaks(const QString &, const QString &displayName,
-                             const ReadingSelection &, bool, QIODevice &, QTextStream &err)
+LintOutcome fixLiteralBreaks(const QString &, const QString &displayName, const ReadingSelection &,
+                             bool, QIODevice &, QTextStream &err)
 {
     err << "xmllinebreaks-compare: " << displayName << ": --fix is not built yet\n";
     return LintOutcome::Error;

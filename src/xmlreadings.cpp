@@ -10,6 +10,7 @@
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlLocator>
+#include <QXmlParseException>
 #include <QXmlSimpleReader>
 
 #include <cstring>
@@ -221,9 +222,17 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
             return true;
         }
 
+        // Keeps the reader's own words; the parse ends as it would without an error handler.
+        bool fatalError(const QXmlParseException &exception) override
+        {
+            m_errorMessage = exception.message();
+            return false;
+        }
+
         ReadingError position() const
         {
             ReadingError error;
+            error.message = m_errorMessage;
             if (m_locator) {
                 error.lineNumber = m_locator->lineNumber();
                 error.columnNumber = m_locator->columnNumber();
@@ -262,6 +271,7 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
         ReadingSink &m_sink;
         const ReadingSelection &m_selection;
         QXmlLocator *m_locator = nullptr;
+        QString m_errorMessage;
         int m_depth = 0;
         qint64 m_elementIndex = -1;
     };
@@ -275,6 +285,7 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
     QXmlSimpleReader reader;
     SimpleHandler handler(sink, selection);
     reader.setContentHandler(&handler);
+    reader.setErrorHandler(&handler);
     sink.started(Reading::Simple);
     if (!reader.parse(&source))
         sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());

@@ -1,0 +1,306 @@
+#include "benchdocument.h"
+#include "xmlreadings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+// bench_compare: times xmllinebreaks-compare on a generated document against what it is held
+// to, each run in a process of its own (its peak memory its own too): the program's whole run
+// and a bare stream-reader scan, both this executable started again with --child, and a bare
+// QDomDocument::setContent() of the file. Exits with 1 when a target is missed.
+
+extern char **environ;
+
+namespace {
+
+constexpr double jsonPerWholeRun = 2;
+constexpr double checkPerBareScan = 2;
+constexpr double fixPerBareScan = 3;
+constexpr double peakPerReference = 1.25;
+constexpr qint64 peakFilePart = 8;
+constexpr qint64 peakAllowanceKiB = 32 * 1024;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// The children's work.
+
+int bareScan(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 1;
+    QXmlStreamReader xml(&file);
+    qint64 count = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && (xml.name() == QLatin1String("VALID_ELEMENT")
+                || xml.name() == QLatin1String("INVALID_ELEMENT")))
+            ++count;
+    }
+    return xml.hasError() || count == 0 ? 1 : 0;
+}
+
+int bareDom(const QString &path)
+{
+    QFile file(path);
+    QDomDocument document;
+    return file.open(QIODevice::ReadOnly) && document.setContent(&file) ? 0 : 1;
+}
+
+QFile *logFile = nullptr;
+
+// As Qt's default handler writes a message, to standard output instead of standard error.
+void writeMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    logFile->write(text.toLocal8Bit());
+    logFile->write("\n", 1);
+}
+
+int wholeRun(const QString &path)
+{
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly))
+        return 1;
+    logFile = &standardOutput;
+    qInstallMessageHandler(writeMessage);
+    runReadings(path);
+    return 0;
+}
+
+// The harness's side.
+
+struct Measurement
+{
+    bool ok = false;
+    int status = -1;
+    double seconds = 0;
+    qint64 peakKiB = 0;
+};
+
+Measurement measure(const QString &program, const QStringList &arguments, const QString &outPath)
+{
+    std::vector<QByteArray> storage { QFile::encodeName(program) };
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outName = QFile::encodeName(outPath);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Measurement m;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return m;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return m;
+    m.seconds = timer.nsecsElapsed() / 1e9;
+    m.peakKiB = usage.ru_maxrss;
+    m.ok = WIFEXITED(status);
+    m.status = m.ok ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+struct Task
+{
+    QString title;
+    QString program;
+    QStringList arguments;
+    QList<int> goodStatuses;
+    Measurement result;
+};
+
+QString mib(qint64 kib)
+{
+    return QString::number(double(kib) / 1024, 'f', 1);
+}
+
+bool report(const QString &what, double value, double limit, const QString &unit)
+{
+    const bool met = value <= limit;
+    out() << what << ": " << QString::number(value, 'f', 2) << unit << " of at most "
+          << QString::number(limit, 'f', 2) << unit << ": " << (met ? "yes" : "NO, target missed")
+          << Qt::endl;
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Times xmllinebreaks-compare on a generated document against the program's whole "
+            "run, a bare stream-reader scan and a bare QDomDocument of it."));
+    parser.addHelpOption();
+    const QCommandLineOption elementsOption({ QStringLiteral("n"), QStringLiteral("elements") },
+                                            QStringLiteral("Matching elements (default 1000000)."),
+                                            QStringLiteral("count"), QStringLiteral("1000000"));
+    const QCommandLineOption repeatOption({ QStringLiteral("r"), QStringLiteral("repeat") },
+                                          QStringLiteral("Runs of each; the fastest counts."),
+                                          QStringLiteral("runs"), QStringLiteral("3"));
+    const QCommandLineOption commandOption(
+            QStringLiteral("command"), QStringLiteral("The command to measure."),
+            QStringLiteral("path"), QStringLiteral(COMPARE_COMMAND_PATH));
+    QCommandLineOption childOption(QStringLiteral("child"), QString(), QStringLiteral("task"));
+    childOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({ elementsOption, repeatOption, commandOption, childOption });
+    parser.addPositionalArgument(QStringLiteral("document"), QString());
+    parser.process(application);
+
+    if (parser.isSet(childOption)) {
+        const QString task = parser.value(childOption);
+        const QString path = parser.positionalArguments().value(0);
+        if (task == QLatin1String("bare-scan"))
+            return bareScan(path);
+        if (task == QLatin1String("bare-dom"))
+            return bareDom(path);
+        if (task == QLatin1String("whole-run"))
+            return wholeRun(path);
+        return 2;
+    }
+
+    bool ok = false;
+    BenchDocumentOptions options;
+    options.matchingElements = parser.value(elementsOption).toInt(&ok);
+    const int repetitions = parser.value(repeatOption).toInt();
+    if (!ok || options.matchingElements <= 0 || repetitions <= 0)
+        parser.showHelp(2);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    const QString document = folder.filePath(QStringLiteral("document.xml"));
+    if (!writeBenchDocument(document, options))
+        return 1;
+    const qint64 bytes = QFileInfo(document).size();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString command = parser.value(commandOption);
+    const QString child = QStringLiteral("--child");
+
+    QList<Task> tasks {
+        { QStringLiteral("bare QXmlStreamReader scan"),
+          self,
+          { child, QStringLiteral("bare-scan"), document },
+          { 0 },
+          {} },
+        { QStringLiteral("bare QDomDocument::setContent()"),
+          self,
+          { child, QStringLiteral("bare-dom"), document },
+          { 0 },
+          {} },
+        { QStringLiteral("xmllinebreaks: whole run, log to a file"),
+          self,
+          { child, QStringLiteral("whole-run"), document },
+          { 0 },
+          {} },
+        { QStringLiteral("xmllinebreaks-compare --format json"),
+          command,
+          { QStringLiteral("--format"), QStringLiteral("json"), document },
+          { 0 },
+          {} },
+        { QStringLiteral("xmllinebreaks-compare (table)"),
+          command,
+          { QStringLiteral("--color"), QStringLiteral("never"), document },
+          { 0 },
+          {} },
+        { QStringLiteral("xmllinebreaks-compare --check"),
+          command,
+          { QStringLiteral("--check"), document },
+          { 0, 1 },
+          {} },
+        { QStringLiteral("xmllinebreaks-compare --fix"),
+          command,
+          { QStringLiteral("--fix"), document },
+          { 0, 1 },
+          {} },
+    };
+    const QString output = folder.filePath(QStringLiteral("output"));
+    for (int round = 1; round <= repetitions; ++round) {
+        for (Task &task : tasks) {
+            QTextStream(stderr) << "  round " << round << "/" << repetitions << ": " << task.title
+                                << Qt::endl;
+            const Measurement m = measure(task.program, task.arguments, output);
+            Measurement &result = task.result;
+            if (round == 1 || (m.ok && m.seconds < result.seconds)) {
+                const qint64 peak = qMax(result.peakKiB, m.peakKiB);
+                const int status = round == 1 ? m.status : result.status;
+                result = m;
+                result.peakKiB = peak;
+                result.status = status;
+            } else {
+                result.peakKiB = qMax(result.peakKiB, m.peakKiB);
+            }
+            if (!m.ok || !task.goodStatuses.contains(m.status))
+                result.ok = false, result.status = m.status;
+        }
+    }
+
+    out() << "Document: " << options.matchingElements << " matching elements, " << bytes
+          << " bytes (" << mib(bytes / 1024) << " MiB); fastest of " << repetitions
+          << " runs, peak of all" << Qt::endl
+          << Qt::endl
+          << QStringLiteral("Measurement").leftJustified(44) << "   Seconds  Peak RSS MiB  Exit"
+          << Qt::endl;
+    bool allRan = true;
+    for (const Task &task : qAsConst(tasks)) {
+        out() << task.title.leftJustified(44)
+              << QString::number(task.result.seconds, 'f', 3).rightJustified(10)
+              << mib(task.result.peakKiB).rightJustified(14)
+              << QString::number(task.result.status).rightJustified(6)
+              << (task.result.ok ? "" : "  (did not run as it should)") << Qt::endl;
+        allRan = allRan && task.result.ok;
+    }
+    out() << Qt::endl;
+    const Measurement &bare = tasks.at(0).result;
+    const Measurement &dom = tasks.at(1).result;
+    const Measurement &whole = tasks.at(2).result;
+    const Measurement &json = tasks.at(3).result;
+    const Measurement &check = tasks.at(5).result;
+    const Measurement &fix = tasks.at(6).result;
+    bool met = allRan;
+    met = report(QStringLiteral("--format json per whole run"), json.seconds / whole.seconds,
+                 jsonPerWholeRun, QStringLiteral(" x"))
+            && met;
+    met = report(QStringLiteral("--check per bare scan"), check.seconds / bare.seconds,
+                 checkPerBareScan, QStringLiteral(" x"))
+            && met;
+    met = report(QStringLiteral("--fix per bare scan"), fix.seconds / bare.seconds, fixPerBareScan,
+                 QStringLiteral(" x"))
+            && met;
+    const qint64 reference = qMax(dom.peakKiB, peakFilePart * bytes / 1024 + peakAllowanceKiB);
+    met = report(QStringLiteral("--format json peak RSS, MiB"), double(json.peakKiB) / 1024,
+                 peakPerReference * double(reference) / 1024, QString())
+            && met;
+    return met ? 0 : 1;
+}

@@ -1,0 +1,35 @@
+#ifndef COMMANDLINE_H
+#define COMMANDLINE_H
+
+#include "readingsink.h"
+#include "terminal.h"
+
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+
+enum class CommandMode { Compare, Check, Fix };
+enum class OutputFormat { Table, Json };
+
+struct CommandOptions
+{
+    CommandMode mode = CommandMode::Compare;
+    OutputFormat format = OutputFormat::Table;
+    ColorChoice color = ColorChoice::Auto;
+    bool inPlace = false;
+    ReadingSelection selection;
+    QStringList files; // "-" for standard input
+};
+
+// The options of the command, or a usage error: a message on standard error and status 2
+// (--help and --version end the process with 0 themselves).
+struct ParsedCommandLine
+{
+    CommandOptions options;
+    QString usageError; // empty when the command line is good
+};
+
+ParsedCommandLine parseCommandLine(const QCoreApplication &application);
+
+#endif // COMMANDLINE_H

@@ -1,0 +1,229 @@
+#include "documentcomparison.h"
+
+#include "documentscan.h"
+#include "domreading.h"
+#include "stackbudget.h"
+#include "xmlreadings.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Attributes the DOM alone reports follow those the readings report, in the DOM's order.
+constexpr int domOnlyOrder = 1 << 30;
+
+// Gathers what the readings yield, element by element.
+class ComparisonCollector : public ReadingSink, public DomSink
+{
+public:
+    explicit ComparisonCollector(DocumentScan scan) : m_scan(std::move(scan))
+    {
+        m_elements.reserve(m_scan.startTags.size());
+    }
+
+    // Each reading reports in document order: it walks the elements held from the start, and
+    // the elements new to it join them when it is done.
+    void started(Reading) override { mergeNewElements(); }
+
+    void valueRead(Reading reading, const ReportedValue &value) override
+    {
+        store(comparedReading(reading), value);
+    }
+
+    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override
+    {
+        fail(comparedReading(reading), failure, error);
+    }
+
+    void domValueRead(const ReportedValue &value) override { store(ComparedReading::Dom, value); }
+
+    void mergeNewElements()
+    {
+        m_cursor = 0;
+        if (m_newElements.isEmpty())
+            return;
+        QVector<ComparedElement> merged;
+        merged.reserve(m_elements.size() + m_newElements.size());
+        std::merge(std::make_move_iterator(m_elements.begin()),
+                   std::make_move_iterator(m_elements.end()),
+                   std::make_move_iterator(m_newElements.begin()),
+                   std::make_move_iterator(m_newElements.end()), std::back_inserter(merged),
+                   [](const ComparedElement &a, const ComparedElement &b) {
+                       return a.elementIndex < b.elementIndex;
+                   });
+        m_elements = std::move(merged);
+        m_newElements.clear();
+    }
+
+    void domFailed(const ReadingError &error) override
+    {
+        fail(ComparedReading::Dom, ReadingFailure::ParseError, error);
+    }
+
+    void leaveOutDom(const QString &reason)
+    {
+        ReadingEnd &end = m_ends[size_t(ComparedReading::Dom)];
+        end.failed = true;
+        end.leftOutReason = reason;
+    }
+
+    DocumentComparison finish(const QString &displayName)
+    {
+        mergeNewElements();
+        DocumentComparison comparison;
+        comparison.displayName = displayName;
+        comparison.ends = m_ends;
+        for (ComparedElement &element : m_elements) {
+            if (element.attributes.size() > 1) {
+                std::stable_sort(element.attributes.begin(), element.attributes.end(),
+                                 [](const ComparedAttribute &a, const ComparedAttribute &b) {
+                                     return a.order < b.order;
+                                 });
+            }
+        }
+        comparison.elements = std::move(m_elements);
+        return comparison;
+    }
+
+private:
+    ComparedElement &element(ComparedReading reading, const ReportedValue &value)
+    {
+        while (m_cursor < m_elements.size()
+               && m_elements.at(m_cursor).elementIndex < value.elementIndex)
+            ++m_cursor;
+        ComparedElement *element = nullptr;
+        if (m_cursor < m_elements.size()
+            && m_elements.at(m_cursor).elementIndex == value.elementIndex) {
+            element = &m_elements[m_cursor];
+        } else if (!m_newElements.isEmpty()
+                   && m_newElements.last().elementIndex == value.elementIndex) {
+            element = &m_newElements.last();
+        } else {
+            m_newElements.append(ComparedElement());
+            element = &m_newElements.last();
+            element->elementIndex = value.elementIndex;
+            if (const StartTagPosition *tag = m_scan.startTag(value.elementIndex)) {
+                element->lineNumber = tag->lineNumber;
+                element->columnNumber = tag->columnNumber;
+            }
+        }
+        // The stream readings give local names, the simple reader and the DOM qualified ones.
+        if (element->name.isEmpty() || reading == ComparedReading::Simple
+            || reading == ComparedReading::Dom)
+            element->name = interned(value.elementName);
+        return *element;
+    }
+
+    // Names repeat from element to element: each is held once.
+    QString interned(const QString &name)
+    {
+        const auto found = m_names.constFind(name);
+        if (found != m_names.constEnd())
+            return *found;
+        m_names.insert(name);
+        return name;
+    }
+
+    void store(ComparedReading reading, const ReportedValue &value)
+    {
+        const auto column = size_t(reading);
+        ReadingEnd &end = m_ends[column];
+        if (end.lastElementIndex != value.elementIndex)
+            m_attributesOfLast[column] = 0;
+        end.lastElementIndex = value.elementIndex;
+        const int ordinal = m_attributesOfLast[column]++;
+
+        ComparedElement &reported = element(reading, value);
+        auto attribute = std::find_if(
+                reported.attributes.begin(), reported.attributes.end(),
+                [&value](const ComparedAttribute &a) { return a.name == value.attributeName; });
+        if (attribute == reported.attributes.end()) {
+            reported.attributes.append({ interned(value.attributeName), {}, domOnlyOrder });
+            attribute = reported.attributes.end() - 1;
+        }
+        if (reading != ComparedReading::Dom && attribute->order >= domOnlyOrder)
+            attribute->order = ordinal;
+        else if (reading == ComparedReading::Dom && attribute->order >= domOnlyOrder)
+            attribute->order = domOnlyOrder + ordinal;
+
+        ComparedValue &stored = attribute->values[column];
+        stored.state = value.hasAttribute ? ComparedValue::Present : ComparedValue::Absent;
+        // Readings often agree: an equal value shares the text of the one already held.
+        for (const ComparedValue &other : attribute->values) {
+            if (&other != &stored && other.state != ComparedValue::NotReported
+                && other.value == value.value) {
+                stored.value = other.value;
+                return;
+            }
+        }
+        stored.value = value.value;
+    }
+
+    void fail(ComparedReading reading, ReadingFailure failure, const ReadingError &error)
+    {
+        ReadingEnd &end = m_ends[size_t(reading)];
+        end.failed = true;
+        end.failure = failure;
+        end.error = error;
+    }
+
+    DocumentScan m_scan;
+    QVector<ComparedElement> m_elements; // in document order
+    QVector<ComparedElement> m_newElements; // those the current reading adds, in its order
+    int m_cursor = 0;
+    QSet<QString> m_names;
+    std::array<ReadingEnd, comparedReadingCount> m_ends;
+    std::array<int, comparedReadingCount> m_attributesOfLast {};
+};
+
+} // namespace
+
+DocumentComparison compareDocument(const QString &path, const QString &displayName,
+                                   const ReadingSelection &selection)
+{
+    DocumentScan scan = scanDocument(path, selection);
+    const qint64 depthBound = scan.depthBound;
+    ComparisonCollector collector(std::move(scan));
+    // The DOM needs far more memory than any reading: built first, it is gone before the
+    // readings' values are held.
+    const DomPlan plan = planDom(depthBound, StackBudget().remainingBytes());
+    if (plan.build)
+        readDom(path, selection, collector);
+    else
+        collector.leaveOutDom(plan.reason);
+    collector.mergeNewElements();
+    runReadings(path, collector, selection);
+    return collector.finish(displayName);
+}
+
+QString failureText(const ReadingEnd &end)
+{
+    if (!end.failed)
+        return QString();
+    if (!end.leftOutReason.isEmpty())
+        return end.leftOutReason;
+    QString text;
+    switch (end.failure) {
+    case ReadingFailure::OpenFailed:
+        text = QStringLiteral("cannot open the file");
+        break;
+    case ReadingFailure::ReadFailed:
+        text = QStringLiteral("cannot read the file");
+        break;
+    case ReadingFailure::OutOfMemory:
+        text = QStringLiteral("out of memory");
+        break;
+    case ReadingFailure::ParseError:
+        text = QStringLiteral("error");
+        break;
+    }
+    if (end.error.lineNumber > 0) {
+        text += QStringLiteral(" at %1:%2").arg(end.error.lineNumber).arg(end.error.columnNumber);
+    }
+    if (!end.error.message.isEmpty())
+        text += QStringLiteral(": ") + end.error.message;
+    return text;
+}

@@ -1,0 +1,68 @@
+#ifndef DOCUMENTCOMPARISON_H
+#define DOCUMENTCOMPARISON_H
+
+#include "comparedreading.h"
+#include "readingsink.h"
+
+#include <QString>
+#include <QVector>
+
+#include <array>
+
+// What one reading made of one attribute of one element.
+struct ComparedValue
+{
+    enum State : quint8 {
+        NotReported, // the reading did not report the element (other name rules, or it stopped)
+        Absent, // it reported the element, which has no such attribute
+        Present,
+    };
+    State state = NotReported;
+    QString value; // as the reading yields it: for the program's readings, what its log writes
+};
+
+struct ComparedAttribute
+{
+    QString name;
+    std::array<ComparedValue, comparedReadingCount> values;
+    int order = 0; // among the element's attributes, as the readings report them
+};
+
+// One element that some reading reported, matched across readings by its place among all
+// start tags.
+struct ComparedElement
+{
+    qint64 elementIndex = 0;
+    qint64 lineNumber = 0; // of the start tag's "<" in the file, from 1; 0 where unknown
+    qint64 columnNumber = 0; // from 1
+    QString name; // qualified where a reading gives it so
+    QVector<ComparedAttribute> attributes;
+};
+
+// How a reading ended.
+struct ReadingEnd
+{
+    bool failed = false;
+    ReadingFailure failure = ReadingFailure::ParseError;
+    ReadingError error;
+    qint64 lastElementIndex = -1; // the last element it reported before it stopped
+    QString leftOutReason; // the DOM only: why it was not built
+};
+
+struct DocumentComparison
+{
+    QString displayName;
+    QVector<ComparedElement> elements; // in document order
+    std::array<ReadingEnd, comparedReadingCount> ends;
+
+    const ReadingEnd &end(ComparedReading reading) const { return ends[size_t(reading)]; }
+};
+
+// Every reading of the file at path, the DOM's first (and released before the others run).
+DocumentComparison compareDocument(const QString &path, const QString &displayName,
+                                   const ReadingSelection &selection);
+
+// The text of a reading's failure, as the table and the JSON give it.
+QString failureText(const ReadingEnd &end);
+
+#endif // DOCUMENTCOMPARISON_H

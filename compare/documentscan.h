@@ -1,0 +1,35 @@
+#ifndef DOCUMENTSCAN_H
+#define DOCUMENTSCAN_H
+
+#include "readingsink.h"
+
+#include <QString>
+#include <QVector>
+
+// Where a start tag begins in the file: its "<", line and column from 1.
+struct StartTagPosition
+{
+    qint64 elementIndex = 0;
+    qint64 lineNumber = 0;
+    qint64 columnNumber = 0;
+};
+
+// One cheap stream-reader pass over the file, before any reading: how deep its elements nest
+// (for the DOM, which recurses per level) and where the start tags that the selection may take
+// begin (the readings know only where they stood after a tag).
+struct DocumentScan
+{
+    // Levels any parser may reach: the deepest element nesting, plus a level for each entity
+    // declared (an entity reference nests its content in Qt 5's DOM). Where the scan stopped
+    // at an error another parser may read on, so every "<" and "&" of the file counts too.
+    qint64 depthBound = 0;
+    bool complete = false; // the scan reached the end of the document without an error
+    QVector<StartTagPosition> startTags; // in document order
+
+    // The position of the element's start tag, or nullptr where the scan did not get to it.
+    const StartTagPosition *startTag(qint64 elementIndex) const;
+};
+
+DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selection);
+
+#endif // DOCUMENTSCAN_H

@@ -1,0 +1,45 @@
+#include "terminal.h"
+
+#include <QtGlobal>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int defaultWidth = 80;
+
+} // namespace
+
+bool isTerminal(FILE *stream)
+{
+    return isatty(fileno(stream)) == 1;
+}
+
+int outputWidth()
+{
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    if (ok && columns > 0)
+        return columns;
+    winsize size {};
+    if (isTerminal(stdout) && ioctl(fileno(stdout), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return defaultWidth;
+}
+
+bool useColor(ColorChoice choice)
+{
+    // https://no-color.org: set and not empty.
+    if (!qEnvironmentVariableIsEmpty("NO_COLOR"))
+        return false;
+    switch (choice) {
+    case ColorChoice::Auto:
+        return isTerminal(stdout);
+    case ColorChoice::Always:
+        return true;
+    case ColorChoice::Never:
+        return false;
+    }
+    return false;
+}
