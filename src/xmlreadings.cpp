@@ -1,6 +1,7 @@
 #include "xmlreadings.h"
 
 #include "readinglog.h"
+#include "stackbudget.h"
 #include "textvaluerewrite.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QXmlSimpleReader>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -180,6 +182,17 @@ void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
     scanFile(filePath, Reading::Plain, sink, selection);
 }
 
+namespace {
+
+// The stack that the simple reader may still need below a startElement() call that it lets
+// through: the next level of its recursion, the element's report through qDebug(), and the end
+// of the parse. That takes about 11 KiB (35 KiB with a backtrace in QT_MESSAGE_PATTERN), on Qt 5
+// and Qt 6 and with AddressSanitizer alike, whose frames stay small here because the recursion
+// is in Qt's own, uninstrumented code.
+constexpr qint64 simpleReaderStackReserve = 64 * 1024;
+
+} // namespace
+
 // The SAX classes are deprecated in Qt 5.15; this reading is about exactly them.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -203,21 +216,22 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
 
         void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
 
+        bool startDocument() override
+        {
+            m_stack.emplace();
+            return true;
+        }
+
         bool startElement(const QString &, const QString &, const QString &qName,
                           const QXmlAttributes &attributes) override
         {
-            // Refusing the element ends the parse before the reader's recursion gets deep.
-            if (++m_depth > maximumSimpleReaderDepth)
+            // The reader recurses once per level; refusing the element ends the parse while
+            // the rest of it still fits in the thread's stack.
+            if (m_stack && m_stack->remainingBytes() < simpleReaderStackReserve)
                 return false;
             ++m_elementIndex;
             if (m_selection.selectsElement(qName))
                 report(qName, attributes);
-            return true;
-        }
-
-        bool endElement(const QString &, const QString &, const QString &) override
-        {
-            --m_depth;
             return true;
         }
 
@@ -262,7 +276,7 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
         ReadingSink &m_sink;
         const ReadingSelection &m_selection;
         QXmlLocator *m_locator = nullptr;
-        int m_depth = 0;
+        std::optional<StackBudget> m_stack; // made on the thread that parses
         qint64 m_elementIndex = -1;
     };
 

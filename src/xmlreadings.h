@@ -35,14 +35,12 @@ void parseWithQXmlStreamReader(const QString &filePath);
 void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
                                const ReadingSelection &selection = {});
 
-// Reading 4: QXmlSimpleReader with a content handler.
+// Reading 4: QXmlSimpleReader with a content handler. The reader recurses once per level of
+// element nesting; an element that would leave too little of the thread's stack ends the parse
+// (reported as failed), so that no depth overflows the stack.
 void parseWithQXmlSimpleReader(const QString &filePath);
 void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
                                const ReadingSelection &selection = {});
-
-// The simple reader recurses once per level of element nesting; an element deeper than this
-// ends its parse (reported as failed) so that a 1 MiB stack always suffices.
-constexpr int maximumSimpleReaderDepth = 1024;
 
 // All four readings in order. The preprocessed text lives only as long as its scan.
 void runReadings(const QString &filePath);
