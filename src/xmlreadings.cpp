@@ -14,11 +14,19 @@
 #include <QXmlSimpleReader>
 
 #include <cstring>
+#include <limits>
+#include <new>
 #include <optional>
 
 namespace {
 
 constexpr QIODevice::OpenMode readMode = QIODevice::ReadOnly | QIODevice::Text;
+
+ReadingLimits &currentLimits()
+{
+    static ReadingLimits limits = defaultReadingLimits();
+    return limits;
+}
 
 using ValueTransform = QString (*)(const QString &);
 
@@ -78,15 +86,21 @@ void scanElements(QXmlStreamReader &xml, Reading reading, ReadingSink &sink,
 void scanFile(const QString &filePath, Reading reading, ReadingSink &sink,
               const ReadingSelection &selection, ValueTransform transform = asRead)
 {
-    QFile file(filePath);
-    if (!file.open(readMode)) {
-        sink.failed(reading, ReadingFailure::OpenFailed, { file.errorString() });
-        return;
+    // Qt reports a string it cannot make that way; the reader and its text are gone by the
+    // time the failure is written.
+    try {
+        QFile file(filePath);
+        if (!file.open(readMode)) {
+            sink.failed(reading, ReadingFailure::OpenFailed, { file.errorString() });
+            return;
+        }
+        QXmlStreamReader xml(&file);
+        sink.started(reading);
+        scanElements(xml, reading, sink, selection, transform);
+        file.close();
+    } catch (const std::bad_alloc &) {
+        sink.failed(reading, ReadingFailure::OutOfMemory, {});
     }
-    QXmlStreamReader xml(&file);
-    sink.started(reading);
-    scanElements(xml, reading, sink, selection, transform);
-    file.close();
 }
 
 // Like QString(const QByteArray &) in Qt 5: UTF-8 up to the first NUL byte.
@@ -100,6 +114,31 @@ QString decodeUpToFirstNul(const QByteArray &bytes)
 
 } // namespace
 
+ReadingLimits defaultReadingLimits()
+{
+    ReadingLimits limits;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Memory runs out long before these.
+    limits.maximumBytes = std::numeric_limits<qsizetype>::max() / 2;
+    limits.maximumTextLength = limits.maximumBytes / 2;
+#else
+    // Qt 5 allocates at most INT_MAX bytes for one array, its header included.
+    limits.maximumBytes = std::numeric_limits<int>::max() - 32;
+    limits.maximumTextLength = limits.maximumBytes / 2;
+#endif
+    return limits;
+}
+
+ReadingLimits readingLimits()
+{
+    return currentLimits();
+}
+
+void setReadingLimits(const ReadingLimits &limits)
+{
+    currentLimits() = limits;
+}
+
 QString preprocessXML(const QString &filePath)
 {
     ReadingLog log;
@@ -108,14 +147,37 @@ QString preprocessXML(const QString &filePath)
 
 QString preprocessXML(const QString &filePath, ReadingSink &sink)
 {
-    QFile file(filePath);
-    if (!file.open(readMode)) {
-        sink.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+    const ReadingLimits limits = readingLimits();
+    try {
+        QFile file(filePath);
+        if (!file.open(readMode)) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+            return QString();
+        }
+        // readAll() gives an empty array for a file larger than one array holds, and a short
+        // one where it stops reading.
+        const qint64 size = file.size();
+        if (size > limits.maximumBytes) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed, {});
+            return QString();
+        }
+        // Decoding sizes the text for one character a byte before it counts them.
+        if (size > limits.maximumTextLength) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+            return QString();
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || !file.atEnd()) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed, { file.errorString() });
+            return QString();
+        }
+        file.close();
+        QString content = decodeUpToFirstNul(bytes);
+        return rewriteTextValueLineFeeds(std::move(content));
+    } catch (const std::bad_alloc &) {
+        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
         return QString();
     }
-    QString content = decodeUpToFirstNul(file.readAll());
-    file.close();
-    return rewriteTextValueLineFeeds(std::move(content));
 }
 
 void parsePreprocessedXML(QString xmlContent)
@@ -126,12 +188,24 @@ void parsePreprocessedXML(QString xmlContent)
 
 void parsePreprocessedXML(QString xmlContent, ReadingSink &sink, const ReadingSelection &selection)
 {
-    QXmlStreamReader xml(xmlContent);
-    // The reader works on a copy of its own; dropping this one while it scans saves twice the
-    // size of the document.
-    xmlContent.clear();
-    sink.started(Reading::Preprocessed);
-    scanElements(xml, Reading::Preprocessed, sink, selection);
+    // The reader keeps the text as UTF-8 in one array sized for three bytes a character; Qt 5
+    // sizes it with an int, which would wrap instead of failing.
+    if (xmlContent.size() > readingLimits().maximumBytes / 3) {
+        xmlContent.clear();
+        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+        return;
+    }
+    try {
+        QXmlStreamReader xml(xmlContent);
+        // The reader works on a copy of its own; dropping this one while it scans saves twice
+        // the size of the document.
+        xmlContent.clear();
+        sink.started(Reading::Preprocessed);
+        scanElements(xml, Reading::Preprocessed, sink, selection);
+    } catch (const std::bad_alloc &) {
+        xmlContent.clear();
+        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+    }
 }
 
 void readPreprocessedXML(const QString &filePath)
@@ -280,19 +354,25 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
         qint64 m_elementIndex = -1;
     };
 
-    QFile file(filePath);
-    if (!file.open(readMode)) {
-        sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
-        return;
+    // Qt reports a string it cannot make that way; the reader and its text are gone by the
+    // time the failure is written.
+    try {
+        QFile file(filePath);
+        if (!file.open(readMode)) {
+            sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
+            return;
+        }
+        QXmlInputSource source(&file);
+        QXmlSimpleReader reader;
+        SimpleHandler handler(sink, selection);
+        reader.setContentHandler(&handler);
+        sink.started(Reading::Simple);
+        if (!reader.parse(&source))
+            sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());
+        file.close();
+    } catch (const std::bad_alloc &) {
+        sink.failed(Reading::Simple, ReadingFailure::OutOfMemory, {});
     }
-    QXmlInputSource source(&file);
-    QXmlSimpleReader reader;
-    SimpleHandler handler(sink, selection);
-    reader.setContentHandler(&handler);
-    sink.started(Reading::Simple);
-    if (!reader.parse(&source))
-        sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());
-    file.close();
 }
 
 QT_WARNING_POP
