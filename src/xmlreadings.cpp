@@ -166,13 +166,18 @@ QString preprocessXML(const QString &filePath, ReadingSink &sink)
             sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
             return QString();
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || !file.atEnd()) {
-            sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed, { file.errorString() });
-            return QString();
+        QString content;
+        {
+            // The bytes go as soon as they are decoded, before the text is rewritten.
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError || !file.atEnd()) {
+                sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed,
+                            { file.errorString() });
+                return QString();
+            }
+            file.close();
+            content = decodeUpToFirstNul(bytes);
         }
-        file.close();
-        QString content = decodeUpToFirstNul(bytes);
         return rewriteTextValueLineFeeds(std::move(content));
     } catch (const std::bad_alloc &) {
         sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
