@@ -367,6 +367,14 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
             sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
             return;
         }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        // Qt 6's reader counts the characters of one text with an int and crashes past it;
+        // a file no larger cannot hold such a text.
+        if (file.size() > std::numeric_limits<int>::max()) {
+            sink.failed(Reading::Simple, ReadingFailure::OutOfMemory, {});
+            return;
+        }
+#endif
         QXmlInputSource source(&file);
         QXmlSimpleReader reader;
         SimpleHandler handler(sink, selection);
