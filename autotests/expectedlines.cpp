@@ -31,6 +31,34 @@ QString openFailure(Reading reading)
     return QString();
 }
 
+QString readFailure(Reading reading)
+{
+    switch (reading) {
+    case Reading::Preprocessed:
+        return QStringLiteral("Failed to read file for preprocessing.");
+    case Reading::Replacement:
+    case Reading::Plain:
+        return QStringLiteral("Failed to read file with QXmlStreamReader.");
+    case Reading::Simple:
+        return QStringLiteral("Failed to read file with QXmlSimpleReader.");
+    }
+    return QString();
+}
+
+QString outOfMemory(Reading reading)
+{
+    switch (reading) {
+    case Reading::Preprocessed:
+        return QStringLiteral("Out of memory for preprocessing.");
+    case Reading::Replacement:
+    case Reading::Plain:
+        return QStringLiteral("Out of memory parsing XML with QXmlStreamReader.");
+    case Reading::Simple:
+        return QStringLiteral("Out of memory parsing XML with QXmlSimpleReader.");
+    }
+    return QString();
+}
+
 QString label(Reading reading)
 {
     return reading == Reading::Replacement ? QStringLiteral("TEXT attribute (processed):")

@@ -21,6 +21,12 @@ constexpr Reading readings[readingCount] = { Reading::Preprocessed, Reading::Rep
 QString header(Reading reading);
 // The line a reading writes alone when it cannot open the file.
 QString openFailure(Reading reading);
+// The line a reading writes when the file opens but its text cannot be read whole: alone, or
+// after the lines it read before.
+QString readFailure(Reading reading);
+// The line a reading writes when what it must hold does not fit in memory: alone, or after
+// the lines it read before.
+QString outOfMemory(Reading reading);
 // What stands between the element name and the value in a report line.
 QString label(Reading reading);
 // A report line: the element name and the value, each quoted.

@@ -14,6 +14,8 @@ struct ReadingForm
 {
     QString header;
     QString openFailure;
+    QString readFailure;
+    QString outOfMemory;
     QString label;
     bool streamReader; // the error line quotes QXmlStreamReader's error string
 };
@@ -24,13 +26,21 @@ const ReadingForm &readingForm(int index)
         std::array<ReadingForm, readingCount> result;
         for (int at = 0; at < readingCount; ++at) {
             const Reading reading = ExpectedLines::readings[at];
-            result[size_t(at)] = { ExpectedLines::header(reading),
-                                   ExpectedLines::openFailure(reading),
-                                   ExpectedLines::label(reading), reading != Reading::Simple };
+            result[size_t(at)] = {
+                ExpectedLines::header(reading),      ExpectedLines::openFailure(reading),
+                ExpectedLines::readFailure(reading), ExpectedLines::outOfMemory(reading),
+                ExpectedLines::label(reading),       reading != Reading::Simple
+            };
         }
         return result;
     }();
     return forms[size_t(index)];
+}
+
+// Whether the line is one that a reading writes alone, instead of its header.
+bool endsAtOnce(const ReadingForm &form, const QString &text)
+{
+    return text == form.openFailure || text == form.readFailure || text == form.outOfMemory;
 }
 
 // A message as a violation quotes it: short, and with its line feeds visible.
@@ -191,7 +201,7 @@ QString MessageFormChecker::beginReading(const QString &text)
         m_state = State::InReading;
         return QString();
     }
-    if (text == form.openFailure) {
+    if (endsAtOnce(form, text)) {
         if (m_reading + 1 == readingCount) {
             m_state = State::Finished;
         } else {
@@ -218,13 +228,14 @@ QString MessageFormChecker::continueReading(const QString &text)
         m_state = State::AfterErrorLine;
         return streamErrorLineFault(text);
     }
-    if (!form.streamReader && text == ExpectedLines::simpleError()) {
+    if ((!form.streamReader && text == ExpectedLines::simpleError()) || text == form.readFailure
+        || text == form.outOfMemory) {
         m_state = State::AfterErrorLine;
         return QString();
     }
     if (m_reading + 1 < readingCount) {
         const ReadingForm &next = readingForm(m_reading + 1);
-        if (text == next.header || text == next.openFailure) {
+        if (text == next.header || endsAtOnce(next, text)) {
             ++m_reading;
             return beginReading(text);
         }

@@ -57,6 +57,19 @@ void tst_MessageForm::wholeRuns_data()
             << QString();
     QTest::newRow("no preprocessed text") << QStringList(empty.mid(1)) << QString();
     QTest::newRow("nothing opens") << ExpectedLines::wholeRunOfOpenFailures() << QString();
+    QTest::newRow("too large for reading 1, out of memory in the others")
+            << QStringList { ExpectedLines::readFailure(Reading::Preprocessed),
+                             header2,
+                             processedReport,
+                             ExpectedLines::outOfMemory(Reading::Replacement),
+                             header3,
+                             ExpectedLines::outOfMemory(Reading::Plain),
+                             ExpectedLines::outOfMemory(Reading::Simple) }
+            << QString();
+    QTest::newRow("a report after running out of memory") << QStringList {
+        header1,         header2, ExpectedLines::outOfMemory(Reading::Replacement),
+        processedReport, header3, header4
+    } << QStringLiteral("message 4");
 
     QTest::newRow("no message") << QStringList() << QStringLiteral("without reading 2");
     QTest::newRow("last reading missing")

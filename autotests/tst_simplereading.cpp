@@ -175,31 +175,38 @@ void tst_SimpleReading::manyElements()
 
 void tst_SimpleReading::nesting_data()
 {
+    QTest::addColumn<uint>("stackSize");
     QTest::addColumn<int>("depth");
     QTest::addColumn<QStringList>("expected");
 
     const QString outer = line("VALID_ELEMENT", "outer");
     const QString inner = line("INVALID_ELEMENT", "inner");
+    const QStringList full { header, outer, inner };
+    const QStringList refused { header, outer, parseError };
+    constexpr uint small = 1024 * 1024;
+    // The main thread's stack by default.
+    constexpr uint standard = 8 * 1024 * 1024;
     // clang-format off
-    QTest::newRow("ordinary depth") << 1000 << QStringList { header, outer, inner };
-    QTest::newRow("at the bound") << maximumSimpleReaderDepth << QStringList { header, outer, inner };
-    QTest::newRow("just past the bound") << maximumSimpleReaderDepth + 1 << QStringList { header, outer, parseError };
-    QTest::newRow("a million levels") << 1000 * 1000 << QStringList { header, outer, parseError };
+    QTest::newRow("small stack, ordinary depth") << small << 100 << full;
+    QTest::newRow("small stack, a million levels") << small << 1000 * 1000 << refused;
+    QTest::newRow("standard stack, deep") << standard << 8000 << full;
+    QTest::newRow("standard stack, a million levels") << standard << 1000 * 1000 << refused;
     // clang-format on
 }
 
 void tst_SimpleReading::nesting()
 {
+    QFETCH(uint, stackSize);
     QFETCH(int, depth);
     QFETCH(QStringList, expected);
 
     const TestDocument file(nestedDocument(depth));
     QVERIFY(file.isValid());
     MessageRecorder recorder;
-    // The bound is chosen so that a small stack always suffices; prove it on one.
+    // The bound follows the stack of the thread that reads; an overflow would end the test.
     QScopedPointer<QThread> reading(
             QThread::create([&file] { parseWithQXmlSimpleReader(file.path()); }));
-    reading->setStackSize(1024 * 1024);
+    reading->setStackSize(stackSize);
     reading->start();
     QVERIFY(reading->wait(60 * 1000));
     QCOMPARE(recorder.texts(), expected);

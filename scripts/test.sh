@@ -4,6 +4,8 @@
 #   scripts/test.sh              against Qt 5.15, in build/
 #   scripts/test.sh --sanitize   with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/test.sh --qt6        against Qt 6 and its Core5Compat module
+#   scripts/test.sh --large      also a whole run on generated documents over 1 GiB (some
+#                                minutes, 3.5 GB of temporary space, a few GiB of memory)
 #
 # The options combine; each combination has a build folder of its own. XML_BUILD_JOBS and
 # XML_TEST_JOBS bound the parallel compile and test jobs (default: every core, one test).
@@ -12,12 +14,14 @@ cd "$(dirname "$0")/.."
 
 qt=5
 sanitize=OFF
+large=OFF
 for argument in "$@"; do
     case "$argument" in
     --sanitize) sanitize=ON ;;
     --qt6) qt=6 ;;
+    --large) large=ON ;;
     *)
-        echo "usage: $0 [--sanitize] [--qt6]" >&2
+        echo "usage: $0 [--sanitize] [--qt6] [--large]" >&2
         exit 2
         ;;
     esac
@@ -48,6 +52,6 @@ buildType=Release
 [ "$sanitize" = ON ] && buildType=RelWithDebInfo
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
-    -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize"
+    -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large"
 cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
 ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900

@@ -49,7 +49,33 @@ void ReadingLog::failed(Reading reading, ReadingFailure failure, const ReadingEr
         }
         break;
     case ReadingFailure::ReadFailed:
+        switch (reading) {
+        case Reading::Preprocessed:
+            qDebug() << "Failed to read file for preprocessing.";
+            break;
+        case Reading::Replacement:
+        case Reading::Plain:
+            qDebug() << "Failed to read file with QXmlStreamReader.";
+            break;
+        case Reading::Simple:
+            qDebug() << "Failed to read file with QXmlSimpleReader.";
+            break;
+        }
+        break;
     case ReadingFailure::OutOfMemory:
+        switch (reading) {
+        case Reading::Preprocessed:
+            qDebug() << "Out of memory for preprocessing.";
+            break;
+        case Reading::Replacement:
+        case Reading::Plain:
+            qDebug() << "Out of memory parsing XML with QXmlStreamReader.";
+            break;
+        case Reading::Simple:
+            qDebug() << "Out of memory parsing XML with QXmlSimpleReader.";
+            break;
+        }
+        break;
     case ReadingFailure::ParseError:
         if (reading == Reading::Simple)
             qDebug() << "Error parsing XML with QXmlSimpleReader.";

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // Why this works without one search per match:
@@ -163,7 +164,11 @@ QString rewriteTextValueLineFeeds(QString content)
     // Grow the text where it is and move its pieces back to their places from the end, so
     // that a large document never stands in memory twice.
     qsizetype readEnd = content.size();
-    content.resize(readEnd + rewrittenLineFeeds * growth);
+    const qsizetype rewrittenSize = readEnd + rewrittenLineFeeds * growth;
+    // Qt 5 sizes a string with an int: a larger size would wrap, not fail.
+    if (rewrittenSize > std::numeric_limits<int>::max() && QT_VERSION < QT_VERSION_CHECK(6, 0, 0))
+        qBadAlloc();
+    content.resize(rewrittenSize);
     QChar *text = content.data();
     qsizetype writeEnd = content.size();
     for (auto segment = segments.crbegin(); segment != segments.crend(); ++segment) {

@@ -1,6 +1,7 @@
 #include "xmlreadings.h"
 
 #include "readinglog.h"
+#include "stackbudget.h"
 #include "textvaluerewrite.h"
 
 #include <QFile>
@@ -14,10 +15,19 @@
 #include <QXmlSimpleReader>
 
 #include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
 
 namespace {
 
 constexpr QIODevice::OpenMode readMode = QIODevice::ReadOnly | QIODevice::Text;
+
+ReadingLimits &currentLimits()
+{
+    static ReadingLimits limits = defaultReadingLimits();
+    return limits;
+}
 
 using ValueTransform = QString (*)(const QString &);
 
@@ -77,15 +87,21 @@ void scanElements(QXmlStreamReader &xml, Reading reading, ReadingSink &sink,
 void scanFile(const QString &filePath, Reading reading, ReadingSink &sink,
               const ReadingSelection &selection, ValueTransform transform = asRead)
 {
-    QFile file(filePath);
-    if (!file.open(readMode)) {
-        sink.failed(reading, ReadingFailure::OpenFailed, { file.errorString() });
-        return;
+    // Qt reports a string it cannot make that way; the reader and its text are gone by the
+    // time the failure is written.
+    try {
+        QFile file(filePath);
+        if (!file.open(readMode)) {
+            sink.failed(reading, ReadingFailure::OpenFailed, { file.errorString() });
+            return;
+        }
+        QXmlStreamReader xml(&file);
+        sink.started(reading);
+        scanElements(xml, reading, sink, selection, transform);
+        file.close();
+    } catch (const std::bad_alloc &) {
+        sink.failed(reading, ReadingFailure::OutOfMemory, {});
     }
-    QXmlStreamReader xml(&file);
-    sink.started(reading);
-    scanElements(xml, reading, sink, selection, transform);
-    file.close();
 }
 
 // Like QString(const QByteArray &) in Qt 5: UTF-8 up to the first NUL byte.
@@ -99,6 +115,31 @@ QString decodeUpToFirstNul(const QByteArray &bytes)
 
 } // namespace
 
+ReadingLimits defaultReadingLimits()
+{
+    ReadingLimits limits;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Memory runs out long before these.
+    limits.maximumBytes = std::numeric_limits<qsizetype>::max() / 2;
+    limits.maximumTextLength = limits.maximumBytes / 2;
+#else
+    // Qt 5 allocates at most INT_MAX bytes for one array, its header included.
+    limits.maximumBytes = std::numeric_limits<int>::max() - 32;
+    limits.maximumTextLength = limits.maximumBytes / 2;
+#endif
+    return limits;
+}
+
+ReadingLimits readingLimits()
+{
+    return currentLimits();
+}
+
+void setReadingLimits(const ReadingLimits &limits)
+{
+    currentLimits() = limits;
+}
+
 QString preprocessXML(const QString &filePath)
 {
     ReadingLog log;
@@ -107,14 +148,42 @@ QString preprocessXML(const QString &filePath)
 
 QString preprocessXML(const QString &filePath, ReadingSink &sink)
 {
-    QFile file(filePath);
-    if (!file.open(readMode)) {
-        sink.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+    const ReadingLimits limits = readingLimits();
+    try {
+        QFile file(filePath);
+        if (!file.open(readMode)) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+            return QString();
+        }
+        // readAll() gives an empty array for a file larger than one array holds, and a short
+        // one where it stops reading.
+        const qint64 size = file.size();
+        if (size > limits.maximumBytes) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed, {});
+            return QString();
+        }
+        // Decoding sizes the text for one character a byte before it counts them.
+        if (size > limits.maximumTextLength) {
+            sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+            return QString();
+        }
+        QString content;
+        {
+            // The bytes go as soon as they are decoded, before the text is rewritten.
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError || !file.atEnd()) {
+                sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed,
+                            { file.errorString() });
+                return QString();
+            }
+            file.close();
+            content = decodeUpToFirstNul(bytes);
+        }
+        return rewriteTextValueLineFeeds(std::move(content));
+    } catch (const std::bad_alloc &) {
+        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
         return QString();
     }
-    QString content = decodeUpToFirstNul(file.readAll());
-    file.close();
-    return rewriteTextValueLineFeeds(std::move(content));
 }
 
 void parsePreprocessedXML(QString xmlContent)
@@ -125,12 +194,24 @@ void parsePreprocessedXML(QString xmlContent)
 
 void parsePreprocessedXML(QString xmlContent, ReadingSink &sink, const ReadingSelection &selection)
 {
-    QXmlStreamReader xml(xmlContent);
-    // The reader works on a copy of its own; dropping this one while it scans saves twice the
-    // size of the document.
-    xmlContent.clear();
-    sink.started(Reading::Preprocessed);
-    scanElements(xml, Reading::Preprocessed, sink, selection);
+    // The reader keeps the text as UTF-8 in one array sized for three bytes a character; Qt 5
+    // sizes it with an int, which would wrap instead of failing.
+    if (xmlContent.size() > readingLimits().maximumBytes / 3) {
+        xmlContent.clear();
+        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+        return;
+    }
+    try {
+        QXmlStreamReader xml(xmlContent);
+        // The reader works on a copy of its own; dropping this one while it scans saves twice
+        // the size of the document.
+        xmlContent.clear();
+        sink.started(Reading::Preprocessed);
+        scanElements(xml, Reading::Preprocessed, sink, selection);
+    } catch (const std::bad_alloc &) {
+        xmlContent.clear();
+        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+    }
 }
 
 void readPreprocessedXML(const QString &filePath)
@@ -181,6 +262,17 @@ void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
     scanFile(filePath, Reading::Plain, sink, selection);
 }
 
+namespace {
+
+// The stack that the simple reader may still need below a startElement() call that it lets
+// through: the next level of its recursion, the element's report through qDebug(), and the end
+// of the parse. That takes about 11 KiB (35 KiB with a backtrace in QT_MESSAGE_PATTERN), on Qt 5
+// and Qt 6 and with AddressSanitizer alike, whose frames stay small here because the recursion
+// is in Qt's own, uninstrumented code.
+constexpr qint64 simpleReaderStackReserve = 64 * 1024;
+
+} // namespace
+
 // The SAX classes are deprecated in Qt 5.15; this reading is about exactly them.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -204,28 +296,32 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
 
         void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
 
+        bool startDocument() override
+        {
+            m_stack.emplace();
+            return true;
+        }
+
         bool startElement(const QString &, const QString &, const QString &qName,
                           const QXmlAttributes &attributes) override
         {
-            // Refusing the element ends the parse before the reader's recursion gets deep.
-            if (++m_depth > maximumSimpleReaderDepth)
+            // The reader recurses once per level; refusing the element ends the parse while
+            // the rest of it still fits in the thread's stack.
+            if (m_stack && m_stack->remainingBytes() < simpleReaderStackReserve) {
+                m_errorMessage = QStringLiteral("nested deeper than the stack allows");
                 return false;
+            }
             ++m_elementIndex;
             if (m_selection.selectsElement(qName))
                 report(qName, attributes);
             return true;
         }
 
-        bool endElement(const QString &, const QString &, const QString &) override
-        {
-            --m_depth;
-            return true;
-        }
-
         // Keeps the reader's own words; the parse ends as it would without an error handler.
         bool fatalError(const QXmlParseException &exception) override
         {
-            m_errorMessage = exception.message();
+            if (m_errorMessage.isEmpty())
+                m_errorMessage = exception.message();
             return false;
         }
 
@@ -272,24 +368,38 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
         const ReadingSelection &m_selection;
         QXmlLocator *m_locator = nullptr;
         QString m_errorMessage;
-        int m_depth = 0;
+        std::optional<StackBudget> m_stack; // made on the thread that parses
         qint64 m_elementIndex = -1;
     };
 
-    QFile file(filePath);
-    if (!file.open(readMode)) {
-        sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
-        return;
+    // Qt reports a string it cannot make that way; the reader and its text are gone by the
+    // time the failure is written.
+    try {
+        QFile file(filePath);
+        if (!file.open(readMode)) {
+            sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
+            return;
+        }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        // Qt 6's reader counts the characters of one text with an int and crashes past it;
+        // a file no larger cannot hold such a text.
+        if (file.size() > std::numeric_limits<int>::max()) {
+            sink.failed(Reading::Simple, ReadingFailure::OutOfMemory, {});
+            return;
+        }
+#endif
+        QXmlInputSource source(&file);
+        QXmlSimpleReader reader;
+        SimpleHandler handler(sink, selection);
+        reader.setContentHandler(&handler);
+        reader.setErrorHandler(&handler);
+        sink.started(Reading::Simple);
+        if (!reader.parse(&source))
+            sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());
+        file.close();
+    } catch (const std::bad_alloc &) {
+        sink.failed(Reading::Simple, ReadingFailure::OutOfMemory, {});
     }
-    QXmlInputSource source(&file);
-    QXmlSimpleReader reader;
-    SimpleHandler handler(sink, selection);
-    reader.setContentHandler(&handler);
-    reader.setErrorHandler(&handler);
-    sink.started(Reading::Simple);
-    if (!reader.parse(&source))
-        sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());
-    file.close();
 }
 
 QT_WARNING_POP

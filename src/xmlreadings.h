@@ -35,14 +35,28 @@ void parseWithQXmlStreamReader(const QString &filePath);
 void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
                                const ReadingSelection &selection = {});
 
-// Reading 4: QXmlSimpleReader with a content handler.
+// Reading 4: QXmlSimpleReader with a content handler. The reader recurses once per level of
+// element nesting; an element that would leave too little of the thread's stack ends the parse
+// (reported as failed), so that no depth overflows the stack.
 void parseWithQXmlSimpleReader(const QString &filePath);
 void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
                                const ReadingSelection &selection = {});
 
-// The simple reader recurses once per level of element nesting; an element deeper than this
-// ends its parse (reported as failed) so that a 1 MiB stack always suffices.
-constexpr int maximumSimpleReaderDepth = 1024;
+// The largest pieces the readings can hold, from what one Qt string takes. A document that
+// needs a larger one gets the reading's failure line before the reading tries: the first
+// reading reads the whole file as one byte array (a larger file: ReadFailed), decodes it into
+// one string and hands that to the stream reader, which keeps it as UTF-8 in one byte array
+// sized for three bytes a character (a larger text: OutOfMemory). Whatever still does not fit
+// in memory ends its reading with OutOfMemory, and the next reading runs.
+struct ReadingLimits
+{
+    qint64 maximumBytes = 0; // in one QByteArray
+    qint64 maximumTextLength = 0; // UTF-16 code units in one QString
+};
+ReadingLimits defaultReadingLimits();
+ReadingLimits readingLimits();
+// For tests, which show the limits at work on small documents.
+void setReadingLimits(const ReadingLimits &limits);
 
 // All four readings in order. The preprocessed text lives only as long as its scan.
 void runReadings(const QString &filePath);
