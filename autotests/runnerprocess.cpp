@@ -1,25 +1,11 @@
 #include "runnerprocess.h"
 
+#include "processticks.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
-
-namespace {
-
-// CPU time (user and system) that the process has used so far, in clock ticks.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The command name may hold spaces; the fields after it do not.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
-
-} // namespace
 
 RunnerProcess::RunnerProcess(const QString &runnerPath, const QString &path,
                              const QString &shellPrefix)
