@@ -1,0 +1,93 @@
+#include "simplevalues.h"
+
+#include "xmlreadings.h"
+
+#include <QBuffer>
+#include <QXmlAttributes>
+#include <QXmlDefaultHandler>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
+
+// The SAX classes are deprecated in Qt 5.15; the simple reader is what the fix is checked
+// against.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+namespace {
+
+class ValueHandler : public QXmlDefaultHandler
+{
+public:
+    ValueHandler(const std::vector<qint64> &elements, std::vector<ReadAttributeValue> &values)
+        : m_next(elements.cbegin()), m_end(elements.cend()), m_values(values)
+    {
+    }
+
+    bool startElement(const QString &, const QString &, const QString &,
+                      const QXmlAttributes &attributes) override
+    {
+        if (++m_depth > maximumSimpleReaderDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        ++m_elementIndex;
+        if (m_next == m_end || *m_next != m_elementIndex)
+            return true;
+        ++m_next;
+        for (int i = 0; i < attributes.count(); ++i)
+            m_values.push_back({ m_elementIndex, attributes.qName(i), attributes.value(i) });
+        return true;
+    }
+
+    bool endElement(const QString &, const QString &, const QString &) override
+    {
+        --m_depth;
+        return true;
+    }
+
+    bool fatalError(const QXmlParseException &exception) override
+    {
+        m_error = QStringLiteral("%1 at line %2, column %3")
+                          .arg(exception.message())
+                          .arg(exception.lineNumber())
+                          .arg(exception.columnNumber());
+        return false;
+    }
+
+    QString error() const
+    {
+        return m_tooDeep
+                ? QStringLiteral("nested deeper than %1 elements").arg(maximumSimpleReaderDepth)
+                : m_error;
+    }
+
+private:
+    std::vector<qint64>::const_iterator m_next;
+    const std::vector<qint64>::const_iterator m_end;
+    std::vector<ReadAttributeValue> &m_values;
+    qint64 m_elementIndex = -1;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    QString m_error;
+};
+
+} // namespace
+
+bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &elements,
+                            std::vector<ReadAttributeValue> &values, QString *errorString)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    ValueHandler handler(elements, values);
+    reader.setContentHandler(&handler);
+    reader.setErrorHandler(&handler);
+    if (reader.parse(&source))
+        return true;
+    *errorString = handler.error();
+    return false;
+}
+
+QT_WARNING_POP
