@@ -122,12 +122,16 @@ DocumentEncoding DocumentEncoding::forDocument(const QByteArray &bytes, const QS
 
 QByteArray DocumentEncoding::encode(const QString &text) const
 {
+    // Plain UTF-16 would be written in the machine's byte order, not the document's.
+    const QByteArray name = m_units == Units::Utf16LittleEndian ? QByteArray("UTF-16LE")
+            : m_units == Units::Utf16BigEndian                  ? QByteArray("UTF-16BE")
+                                                                : m_codecName;
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     const std::unique_ptr<QTextEncoder> encoder(
-            codecNamed(m_codecName)->makeEncoder(QTextCodec::IgnoreHeader));
+            codecNamed(name)->makeEncoder(QTextCodec::IgnoreHeader));
     return encoder->fromUnicode(text);
 #else
-    QStringEncoder encoder(m_codecName.constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 #endif
 }

@@ -84,11 +84,49 @@ QByteArray fixedDocument(const QByteArray &bytes, const LiteralBreakScan &scan)
     return fixed;
 }
 
-QString withLineFeeds(QString value)
+// The original as a conforming reader sees it after its end-of-line handling, which the
+// simple reader leaves out: each literal CR LF and lone CR of the found breaks as one LF.
+QByteArray withLineFeeds(const QByteArray &bytes, const LiteralBreakScan &scan)
 {
-    value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return value;
+    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("\n"));
+    QByteArray result;
+    qint64 copied = 0;
+    for (const LiteralBreak &found : scan.breaks) {
+        if (found.kind != LiteralBreak::Kind::CarriageReturnLineFeed
+            && found.kind != LiteralBreak::Kind::CarriageReturn)
+            continue;
+        if (result.isEmpty())
+            result.reserve(bytes.size());
+        result.append(bytes.constData() + copied, int(found.byteOffset - copied));
+        result.append(lineFeed);
+        copied = found.byteOffset + found.byteLength;
+    }
+    if (copied == 0)
+        return bytes;
+    result.append(bytes.constData() + copied, int(bytes.size() - copied));
+    return result;
+}
+
+// Runs of spaces (U+0020 only) as one, none at either end: what the stream reader further
+// makes of a value that the DTD declares of a tokenized type (NMTOKENS, IDREFS...), where the
+// simple reader keeps them. Line feeds and tabs are left as they are.
+QString withSpacesCollapsed(const QString &value)
+{
+    QString collapsed;
+    collapsed.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char(' ') && (collapsed.isEmpty() || collapsed.endsWith(c)))
+            continue;
+        collapsed.append(c);
+    }
+    if (collapsed.endsWith(QLatin1Char(' ')))
+        collapsed.chop(1);
+    return collapsed;
+}
+
+bool readsAsWritten(const QString &simpleValue, const QString &streamValue)
+{
+    return simpleValue == streamValue || withSpacesCollapsed(simpleValue) == streamValue;
 }
 
 const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &values,
@@ -106,7 +144,7 @@ const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &value
 }
 
 // The fix holds when the check finds nothing in the result, and the stream reader now reads
-// each fixed value as the simple reader read the original, its line ends taken as LF.
+// each fixed value as the simple reader reads the original, its literal CR LF and CR as LF.
 QString verifyFix(const QByteArray &original, const QByteArray &fixed, const LiteralBreakScan &scan,
                   const ReadingSelection &selection)
 {
@@ -123,7 +161,7 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
 
     std::vector<ReadAttributeValue> expected;
     QString simpleError;
-    if (!readSimpleReaderValues(original, elements, expected, &simpleError))
+    if (!readSimpleReaderValues(withLineFeeds(original, scan), elements, expected, &simpleError))
         return QStringLiteral("the simple reader cannot read the document: %1").arg(simpleError);
 
     const LiteralBreak *previous = nullptr;
@@ -136,7 +174,7 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
                 findValue(expected, found.elementIndex, found.attributeName);
         const ReadAttributeValue *after =
                 findValue(rescan.values, found.elementIndex, found.attributeName);
-        if (!before || !after || withLineFeeds(before->value) != after->value) {
+        if (!before || !after || !readsAsWritten(before->value, after->value)) {
             return QStringLiteral("attribute %1 of element %2 would not read as written "
                                   "once fixed")
                     .arg(found.attributeName, found.elementName);
@@ -156,8 +194,11 @@ bool replaceFile(const QString &path, const QString &displayName, const QByteArr
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail();
-    // The temporary file takes the original's permissions before it replaces it.
-    if (!file.setPermissions(QFileInfo(path).permissions()))
+    // The temporary file takes the original's permissions before it replaces it; those of
+    // "the current user" are only another view of one of the three.
+    const QFileDevice::Permissions userView =
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    if (!file.setPermissions(QFileInfo(path).permissions() & ~userView))
         return fail();
     if (file.write(fixed) != fixed.size())
         return fail();
