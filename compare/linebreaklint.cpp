@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -84,27 +85,43 @@ QByteArray fixedDocument(const QByteArray &bytes, const LiteralBreakScan &scan)
     return fixed;
 }
 
-// The original as a conforming reader sees it after its end-of-line handling, which the
-// simple reader leaves out: each literal CR LF and lone CR of the found breaks as one LF.
-QByteArray withLineFeeds(const QByteArray &bytes, const LiteralBreakScan &scan)
+// What the simple reader needs to read the fixed elements' values as it reads them in the
+// original, at a fraction of the original's size: its prolog (the declaration and the DTD,
+// with the entities and defaults the values use), then each fixed element's start tag as an
+// empty element inside one wrapper. The literal CR LF and CR of the breaks are written as LF,
+// as a conforming reader's end-of-line handling reads them and the simple reader does not.
+QByteArray simpleReaderExcerpt(const QByteArray &bytes, const LiteralBreakScan &scan)
 {
-    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("\n"));
-    QByteArray result;
-    qint64 copied = 0;
-    for (const LiteralBreak &found : scan.breaks) {
-        if (found.kind != LiteralBreak::Kind::CarriageReturnLineFeed
-            && found.kind != LiteralBreak::Kind::CarriageReturn)
-            continue;
-        if (result.isEmpty())
-            result.reserve(bytes.size());
-        result.append(bytes.constData() + copied, int(found.byteOffset - copied));
-        result.append(lineFeed);
-        copied = found.byteOffset + found.byteLength;
+    const DocumentEncoding &encoding = scan.encoding;
+    const QByteArray lineFeed = encoding.encode(QStringLiteral("\n"));
+    const QByteArray close = encoding.encode(QStringLiteral(">"));
+    const QByteArray emptyClose = encoding.encode(QStringLiteral("/>"));
+    QByteArray excerpt;
+    excerpt.append(bytes.constData(), int(scan.prologLength));
+    excerpt.append(encoding.encode(QStringLiteral("<excerpt>")));
+    for (int at = 0; at < scan.breaks.size();) {
+        const LiteralBreak &first = scan.breaks.at(at);
+        const qint64 tagEnd = first.tagOffset + first.tagLength;
+        qint64 copied = first.tagOffset;
+        for (; at < scan.breaks.size() && scan.breaks.at(at).tagOffset == first.tagOffset; ++at) {
+            const LiteralBreak &found = scan.breaks.at(at);
+            if (found.kind != LiteralBreak::Kind::CarriageReturnLineFeed
+                && found.kind != LiteralBreak::Kind::CarriageReturn)
+                continue;
+            excerpt.append(bytes.constData() + copied, int(found.byteOffset - copied));
+            excerpt.append(lineFeed);
+            copied = found.byteOffset + found.byteLength;
+        }
+        const QByteArray tail = bytes.mid(int(copied), int(tagEnd - copied));
+        if (tail.endsWith(emptyClose)) {
+            excerpt.append(tail);
+        } else {
+            excerpt.append(tail.constData(), tail.size() - close.size());
+            excerpt.append(emptyClose);
+        }
     }
-    if (copied == 0)
-        return bytes;
-    result.append(bytes.constData() + copied, int(bytes.size() - copied));
-    return result;
+    excerpt.append(encoding.encode(QStringLiteral("</excerpt>")));
+    return excerpt;
 }
 
 // Runs of spaces (U+0020 only) as one, none at either end: what the stream reader further
@@ -159,10 +176,16 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
     if (!rescan.breaks.isEmpty())
         return QStringLiteral("the check still finds literal breaks in the fixed document");
 
+    // In the excerpt, the wrapper is element 0 and the fixed elements follow in order.
+    std::vector<qint64> excerptElements(elements.size());
+    std::iota(excerptElements.begin(), excerptElements.end(), 1);
     std::vector<ReadAttributeValue> expected;
     QString simpleError;
-    if (!readSimpleReaderValues(withLineFeeds(original, scan), elements, expected, &simpleError))
+    if (!readSimpleReaderValues(simpleReaderExcerpt(original, scan), excerptElements, expected,
+                                &simpleError))
         return QStringLiteral("the simple reader cannot read the document: %1").arg(simpleError);
+    for (ReadAttributeValue &value : expected)
+        value.elementIndex = elements.at(size_t(value.elementIndex - 1));
 
     const LiteralBreak *previous = nullptr;
     for (const LiteralBreak &found : scan.breaks) {

@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -109,8 +110,18 @@ struct Utf8Offsets
 
     qint64 unitAt(qint64 characterOffset)
     {
-        // The reader refuses malformed UTF-8, so lead bytes tell each sequence's length.
+        // Eight ASCII bytes at a time where they are; the reader refuses malformed UTF-8, so
+        // elsewhere lead bytes tell each sequence's length.
         while (characters < characterOffset && unit < size) {
+            if (characters + 8 <= characterOffset && unit + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, data + unit, sizeof word);
+                if (!(word & 0x8080808080808080ULL)) {
+                    unit += 8;
+                    characters += 8;
+                    continue;
+                }
+            }
             const uchar lead = data[unit];
             const int length = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
             unit += length;
@@ -166,6 +177,9 @@ public:
     void run(QXmlStreamReader &xml, const Units &units, Offsets offsets, qint64 firstUnit)
     {
         LineCursor<Units> lines(units, firstUnit);
+        const qint64 rootEnd = offsets.unitAt(xml.characterOffset());
+        if (rootEnd > 0 && rootEnd <= units.size)
+            m_scan.prologLength = units.byteOffset(tagStart(units, rootEnd));
         auto wantedValues = m_valuesOf.cbegin();
         qint64 elementIndex = -1;
         qint64 unplaced = 0;
@@ -222,17 +236,48 @@ private:
         return m_selection.attributeNames.contains(name);
     }
 
-    // The start tag that ends just before end: '<' cannot stand in an attribute value, so the
-    // last one before end opens it. The reader has proved its syntax.
+    // Where the start tag that ends just before end begins: '<' cannot stand in an attribute
+    // value, so the last one before end opens it.
     template<typename Units>
-    bool readStartTag(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
-                      qint64 end, qint64 elementIndex)
+    static qint64 tagStart(const Units &units, qint64 end)
     {
         qint64 at = end - 1;
         while (at > 0 && units.at(at) != '<')
             --at;
+        return at;
+    }
+
+    // Names repeat from tag to tag: the last one is kept, so that a repeated name is shared,
+    // not decoded again.
+    template<typename Units>
+    QString attributeNameOf(const Units &units, qint64 from, qint64 to)
+    {
+        const qint64 length = to - from;
+        bool same = length == m_lastAttributeName.size();
+        for (qint64 i = 0; same && i < length; ++i)
+            same = units.at(from + i) == m_lastAttributeName.at(int(i)).unicode();
+        if (!same)
+            m_lastAttributeName = units.text(from, to);
+        return m_lastAttributeName;
+    }
+
+    QString elementNameOf(const QXmlStreamReader &xml)
+    {
+        if (xml.qualifiedName() != m_lastElementName)
+            m_lastElementName = xml.qualifiedName().toString();
+        return m_lastElementName;
+    }
+
+    // The start tag that ends just before end. The reader has proved its syntax.
+    template<typename Units>
+    bool readStartTag(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
+                      qint64 end, qint64 elementIndex)
+    {
+        qint64 at = tagStart(units, end);
         if (units.at(at) != '<')
             return false;
+        const qint64 tagOffset = units.byteOffset(at);
+        const qint64 tagLength = units.byteOffset(end) - tagOffset;
         const auto skipSpace = [&] {
             while (at < end && isXmlSpace(units.at(at)))
                 ++at;
@@ -271,11 +316,11 @@ private:
                 if (c != lineFeed && c != carriageReturn && c != tab)
                     continue;
                 if (attributeName.isNull()) {
-                    attributeName = units.text(nameStart, nameEnd);
+                    attributeName = attributeNameOf(units, nameStart, nameEnd);
                     if (!selectsAttribute(attributeName))
                         break;
                     if (elementName.isNull())
-                        elementName = xml.qualifiedName().toString();
+                        elementName = elementNameOf(xml);
                 }
                 LiteralBreak found;
                 qint64 length = 1;
@@ -297,6 +342,8 @@ private:
                     found.columnNumber = 1 + units.codePoints(lines.lineStart, i);
                 }
                 found.elementIndex = elementIndex;
+                found.tagOffset = tagOffset;
+                found.tagLength = tagLength;
                 found.elementName = elementName;
                 found.attributeName = attributeName;
                 m_scan.breaks.append(found);
@@ -309,6 +356,8 @@ private:
     const bool m_withPositions;
     const std::vector<qint64> &m_valuesOf;
     LiteralBreakScan &m_scan;
+    QString m_lastAttributeName;
+    QString m_lastElementName;
 };
 
 } // namespace

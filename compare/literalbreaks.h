@@ -25,6 +25,8 @@ struct LiteralBreak
     qint64 lineNumber = 0;
     qint64 columnNumber = 0;
     qint64 elementIndex = 0; // the element's place among all start tags, from 0
+    qint64 tagOffset = 0; // the bytes of its element's start tag, from '<' to '>'
+    qint64 tagLength = 0;
     QString elementName; // both qualified, as written
     QString attributeName;
 };
@@ -42,6 +44,7 @@ struct LiteralBreakScan
     DocumentEncoding encoding;
     QVector<LiteralBreak> breaks; // in the order of the file
     std::vector<ReadAttributeValue> values; // of the elements asked for, in document order
+    qint64 prologLength = 0; // the bytes before the first start tag
 
     bool failed = false;
     // The reader's message where the document is not well-formed, else the reason.
