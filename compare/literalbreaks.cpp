@@ -181,12 +181,14 @@ public:
         if (rootEnd > 0 && rootEnd <= units.size)
             m_scan.prologLength = units.byteOffset(tagStart(units, rootEnd));
         auto wantedValues = m_valuesOf.cbegin();
+        m_scan.values.reserve(m_valuesOf.size());
         qint64 elementIndex = -1;
         qint64 unplaced = 0;
         for (; !xml.hasError() && !xml.atEnd(); xml.readNext()) {
             if (!xml.isStartElement())
                 continue;
             ++elementIndex;
+            ++m_scan.elementCount;
             while (wantedValues != m_valuesOf.cend() && *wantedValues < elementIndex)
                 ++wantedValues;
             if (wantedValues != m_valuesOf.cend() && *wantedValues == elementIndex)
@@ -223,17 +225,27 @@ private:
     {
         const QXmlStreamAttributes attributes = xml.attributes();
         for (const QXmlStreamAttribute &attribute : attributes) {
-            m_scan.values.push_back({ elementIndex, attribute.qualifiedName().toString(),
-                                      attribute.value().toString() });
+            const auto name = attribute.qualifiedName();
+            if (!selectsAttribute(name))
+                continue;
+            // The names repeat: one string is shared by all values of a name in a row.
+            if (name != m_lastValueName)
+                m_lastValueName = name.toString();
+            m_scan.values.push_back(
+                    { elementIndex, m_lastValueName, attribute.value().toString() });
         }
     }
 
-    bool selectsAttribute(const QString &name) const
+    bool selectsAttribute(QStringView name) const
     {
         if (m_selection.allAttributes) {
             return name != QLatin1String("xmlns") && !name.startsWith(QLatin1String("xmlns:"));
         }
-        return m_selection.attributeNames.contains(name);
+        for (const QString &attributeName : m_selection.attributeNames) {
+            if (name == attributeName)
+                return true;
+        }
+        return false;
     }
 
     // Where the start tag that ends just before end begins: '<' cannot stand in an attribute
@@ -357,13 +369,15 @@ private:
     const std::vector<qint64> &m_valuesOf;
     LiteralBreakScan &m_scan;
     QString m_lastAttributeName;
+    QString m_lastValueName;
     QString m_lastElementName;
 };
 
 } // namespace
 
 LiteralBreakScan locateLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
-                                     bool withPositions, const std::vector<qint64> &valuesOf)
+                                     bool withPositions, const std::vector<qint64> &valuesOf,
+                                     bool namespaceProcessing)
 {
     LiteralBreakScan scan;
     // Read through a device, so that the reader decodes a piece at a time, not all at once.
@@ -371,6 +385,7 @@ LiteralBreakScan locateLiteralBreaks(const QByteArray &bytes, const ReadingSelec
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&buffer);
+    xml.setNamespaceProcessing(namespaceProcessing);
     // The encoding is settled once the declaration, if any, has been read. Its name is kept
     // at once: the reader's reference to it does not stay valid.
     QString declaredEncoding;

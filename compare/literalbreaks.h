@@ -30,6 +30,8 @@ struct LiteralBreak
     QString elementName; // both qualified, as written
     QString attributeName;
 };
+// Its strings move with it, so a vector of breaks grows by moving its bytes.
+Q_DECLARE_TYPEINFO(LiteralBreak, Q_MOVABLE_TYPE);
 
 // An attribute value as the stream reader read it, asked for by its element's place.
 struct ReadAttributeValue
@@ -43,8 +45,9 @@ struct LiteralBreakScan
 {
     DocumentEncoding encoding;
     QVector<LiteralBreak> breaks; // in the order of the file
-    std::vector<ReadAttributeValue> values; // of the elements asked for, in document order
+    std::vector<ReadAttributeValue> values; // chosen ones of the elements asked for, in order
     qint64 prologLength = 0; // the bytes before the first start tag
+    qint64 elementCount = 0; // start tags read, those from entities included
 
     bool failed = false;
     // The reader's message where the document is not well-formed, else the reason.
@@ -58,9 +61,11 @@ struct LiteralBreakScan
 // in the document's own code units. Elements are chosen by local name, as the stream reader
 // compares them; attributes by the qualified name written in the tag, namespace declarations
 // never. Start tags that come from entity replacement text are not in the file: nothing of
-// theirs is reported. valuesOf lists, in ascending order, the elements whose attribute values
-// the reader's values are wanted for.
+// theirs is reported. valuesOf lists, in ascending order, the elements whose chosen attributes'
+// values, as the reader reads them, are wanted. Without namespaceProcessing, prefixes need not be
+// declared: for start tags read out of the document that declares them.
 LiteralBreakScan locateLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
-                                     bool withPositions, const std::vector<qint64> &valuesOf = {});
+                                     bool withPositions, const std::vector<qint64> &valuesOf = {},
+                                     bool namespaceProcessing = true);
 
 #endif // LITERALBREAKS_H

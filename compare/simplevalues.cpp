@@ -21,6 +21,7 @@ public:
     ValueHandler(const std::vector<qint64> &elements, std::vector<ReadAttributeValue> &values)
         : m_next(elements.cbegin()), m_end(elements.cend()), m_values(values)
     {
+        m_values.reserve(m_values.size() + elements.size());
     }
 
     bool startElement(const QString &, const QString &, const QString &,
