@@ -1,5 +1,6 @@
 #include "lintdocument.h"
 #include "literalbreaks.h"
+#include "literalfix.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,8 @@ private slots:
     void fix();
     void refused_data();
     void refused();
+    void verificationRefuses_data();
+    void verificationRefuses();
     void inPlaceKeepsPermissions();
     void inPlaceReadOnlyFolder();
     void inPlaceMalformed();
@@ -114,6 +117,10 @@ void tst_Fix::fix_data()
     QTest::newRow("CR LF line ends elsewhere")
             << latin1("<r>\r\n  <VALID_ELEMENT\r\n\tTEXT=\"one\r\ntwo\"\r\n/>\r\n</r>\r\n")
             << latin1("<r>\r\n  <VALID_ELEMENT\r\n\tTEXT=\"one&#10;two\"\r\n/>\r\n</r>\r\n");
+    // The fix is verified on its start tags alone, away from the declarations of their prefixes.
+    QTest::newRow("prefixes declared in an ancestor")
+            << latin1("<r xmlns:p=\"urn:p\"><p:VALID_ELEMENT p:ID=\"1\" TEXT=\"a\nb\"/></r>")
+            << latin1("<r xmlns:p=\"urn:p\"><p:VALID_ELEMENT p:ID=\"1\" TEXT=\"a&#10;b\"/></r>");
     QTest::newRow("nested, the same attribute")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"><VALID_ELEMENT TEXT=\"c\nd\">"
                       "<VALID_ELEMENT TEXT=\"e\"/></VALID_ELEMENT></VALID_ELEMENT></r>")
@@ -203,6 +210,102 @@ void tst_Fix::refused()
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(runFix(file.path(), {}, true).outcome, LintOutcome::Error);
     QCOMPARE(readAll(file.path()), document);
+}
+
+// What a wrong place of a break, or a wrong byte in the fixed document, would come to: the
+// verification reads only the fixed start tags, and must still see each of these.
+enum class Tampering {
+    ByteOutsideBreaks,
+    Reference,
+    BreakInText,
+    BreakBetweenAttributes,
+    BreakInOtherAttribute,
+    TagTakingInTheNext,
+    TagCutShort,
+};
+Q_DECLARE_METATYPE(Tampering)
+
+void tst_Fix::verificationRefuses_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<Tampering>("tampering");
+    QTest::addColumn<QString>("expected"); // how the refusal starts
+
+    QTest::newRow("a byte changed outside the breaks")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/>text</r>") << Tampering::ByteOutsideBreaks
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
+    QTest::newRow("another reference")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::Reference
+            << QStringLiteral("a break is not written as its reference");
+    QTest::newRow("a break in text")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/>\n</r>") << Tampering::BreakInText
+            << QStringLiteral("a break lies outside its start tag");
+    QTest::newRow("a break between attributes")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"\nID=\"1\"/></r>")
+            << Tampering::BreakBetweenAttributes
+            << QStringLiteral("the fixed start tags do not parse: ");
+    QTest::newRow("a break in another attribute")
+            << latin1("<r><VALID_ELEMENT ID=\"1\n2\" TEXT=\"a\nb\"/></r>")
+            << Tampering::BreakInOtherAttribute
+            << QStringLiteral("the check still finds literal breaks in the fixed document");
+    QTest::newRow("a tag taking in the next")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/><x/><VALID_ELEMENT TEXT=\"c\nd\"/></r>")
+            << Tampering::TagTakingInTheNext
+            << QStringLiteral("the fixed start tags do not read as one element each");
+    QTest::newRow("a tag cut short")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::TagCutShort
+            << QStringLiteral("a fixed start tag does not end in '>'");
+}
+
+void tst_Fix::verificationRefuses()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(Tampering, tampering);
+    QFETCH(QString, expected);
+
+    const ReadingSelection selection;
+    LiteralBreakScan scan = locateLiteralBreaks(document, selection, false);
+    QVERIFY2(!scan.failed, qPrintable(scan.errorString));
+    QVERIFY(!scan.breaks.isEmpty());
+    QCOMPARE(verifyFix(document, fixedDocument(document, scan), scan, selection), QString());
+
+    LiteralBreak &first = scan.breaks.first();
+    // Moves the first break to the line feed at or after from.
+    const auto moveBreak = [&](int from) {
+        first.byteOffset = document.indexOf('\n', from);
+        first.byteLength = 1;
+    };
+    switch (tampering) {
+    case Tampering::ByteOutsideBreaks:
+    case Tampering::Reference:
+        break;
+    case Tampering::BreakInText:
+        moveBreak(document.indexOf("/>"));
+        break;
+    case Tampering::BreakBetweenAttributes: {
+        LiteralBreak between = first;
+        between.byteOffset = document.indexOf('\n', int(first.byteOffset) + 1);
+        scan.breaks.insert(1, between);
+        break;
+    }
+    case Tampering::BreakInOtherAttribute:
+        moveBreak(0);
+        break;
+    case Tampering::TagTakingInTheNext:
+        first.tagLength += qstrlen("<x/>");
+        break;
+    case Tampering::TagCutShort:
+        first.tagLength -= 1;
+        break;
+    }
+    QByteArray fixed = fixedDocument(document, scan);
+    if (tampering == Tampering::ByteOutsideBreaks)
+        fixed[fixed.indexOf("text")] = 'T';
+    else if (tampering == Tampering::Reference)
+        fixed.replace("&#10;", "&#13;");
+
+    const QString refusal = verifyFix(document, fixed, scan, selection);
+    QVERIFY2(refusal.startsWith(expected), qPrintable(refusal));
 }
 
 void tst_Fix::inPlaceKeepsPermissions()
