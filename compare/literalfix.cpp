@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <numeric>
 
 namespace {
@@ -135,9 +136,14 @@ bool fixedExcerpt(const QByteArray &fixed, const LiteralBreakScan &scan,
 // The fixed start tags of the original for the simple reader, with the literal CR LF and CR
 // of the breaks written as LF, as a conforming reader's end-of-line handling reads them and
 // the simple reader does not.
-bool simpleReaderExcerpt(const QByteArray &original, const LiteralBreakScan &scan, qint64 tagBytes,
+bool simpleReaderExcerpt(const QByteArray &original, const LiteralBreakScan &scan,
                          QByteArray &excerpt)
 {
+    qint64 tagBytes = 0;
+    for (int at = 0; at < scan.breaks.size(); ++at) {
+        if (at == 0 || scan.breaks.at(at).tagOffset != scan.breaks.at(at - 1).tagOffset)
+            tagBytes += scan.breaks.at(at).tagLength + 1;
+    }
     const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("\n"));
     TagExcerpt writer(scan.encoding, original, scan.prologLength, tagBytes);
     for (int at = 0; at < scan.breaks.size();) {
@@ -196,6 +202,28 @@ const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &value
     return nullptr;
 }
 
+// The simple reader's values of the fixed attributes in the original, or why there are none.
+struct SimpleReading
+{
+    std::vector<ReadAttributeValue> values;
+    QString error;
+};
+
+SimpleReading readOriginalValues(const QByteArray &original, const LiteralBreakScan &scan,
+                                 const std::vector<qint64> &excerptElements)
+{
+    SimpleReading reading;
+    QByteArray excerpt;
+    if (!simpleReaderExcerpt(original, scan, excerpt)) {
+        reading.error = QStringLiteral("a start tag does not end in '>'");
+        return reading;
+    }
+    QString error;
+    if (!readSimpleReaderValues(excerpt, excerptElements, reading.values, &error))
+        reading.error = QStringLiteral("the simple reader cannot read the document: %1").arg(error);
+    return reading;
+}
+
 } // namespace
 
 QByteArray fixedDocument(const QByteArray &bytes, const LiteralBreakScan &scan)
@@ -222,31 +250,35 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
     if (!difference.isEmpty())
         return difference;
 
+    // In the excerpts, the fixed elements are 1, 2... in order.
+    std::vector<qint64> excerptElements(fixedTags.size());
+    std::iota(excerptElements.begin(), excerptElements.end(), 1);
+    // What the simple reader reads depends on the original alone: it is read on a thread of
+    // its own meanwhile. Leaving early waits for it.
+    std::future<SimpleReading> simple =
+            std::async(std::launch::async | std::launch::deferred, readOriginalValues,
+                       std::cref(original), std::cref(scan), std::cref(excerptElements));
+
     QByteArray excerpt;
     if (!fixedExcerpt(fixed, scan, fixedTags, excerpt))
         return QStringLiteral("a fixed start tag does not end in '>'");
-    // Each tag must come out as one element: none may swallow another, or the excerpt's end.
     // Every element in the excerpt is a fixed one: all of them are checked. The prefixes
     // are declared in the tags' ancestors, which the excerpt leaves out.
-    std::vector<qint64> excerptElements(fixedTags.size());
-    std::iota(excerptElements.begin(), excerptElements.end(), 1);
     ReadingSelection everyElement = selection;
     everyElement.allElements = true;
     const LiteralBreakScan rescan =
             locateLiteralBreaks(excerpt, everyElement, false, excerptElements, false);
     if (rescan.failed)
         return QStringLiteral("the fixed start tags do not parse: %1").arg(rescan.errorString);
+    // Each tag must come out as one element: none may take in another, or the excerpt's end.
     if (rescan.elementCount != qint64(fixedTags.size()) + 1)
         return QStringLiteral("the fixed start tags do not read as one element each");
     if (!rescan.breaks.isEmpty())
         return QStringLiteral("the check still finds literal breaks in the fixed document");
 
-    std::vector<ReadAttributeValue> expected;
-    QString simpleError;
-    if (!simpleReaderExcerpt(original, scan, excerpt.size(), excerpt))
-        return QStringLiteral("a start tag does not end in '>'");
-    if (!readSimpleReaderValues(excerpt, excerptElements, expected, &simpleError))
-        return QStringLiteral("the simple reader cannot read the document: %1").arg(simpleError);
+    const SimpleReading expected = simple.get();
+    if (!expected.error.isEmpty())
+        return expected.error;
 
     qint64 excerptIndex = 0;
     const LiteralBreak *previous = nullptr;
@@ -256,7 +288,8 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
         else if (previous->attributeName == found.attributeName)
             continue;
         previous = &found;
-        const ReadAttributeValue *before = findValue(expected, excerptIndex, found.attributeName);
+        const ReadAttributeValue *before =
+                findValue(expected.values, excerptIndex, found.attributeName);
         const ReadAttributeValue *after =
                 findValue(rescan.values, excerptIndex, found.attributeName);
         if (!before || !after || !readsAsWritten(before->value, after->value)) {
