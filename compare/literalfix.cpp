@@ -37,7 +37,7 @@ QString compareOutsideBreaks(const QByteArray &original, const QByteArray &fixed
     for (const LiteralBreak &found : scan.breaks) {
         if (found.tagOffset != tagOffset) {
             if (found.tagOffset < tagEnd || found.tagLength <= 0)
-                return QStringLiteral("the fixed start tags overlap");
+                return QStringLiteral("a fixed start tag overlaps another, or the prolog");
             tagOffset = found.tagOffset;
             tagEnd = found.tagOffset + found.tagLength;
             fixedTags.push_back({ found.tagOffset + shift, found.tagLength });
