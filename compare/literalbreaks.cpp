@@ -238,14 +238,7 @@ private:
 
     bool selectsAttribute(QStringView name) const
     {
-        if (m_selection.allAttributes) {
-            return name != QLatin1String("xmlns") && !name.startsWith(QLatin1String("xmlns:"));
-        }
-        for (const QString &attributeName : m_selection.attributeNames) {
-            if (name == attributeName)
-                return true;
-        }
-        return false;
+        return selectsLintAttribute(m_selection, name);
     }
 
     // Where the start tag that ends just before end begins: '<' cannot stand in an attribute
@@ -374,6 +367,19 @@ private:
 };
 
 } // namespace
+
+bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName)
+{
+    if (selection.allAttributes) {
+        return qualifiedName != QLatin1String("xmlns")
+                && !qualifiedName.startsWith(QLatin1String("xmlns:"));
+    }
+    for (const QString &attributeName : selection.attributeNames) {
+        if (qualifiedName == attributeName)
+            return true;
+    }
+    return false;
+}
 
 LiteralBreakScan locateLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
                                      bool withPositions, const std::vector<qint64> &valuesOf,

@@ -56,6 +56,10 @@ struct LiteralBreakScan
     qint64 errorColumnNumber = 0;
 };
 
+// Whether the selection takes the attribute of that qualified name, as written in the tag;
+// namespace declarations it never takes.
+bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName);
+
 // One QXmlStreamReader pass over the bytes, which proves them well-formed and says where each
 // start tag ends; only the raw text of the start tags that the selection takes is then read,
 // in the document's own code units. Elements are chosen by local name, as the stream reader

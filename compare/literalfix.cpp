@@ -210,7 +210,8 @@ struct SimpleReading
 };
 
 SimpleReading readOriginalValues(const QByteArray &original, const LiteralBreakScan &scan,
-                                 const std::vector<qint64> &excerptElements)
+                                 const std::vector<qint64> &excerptElements,
+                                 const ReadingSelection &selection)
 {
     SimpleReading reading;
     QByteArray excerpt;
@@ -219,7 +220,7 @@ SimpleReading readOriginalValues(const QByteArray &original, const LiteralBreakS
         return reading;
     }
     QString error;
-    if (!readSimpleReaderValues(excerpt, excerptElements, reading.values, &error))
+    if (!readSimpleReaderValues(excerpt, excerptElements, selection, reading.values, &error))
         reading.error = QStringLiteral("the simple reader cannot read the document: %1").arg(error);
     return reading;
 }
@@ -255,9 +256,9 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
     std::iota(excerptElements.begin(), excerptElements.end(), 1);
     // What the simple reader reads depends on the original alone: it is read on a thread of
     // its own meanwhile. Leaving early waits for it.
-    std::future<SimpleReading> simple =
-            std::async(std::launch::async | std::launch::deferred, readOriginalValues,
-                       std::cref(original), std::cref(scan), std::cref(excerptElements));
+    std::future<SimpleReading> simple = std::async(
+            std::launch::async | std::launch::deferred, readOriginalValues, std::cref(original),
+            std::cref(scan), std::cref(excerptElements), std::cref(selection));
 
     QByteArray excerpt;
     if (!fixedExcerpt(fixed, scan, fixedTags, excerpt))

@@ -18,8 +18,12 @@ namespace {
 class ValueHandler : public QXmlDefaultHandler
 {
 public:
-    ValueHandler(const std::vector<qint64> &elements, std::vector<ReadAttributeValue> &values)
-        : m_next(elements.cbegin()), m_end(elements.cend()), m_values(values)
+    ValueHandler(const std::vector<qint64> &elements, const ReadingSelection &selection,
+                 std::vector<ReadAttributeValue> &values)
+        : m_next(elements.cbegin()),
+          m_end(elements.cend()),
+          m_selection(selection),
+          m_values(values)
     {
         m_values.reserve(m_values.size() + elements.size());
     }
@@ -35,8 +39,10 @@ public:
         if (m_next == m_end || *m_next != m_elementIndex)
             return true;
         ++m_next;
-        for (int i = 0; i < attributes.count(); ++i)
-            m_values.push_back({ m_elementIndex, attributes.qName(i), attributes.value(i) });
+        for (int i = 0; i < attributes.count(); ++i) {
+            if (selectsLintAttribute(m_selection, attributes.qName(i)))
+                m_values.push_back({ m_elementIndex, attributes.qName(i), attributes.value(i) });
+        }
         return true;
     }
 
@@ -65,6 +71,7 @@ public:
 private:
     std::vector<qint64>::const_iterator m_next;
     const std::vector<qint64>::const_iterator m_end;
+    const ReadingSelection &m_selection;
     std::vector<ReadAttributeValue> &m_values;
     qint64 m_elementIndex = -1;
     int m_depth = 0;
@@ -75,6 +82,7 @@ private:
 } // namespace
 
 bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &elements,
+                            const ReadingSelection &selection,
                             std::vector<ReadAttributeValue> &values, QString *errorString)
 {
     QBuffer buffer;
@@ -82,7 +90,7 @@ bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &
     buffer.open(QIODevice::ReadOnly);
     QXmlInputSource source(&buffer);
     QXmlSimpleReader reader;
-    ValueHandler handler(elements, values);
+    ValueHandler handler(elements, selection, values);
     reader.setContentHandler(&handler);
     reader.setErrorHandler(&handler);
     if (reader.parse(&source))
