@@ -264,13 +264,6 @@ void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
 
 namespace {
 
-// The stack that the simple reader may still need below a startElement() call that it lets
-// through: the next level of its recursion, the element's report through qDebug(), and the end
-// of the parse. That takes about 11 KiB (35 KiB with a backtrace in QT_MESSAGE_PATTERN), on Qt 5
-// and Qt 6 and with AddressSanitizer alike, whose frames stay small here because the recursion
-// is in Qt's own, uninstrumented code.
-constexpr qint64 simpleReaderStackReserve = 64 * 1024;
-
 } // namespace
 
 // The SAX classes are deprecated in Qt 5.15; this reading is about exactly them.

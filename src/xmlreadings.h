@@ -58,6 +58,13 @@ ReadingLimits readingLimits();
 // For tests, which show the limits at work on small documents.
 void setReadingLimits(const ReadingLimits &limits);
 
+// The stack that the simple reader may still need below a startElement() call that it lets
+// through: the next level of its recursion, the element's report through qDebug(), and the end
+// of the parse. That takes about 11 KiB (35 KiB with a backtrace in QT_MESSAGE_PATTERN), on Qt 5
+// and Qt 6 and with AddressSanitizer alike, whose frames stay small here because the recursion
+// is in Qt's own, uninstrumented code.
+inline constexpr qint64 simpleReaderStackReserve = 64 * 1024;
+
 // All four readings in order. The preprocessed text lives only as long as its scan.
 void runReadings(const QString &filePath);
 void runReadings(const QString &filePath, ReadingSink &sink,

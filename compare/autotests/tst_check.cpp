@@ -1,0 +1,216 @@
+#include "lintdocument.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+// --check: where literal breaks in chosen attribute values are, and nothing else.
+class tst_Check : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void breaks_data();
+    void breaks();
+    void messages_data();
+    void messages();
+    void malformed();
+    void unreadable();
+};
+
+namespace {
+
+// "LINE:COLUMN what attribute element" for each warning line, or the line itself when it has
+// not the warning's form.
+QStringList summaries(const QByteArray &out)
+{
+    static const QRegularExpression warning(QStringLiteral(
+            "^doc\\.xml:(\\d+):(\\d+): warning: literal (.+) in attribute (\\S+) of element "
+            "(\\S+): conforming XML readers read it as a space; write .+$"));
+    QStringList result;
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = warning.match(line);
+        result.append(match.hasMatch() ? QStringLiteral("%1:%2 %3 %4 %5")
+                                                 .arg(match.captured(1), match.captured(2),
+                                                      match.captured(3), match.captured(4),
+                                                      match.captured(5))
+                                       : line);
+    }
+    return result;
+}
+
+ReadingSelection selectionOf(const QStringList &attributes, bool all)
+{
+    ReadingSelection selection;
+    if (!attributes.isEmpty())
+        selection.attributeNames = attributes;
+    selection.allElements = all;
+    selection.allAttributes = all;
+    return selection;
+}
+
+} // namespace
+
+void tst_Check::breaks_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("attributes"); // empty: the default, TEXT
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    QTest::newRow("line feed") << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << none
+                               << false << QStringList { "1:26 line feed TEXT VALID_ELEMENT" };
+    QTest::newRow("CR LF") << QByteArray("<r><INVALID_ELEMENT TEXT=\"a\r\nb\"/></r>") << none
+                           << false << QStringList { "1:28 CR LF line break TEXT INVALID_ELEMENT" };
+    QTest::newRow("lone CR") << QByteArray("<r><VALID_ELEMENT TEXT=\"a\rb\"/></r>") << none << false
+                             << QStringList { "1:26 carriage return TEXT VALID_ELEMENT" };
+    QTest::newRow("tab") << QByteArray("<r><VALID_ELEMENT TEXT=\"\tb\"/></r>") << none << false
+                         << QStringList { "1:25 tab TEXT VALID_ELEMENT" };
+    // After a line feed the column starts again; a CR LF is one line end.
+    QTest::newRow("several in one value")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nbc\td\r\ne\r\"/></r>") << none << false
+            << QStringList { "1:26 line feed TEXT VALID_ELEMENT", "2:3 tab TEXT VALID_ELEMENT",
+                             "2:5 CR LF line break TEXT VALID_ELEMENT",
+                             "3:2 carriage return TEXT VALID_ELEMENT" };
+    QTest::newRow("references only")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a&#10;b&#xD;&#xa;c&#9;&#13;\"/></r>") << none
+            << false << QStringList();
+    QTest::newRow("text, comment, CDATA, PI")
+            << QByteArray("<r TEXT=\"x\">\n<VALID_ELEMENT TEXT=\"a\">\tline\r\n"
+                          "<!-- TEXT=\"a\nb\" --><![CDATA[ TEXT=\"a\nb\" ]]><?pi TEXT=\"a\nb\"?>"
+                          "</VALID_ELEMENT></r>")
+            << none << false << QStringList();
+    QTest::newRow("other elements and attributes")
+            << QByteArray("<r><OTHER TEXT=\"a\nb\"/><VALID_ELEMENT NAME=\"a\nb\"/></r>") << none
+            << false << QStringList();
+    QTest::newRow("prefixed element, by its local name")
+            << QByteArray("<r xmlns:p=\"urn:p\"><p:VALID_ELEMENT TEXT=\"a\nb\"/></r>") << none
+            << false << QStringList { "1:44 line feed TEXT p:VALID_ELEMENT" };
+    QTest::newRow("prefixed attribute, by its qualified name")
+            << QByteArray("<r xmlns:p=\"urn:p\"><VALID_ELEMENT p:TEXT=\"a\nb\" TEXT=\"c\td\"/>"
+                          "</r>")
+            << QStringList { "p:TEXT" } << false
+            << QStringList { "1:44 line feed p:TEXT VALID_ELEMENT" };
+    QTest::newRow("prefixed attribute, not by its local name")
+            << QByteArray("<r xmlns:p=\"urn:p\"><VALID_ELEMENT p:TEXT=\"a\nb\"/></r>") << none
+            << false << QStringList();
+    QTest::newRow("positions on CR LF line ends")
+            << QByteArray("<r>\r\n  <VALID_ELEMENT\r\n    TEXT=\"first\r\nsecond\nthird\"/>\r\n"
+                          "</r>\r\n")
+            << none << false
+            << QStringList { "3:16 CR LF line break TEXT VALID_ELEMENT",
+                             "4:7 line feed TEXT VALID_ELEMENT" };
+    QTest::newRow("single quotes, the other quote inside")
+            << QByteArray("<r><VALID_ELEMENT TEXT='say \"so\"\nnow'/>"
+                          "<VALID_ELEMENT TEXT=\"it's\n\"/></r>")
+            << none << false
+            << QStringList { "1:33 line feed TEXT VALID_ELEMENT",
+                             "2:32 line feed TEXT VALID_ELEMENT" };
+    QTest::newRow("'>' in a value before the break")
+            << QByteArray("<r><VALID_ELEMENT A=\"x>y\" TEXT=\"b>c\nd\"/></r>") << none << false
+            << QStringList { "1:36 line feed TEXT VALID_ELEMENT" };
+    // Columns count characters, not bytes: é is two bytes in UTF-8, 😀 four.
+    QTest::newRow("columns in characters")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"\xc3\xa9\xf0\x9f\x98\x80\n\"/></r>") << none
+            << false << QStringList { "1:27 line feed TEXT VALID_ELEMENT" };
+    QTest::newRow("byte order mark not counted")
+            << QByteArray("\xef\xbb\xbf<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << none << false
+            << QStringList { "1:26 line feed TEXT VALID_ELEMENT" };
+    QTest::newRow("nested, the same attribute")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nb\">\n<VALID_ELEMENT TEXT=\"c\td\"/>"
+                          "</VALID_ELEMENT></r>")
+            << none << false
+            << QStringList { "1:26 line feed TEXT VALID_ELEMENT", "3:23 tab TEXT VALID_ELEMENT" };
+    QTest::newRow("all: every attribute, no namespace declaration")
+            << QByteArray("<r xmlns:p=\"urn:\np\" A=\"1\n2\"><p:x p:B=\"3\t4\"/></r>") << none
+            << true << QStringList { "2:8 line feed A r", "3:15 tab p:B p:x" };
+    // An element from an entity's replacement text has no start tag in the file.
+    QTest::newRow("element from an entity")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='a&#10;b'/>\">]>"
+                          "<r>&e;<VALID_ELEMENT TEXT=\"c\nd\"/></r>")
+            << none << false << QStringList { "1:89 line feed TEXT VALID_ELEMENT" };
+    QTest::newRow("ISO-8859-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                              "<r><VALID_ELEMENT TEXT=\"\xe9t\xe9\n\"/></r>")
+                                << none << false
+                                << QStringList { "2:28 line feed TEXT VALID_ELEMENT" };
+    const QString sixteen = QStringLiteral("<r>\n<VALID_ELEMENT TEXT=\"\u00e9\r\n\tb\"/></r>");
+    const QStringList sixteenExpected { "2:23 CR LF line break TEXT VALID_ELEMENT",
+                                        "3:1 tab TEXT VALID_ELEMENT" };
+    QTest::newRow("UTF-16 LE") << utf16(sixteen, false) << none << false << sixteenExpected;
+    QTest::newRow("UTF-16 BE") << utf16(sixteen, true) << none << false << sixteenExpected;
+    // Shift_JIS: two bytes for あ, one character.
+    QTest::newRow("Shift_JIS") << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
+                                             "<r><VALID_ELEMENT TEXT=\"\x82\xa0\n\"/></r>")
+                               << none << false
+                               << QStringList { "1:68 line feed TEXT VALID_ELEMENT" };
+}
+
+void tst_Check::breaks()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, attributes);
+    QFETCH(bool, all);
+    QFETCH(QStringList, expected);
+
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    const LintRun run = runCheck(file.path(), selectionOf(attributes, all));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(summaries(run.out), expected);
+    QCOMPARE(run.outcome, expected.isEmpty() ? LintOutcome::Clean : LintOutcome::Found);
+}
+
+void tst_Check::messages_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+
+    const QString head = QStringLiteral("doc.xml:1:22: warning: literal ");
+    const QString tail = QStringLiteral(" in attribute TEXT of element VALID_ELEMENT: conforming "
+                                        "XML readers read it as a space; ");
+    QTest::newRow("line feed") << QByteArray("\n")
+                               << head + "line feed" + tail + "write &#10; to keep the line break";
+    QTest::newRow("CR LF") << QByteArray(
+            "\r\n") << head + "CR LF line break" + tail + "write &#10; to keep the line break";
+    QTest::newRow("lone CR") << QByteArray("\r")
+                             << head + "carriage return" + tail
+                    + "write &#10; for a line break, or &#13; for a carriage return";
+    QTest::newRow("tab") << QByteArray("\t") << head + "tab" + tail + "write &#9; to keep the tab";
+}
+
+void tst_Check::messages()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+
+    const LintDocument file("<VALID_ELEMENT TEXT=\"" + value + "\"/>");
+    QVERIFY(file.isValid());
+    const LintRun run = runCheck(file.path());
+    QCOMPARE(QString::fromUtf8(run.out), expected + QLatin1Char('\n'));
+}
+
+void tst_Check::malformed()
+{
+    const LintDocument file("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n");
+    QVERIFY(file.isValid());
+    const LintRun run = runCheck(file.path());
+    QCOMPARE(run.outcome, LintOutcome::Error);
+    QCOMPARE(run.out, QByteArray());
+    // The stream reader's own message, line and column.
+    QCOMPARE(run.err, QStringLiteral("doc.xml:4:4: error: Opening and ending tag mismatch.\n"));
+}
+
+void tst_Check::unreadable()
+{
+    const LintDocument file("<r/>");
+    QVERIFY(file.isValid());
+    const LintRun run = runCheck(file.folder() + QStringLiteral("/missing.xml"));
+    QCOMPARE(run.outcome, LintOutcome::Error);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith(QLatin1String("xmllinebreaks-compare: doc.xml: ")),
+             qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(tst_Check)
+#include "tst_check.moc"

@@ -1,0 +1,448 @@
+#include "lintdocument.h"
+#include "literalbreaks.h"
+#include "literalfix.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <unistd.h>
+
+// --fix: each literal break of a chosen attribute value written as a reference, every other
+// byte as it was; in place only atomically, and never over a document it cannot vouch for.
+class tst_Fix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fix_data();
+    void fix();
+    void refused_data();
+    void refused();
+    void verificationRefuses_data();
+    void verificationRefuses();
+    void inPlaceKeepsPermissions();
+    void inPlaceReadOnlyFolder();
+    void inPlaceMalformed();
+    void inPlaceNothingToFix();
+    void roundTrip_data();
+    void roundTrip();
+};
+
+namespace {
+
+QByteArray latin1(const char *text)
+{
+    return QByteArray(text);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Walks both documents in code units of the given width: where they differ, the original must
+// hold a literal break and the fixed one its reference, else every unit must be the same.
+QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fixed, int width,
+                                bool bigEndian)
+{
+    const auto unit = [width, bigEndian](const QByteArray &bytes, qsizetype at) -> uint {
+        if (at + width > bytes.size())
+            return 0x110000; // past the end
+        if (width == 1)
+            return uchar(bytes.at(at));
+        const uint first = uchar(bytes.at(at));
+        const uint second = uchar(bytes.at(at + 1));
+        return bigEndian ? first << 8 | second : second << 8 | first;
+    };
+    const auto startsWith = [&](qsizetype at, const char *reference) {
+        for (qsizetype i = 0; reference[i]; ++i) {
+            if (unit(fixed, at + i * width) != uint(uchar(reference[i])))
+                return false;
+        }
+        return true;
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < original.size() || j < fixed.size()) {
+        const uint before = unit(original, i);
+        if (before == unit(fixed, j)) {
+            i += width;
+            j += width;
+            continue;
+        }
+        const bool crLf = before == '\r' && unit(original, i + width) == '\n';
+        const char *reference = before == '\t' ? "&#9;" : "&#10;";
+        if ((before != '\n' && before != '\r' && before != '\t') || !startsWith(j, reference))
+            return QStringLiteral("differs at byte %1 of the original").arg(i);
+        i += crLf ? 2 * width : width;
+        j += qsizetype(qstrlen(reference)) * width;
+    }
+    return QString();
+}
+
+} // namespace
+
+void tst_Fix::fix_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("line feed") << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>")
+                               << latin1("<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
+    QTest::newRow("CR LF") << latin1("<r><VALID_ELEMENT TEXT=\"a\r\nb\"/></r>")
+                           << latin1("<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
+    QTest::newRow("lone CR") << latin1("<r><VALID_ELEMENT TEXT=\"a\rb\"/></r>")
+                             << latin1("<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
+    QTest::newRow("tab") << latin1("<r><VALID_ELEMENT TEXT=\"a\tb\"/></r>")
+                         << latin1("<r><VALID_ELEMENT TEXT=\"a&#9;b\"/></r>");
+    QTest::newRow("several in one value")
+            << latin1("<r><VALID_ELEMENT TEXT=\"\na\r\n\rb\t\n\"/></r>")
+            << latin1("<r><VALID_ELEMENT TEXT=\"&#10;a&#10;&#10;b&#9;&#10;\"/></r>");
+    QTest::newRow("both quote styles")
+            << latin1("<r><VALID_ELEMENT TEXT='say \"so\"\nnow'/><INVALID_ELEMENT "
+                      "TEXT=\"it's\nhere\"/></r>")
+            << latin1("<r><VALID_ELEMENT TEXT='say \"so\"&#10;now'/><INVALID_ELEMENT "
+                      "TEXT=\"it's&#10;here\"/></r>");
+    const QByteArray untouched =
+            latin1("<?xml version=\"1.0\"?>\r\n<!-- TEXT=\"a\nb\" -->\r\n<r>\r\n"
+                   "  <VALID_ELEMENT ID=\"1\r\n2\" TEXT=\"a&#10;b&#13;&#9;\">text\n\ttext\r\n"
+                   "<![CDATA[ TEXT=\"a\nb\" ]]><?pi TEXT=\"a\nb\"?></VALID_ELEMENT>\r\n"
+                   "  <OTHER TEXT=\"a\nb\"/>\r\n</r>\r\n");
+    QTest::newRow("comment, text, CDATA, PI, references, other attributes")
+            << untouched << untouched;
+    QTest::newRow("CR LF line ends elsewhere")
+            << latin1("<r>\r\n  <VALID_ELEMENT\r\n\tTEXT=\"one\r\ntwo\"\r\n/>\r\n</r>\r\n")
+            << latin1("<r>\r\n  <VALID_ELEMENT\r\n\tTEXT=\"one&#10;two\"\r\n/>\r\n</r>\r\n");
+    // The fix is verified on its start tags alone, away from the declarations of their prefixes.
+    QTest::newRow("prefixes declared in an ancestor")
+            << latin1("<r xmlns:p=\"urn:p\"><p:VALID_ELEMENT p:ID=\"1\" TEXT=\"a\nb\"/></r>")
+            << latin1("<r xmlns:p=\"urn:p\"><p:VALID_ELEMENT p:ID=\"1\" TEXT=\"a&#10;b\"/></r>");
+    QTest::newRow("nested, the same attribute")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"><VALID_ELEMENT TEXT=\"c\nd\">"
+                      "<VALID_ELEMENT TEXT=\"e\"/></VALID_ELEMENT></VALID_ELEMENT></r>")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a&#10;b\"><VALID_ELEMENT TEXT=\"c&#10;d\">"
+                      "<VALID_ELEMENT TEXT=\"e\"/></VALID_ELEMENT></VALID_ELEMENT></r>");
+    QTest::newRow("UTF-8 with a byte order mark")
+            << latin1("\xef\xbb\xbf<r><VALID_ELEMENT TEXT=\"\xc3\xa9\n\xf0\x9f\x98\x80\"/></r>")
+            << latin1("\xef\xbb\xbf<r><VALID_ELEMENT TEXT=\"\xc3\xa9&#10;\xf0\x9f\x98\x80\"/></r>");
+    QTest::newRow("ISO-8859-1")
+            << latin1("<?xml version='1.0' encoding='ISO-8859-1'?>\n<r><VALID_ELEMENT "
+                      "TEXT=\"\xe9\n\xff\"/></r>\n")
+            << latin1("<?xml version='1.0' encoding='ISO-8859-1'?>\n<r><VALID_ELEMENT "
+                      "TEXT=\"\xe9&#10;\xff\"/></r>\n");
+    QTest::newRow("Shift_JIS")
+            << latin1("<?xml version='1.0' encoding='Shift_JIS'?><r><VALID_ELEMENT "
+                      "TEXT=\"\x82\xa0\n\x82\xa2\"/></r>")
+            << latin1("<?xml version='1.0' encoding='Shift_JIS'?><r><VALID_ELEMENT "
+                      "TEXT=\"\x82\xa0&#10;\x82\xa2\"/></r>");
+    // An encoding whose markup bytes can stand inside other characters: read decoded.
+    QTest::newRow("EUC-JP") << latin1("<?xml version='1.0' encoding='EUC-JP'?><r><VALID_ELEMENT "
+                                      "TEXT=\"\xa4\xa2\r\n\xa4\xa4\"/></r>")
+                            << latin1("<?xml version='1.0' encoding='EUC-JP'?><r><VALID_ELEMENT "
+                                      "TEXT=\"\xa4\xa2&#10;\xa4\xa4\"/></r>");
+    // The DTD makes the value tokenized: the stream reader collapses its spaces, the simple
+    // reader keeps them, and the breaks are what both keep.
+    QTest::newRow("tokenized attribute")
+            << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT NMTOKENS #IMPLIED>]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"  a\n  b\t \"/></r>")
+            << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT NMTOKENS #IMPLIED>]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"  a&#10;  b&#9; \"/></r>");
+    const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+                                           "<r><VALID_ELEMENT TEXT=\"\u00e9\r\n\u4e00\t\"/></r>");
+    const QString sixteenFixed =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+                           "<r><VALID_ELEMENT TEXT=\"\u00e9&#10;\u4e00&#9;\"/></r>");
+    QTest::newRow("UTF-16 LE") << utf16(sixteen, false) << utf16(sixteenFixed, false);
+    QTest::newRow("UTF-16 BE") << utf16(sixteen, true) << utf16(sixteenFixed, true);
+}
+
+void tst_Fix::fix()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, expected);
+
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    const LintRun run = runFix(file.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, expected);
+    QCOMPARE(run.outcome, expected == document ? LintOutcome::Clean : LintOutcome::Found);
+    QCOMPARE(readAll(file.path()), document);
+
+    // What was fixed, the check no longer finds.
+    const LintDocument fixed(run.out);
+    QVERIFY(fixed.isValid());
+    QCOMPARE(runCheck(fixed.path()).outcome, LintOutcome::Clean);
+}
+
+void tst_Fix::refused_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("expected");
+
+    // The entity's replacement text holds a line feed, which the stream reader makes a space
+    // of wherever the value's own breaks are written: the fixed value would not read as
+    // the simple reader reads it.
+    QTest::newRow("a break from an entity")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
+            << QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
+                              "element VALID_ELEMENT would not read as written once fixed\n");
+    QTest::newRow("malformed") << latin1("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n")
+                               << QStringLiteral(
+                                          "doc.xml:4:4: error: Opening and ending tag mismatch.\n");
+}
+
+void tst_Fix::refused()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, expected);
+
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    const LintRun run = runFix(file.path());
+    QCOMPARE(run.outcome, LintOutcome::Error);
+    QCOMPARE(run.err, expected);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(runFix(file.path(), {}, true).outcome, LintOutcome::Error);
+    QCOMPARE(readAll(file.path()), document);
+}
+
+// What a wrong place of a break, or a wrong byte in the fixed document, would come to: the
+// verification reads only the fixed start tags, and must still see each of these.
+enum class Tampering {
+    ByteOutsideBreaks,
+    Reference,
+    BreakInText,
+    BreakBetweenAttributes,
+    BreakInOtherAttribute,
+    TagTakingInTheNext,
+    TagCutShort,
+};
+Q_DECLARE_METATYPE(Tampering)
+
+void tst_Fix::verificationRefuses_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<Tampering>("tampering");
+    QTest::addColumn<QString>("expected"); // how the refusal starts
+
+    QTest::newRow("a byte changed outside the breaks")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/>text</r>") << Tampering::ByteOutsideBreaks
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
+    QTest::newRow("another reference")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::Reference
+            << QStringLiteral("a break is not written as its reference");
+    QTest::newRow("a break in text")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/>\n</r>") << Tampering::BreakInText
+            << QStringLiteral("a break lies outside its start tag");
+    QTest::newRow("a break between attributes")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"\nID=\"1\"/></r>")
+            << Tampering::BreakBetweenAttributes
+            << QStringLiteral("the fixed start tags do not parse: ");
+    QTest::newRow("a break in another attribute")
+            << latin1("<r><VALID_ELEMENT ID=\"1\n2\" TEXT=\"a\nb\"/></r>")
+            << Tampering::BreakInOtherAttribute
+            << QStringLiteral("the check still finds literal breaks in the fixed document");
+    QTest::newRow("a tag taking in the next")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/><x/><VALID_ELEMENT TEXT=\"c\nd\"/></r>")
+            << Tampering::TagTakingInTheNext
+            << QStringLiteral("the fixed start tags do not read as one element each");
+    QTest::newRow("a tag cut short")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::TagCutShort
+            << QStringLiteral("a fixed start tag does not end in '>'");
+}
+
+void tst_Fix::verificationRefuses()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(Tampering, tampering);
+    QFETCH(QString, expected);
+
+    const ReadingSelection selection;
+    LiteralBreakScan scan = locateLiteralBreaks(document, selection, false);
+    QVERIFY2(!scan.failed, qPrintable(scan.errorString));
+    QVERIFY(!scan.breaks.isEmpty());
+    QCOMPARE(verifyFix(document, fixedDocument(document, scan), scan, selection), QString());
+
+    LiteralBreak &first = scan.breaks.first();
+    // Moves the first break to the line feed at or after from.
+    const auto moveBreak = [&](int from) {
+        first.byteOffset = document.indexOf('\n', from);
+        first.byteLength = 1;
+    };
+    switch (tampering) {
+    case Tampering::ByteOutsideBreaks:
+    case Tampering::Reference:
+        break;
+    case Tampering::BreakInText:
+        moveBreak(document.indexOf("/>"));
+        break;
+    case Tampering::BreakBetweenAttributes: {
+        LiteralBreak between = first;
+        between.byteOffset = document.indexOf('\n', int(first.byteOffset) + 1);
+        scan.breaks.insert(1, between);
+        break;
+    }
+    case Tampering::BreakInOtherAttribute:
+        moveBreak(0);
+        break;
+    case Tampering::TagTakingInTheNext:
+        first.tagLength += qstrlen("<x/>");
+        break;
+    case Tampering::TagCutShort:
+        first.tagLength -= 1;
+        break;
+    }
+    QByteArray fixed = fixedDocument(document, scan);
+    if (tampering == Tampering::ByteOutsideBreaks)
+        fixed[fixed.indexOf("text")] = 'T';
+    else if (tampering == Tampering::Reference)
+        fixed.replace("&#10;", "&#13;");
+
+    const QString refusal = verifyFix(document, fixed, scan, selection);
+    QVERIFY2(refusal.startsWith(expected), qPrintable(refusal));
+}
+
+void tst_Fix::inPlaceKeepsPermissions()
+{
+    const LintDocument file("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>");
+    QVERIFY(file.isValid());
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(file.path(), permissions));
+
+    const LintRun run = runFix(file.path(), {}, true);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.outcome, LintOutcome::Found);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(readAll(file.path()), QByteArray("<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>"));
+    const QFileDevice::Permissions userView =
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(file.path()).permissions() & ~userView, permissions);
+    // No temporary file is left behind.
+    QCOMPARE(QDir(file.folder()).entryList(QDir::Files | QDir::Hidden), QStringList { "doc.xml" });
+}
+
+void tst_Fix::inPlaceReadOnlyFolder()
+{
+    const QByteArray document("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>");
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    // Permissions do not hold back root: an immutable folder does.
+    const bool root = geteuid() == 0;
+    if (root) {
+        if (QProcess::execute(QStringLiteral("chattr"), { "+i", file.folder() }) != 0)
+            QSKIP("running as root, and chattr cannot make the folder immutable");
+    } else {
+        QVERIFY(QFile::setPermissions(file.folder(),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const LintRun run = runFix(file.path(), {}, true);
+    if (root)
+        QProcess::execute(QStringLiteral("chattr"), { "-i", file.folder() });
+    else
+        QFile::setPermissions(file.folder(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+
+    QCOMPARE(run.outcome, LintOutcome::Error);
+    QVERIFY2(run.err.startsWith(QLatin1String("xmllinebreaks-compare: doc.xml: cannot write: ")),
+             qPrintable(run.err));
+    QCOMPARE(readAll(file.path()), document);
+}
+
+void tst_Fix::inPlaceMalformed()
+{
+    const QByteArray document("<r><VALID_ELEMENT TEXT=\"a\nb\"></r>");
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    const QDateTime modified = QFileInfo(file.path()).lastModified();
+    const LintRun run = runFix(file.path(), {}, true);
+    QCOMPARE(run.outcome, LintOutcome::Error);
+    QCOMPARE(run.err, QStringLiteral("doc.xml:2:7: error: Opening and ending tag mismatch.\n"));
+    QCOMPARE(readAll(file.path()), document);
+    QCOMPARE(QFileInfo(file.path()).lastModified(), modified);
+}
+
+void tst_Fix::inPlaceNothingToFix()
+{
+    const LintDocument file("<r><VALID_ELEMENT TEXT=\"a&#10;b\"/><OTHER TEXT=\"a\nb\"/></r>");
+    QVERIFY(file.isValid());
+    // Far in the past, so that any rewrite would show.
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile touched(file.path());
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    const QFileInfo before(file.path());
+    const LintRun run = runFix(file.path(), {}, true);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.outcome, LintOutcome::Clean);
+    const QFileInfo after(file.path());
+    QCOMPARE(after.lastModified(), before.lastModified());
+    QCOMPARE(after.lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+}
+
+// Every document of the W3C suite that the stream reader reads: fixed with every attribute
+// chosen, the check finds nothing more, and only the breaks changed.
+void tst_Fix::roundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+
+    const QString folder = qEnvironmentVariable("XMLCONF_DIR", QStringLiteral(XMLCONF_DIR));
+    if (!QFileInfo(folder).isDir()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL(qPrintable(QStringLiteral("no XML conformance suite at %1").arg(folder)));
+        QSKIP(qPrintable(
+                QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)").arg(folder)));
+    }
+    QStringList paths;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort();
+    QVERIFY(!paths.isEmpty());
+    const QDir root(folder);
+    for (const QString &path : qAsConst(paths))
+        QTest::newRow(qPrintable(root.relativeFilePath(path))) << path;
+}
+
+void tst_Fix::roundTrip()
+{
+    QFETCH(QString, path);
+
+    ReadingSelection all;
+    all.allElements = true;
+    all.allAttributes = true;
+    const QByteArray original = readAll(path);
+    const LiteralBreakScan scan = locateLiteralBreaks(original, all, false);
+    if (scan.failed && scan.errorLineNumber > 0)
+        QSKIP("not well-formed for the stream reader");
+    QVERIFY2(!scan.failed, qPrintable(scan.errorString));
+
+    const LintRun run = runFix(path, all);
+    QVERIFY2(run.outcome != LintOutcome::Error, qPrintable(run.err));
+    QCOMPARE(run.outcome, scan.breaks.isEmpty() ? LintOutcome::Clean : LintOutcome::Found);
+
+    const LintDocument fixed(run.out);
+    QVERIFY(fixed.isValid());
+    const LintRun check = runCheck(fixed.path(), all);
+    QCOMPARE(QString::fromUtf8(check.out), QString());
+    QCOMPARE(check.outcome, LintOutcome::Clean);
+
+    const DocumentEncoding::Units units = scan.encoding.units();
+    const bool sixteen = units == DocumentEncoding::Units::Utf16LittleEndian
+            || units == DocumentEncoding::Units::Utf16BigEndian;
+    const QString difference = differenceOutsideBreaks(
+            original, run.out, sixteen ? 2 : 1, units == DocumentEncoding::Units::Utf16BigEndian);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_GUILESS_MAIN(tst_Fix)
+#include "tst_fix.moc"

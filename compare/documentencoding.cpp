@@ -1,0 +1,178 @@
+#include "documentencoding.h"
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QTextCodec>
+#else
+#include <QStringConverter>
+#endif
+
+namespace {
+
+// What QXmlStreamReader takes from a document's first bytes before it has read any
+// declaration: a byte order mark, or "<" in UTF-32 or UTF-16, else UTF-8.
+QByteArray encodingOfFirstBytes(const QByteArray &bytes)
+{
+    const auto at = [&bytes](int i) { return i < bytes.size() ? uchar(bytes.at(i)) : 0x100; };
+    if ((at(0) == 0 && at(1) == 0 && at(2) == 0xfe && at(3) == 0xff)
+        || (at(0) == 0xff && at(1) == 0xfe && at(2) == 0 && at(3) == 0))
+        return "UTF-32";
+    if (at(0) == 0x3c && at(1) == 0 && at(2) == 0 && at(3) == 0)
+        return "UTF-32LE";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) == 0x3c)
+        return "UTF-32BE";
+    if ((at(0) == 0xfe && at(1) == 0xff) || (at(0) == 0xff && at(1) == 0xfe))
+        return "UTF-16";
+    if (at(0) == 0x3c && at(1) == 0)
+        return "UTF-16LE";
+    if (at(0) == 0 && at(1) == 0x3c)
+        return "UTF-16BE";
+    return "UTF-8";
+}
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+
+QTextCodec *codecNamed(const QByteArray &name)
+{
+    return QTextCodec::codecForName(name);
+}
+
+QString decodeWith(const QByteArray &name, const char *bytes, qsizetype size)
+{
+    const std::unique_ptr<QTextDecoder> decoder(codecNamed(name)->makeDecoder());
+    return decoder->toUnicode(bytes, int(size));
+}
+
+#else
+
+QString decodeWith(const QByteArray &name, const char *bytes, qsizetype size)
+{
+    QStringDecoder decoder(name.constData());
+    return decoder.decode(QByteArrayView(bytes, size));
+}
+
+#endif
+
+bool canLoad(const QByteArray &name)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return codecNamed(name) != nullptr;
+#else
+    return QStringDecoder(name.constData()).isValid();
+#endif
+}
+
+// One character per byte, and ASCII as itself: markup can be read in the bytes directly.
+bool isSingleByte(const QByteArray &name)
+{
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const char c = char(byte);
+        const QString decoded = decodeWith(name, &c, 1);
+        if (decoded.size() != 1 || (byte < 0x80 && decoded.at(0).unicode() != byte))
+            return false;
+    }
+    return true;
+}
+
+bool isNamed(const QByteArray &name, std::initializer_list<const char *> candidates)
+{
+    for (const char *candidate : candidates) {
+        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DocumentEncoding DocumentEncoding::forDocument(const QByteArray &bytes, const QString &declaredName)
+{
+    DocumentEncoding encoding;
+    // A declaration replaces what the first bytes showed, as it does in the reader.
+    encoding.m_codecName =
+            declaredName.isEmpty() ? encodingOfFirstBytes(bytes) : declaredName.toLatin1();
+    encoding.m_name = QString::fromLatin1(encoding.m_codecName);
+    if (!canLoad(encoding.m_codecName)) {
+        encoding.m_errorString =
+                QStringLiteral("encoding %1 cannot be loaded").arg(encoding.m_name);
+        return encoding;
+    }
+    encoding.m_valid = true;
+
+    const auto startsWith = [&bytes](const char *mark) { return bytes.startsWith(mark); };
+    const QByteArray &name = encoding.m_codecName;
+    if (isNamed(name, { "UTF-8", "UTF8" })) {
+        encoding.m_units = Units::Utf8;
+        encoding.m_byteOrderMarkLength = startsWith("\xef\xbb\xbf") ? 3 : 0;
+    } else if (isNamed(name, { "UTF-16", "UTF-16LE", "UTF-16BE" })) {
+        // Without a mark, UTF-16 is big-endian; a mark that contradicts the name is read as a
+        // character, and the reader stops at it.
+        const bool littleMark = startsWith("\xff\xfe");
+        const bool bigMark = startsWith("\xfe\xff");
+        const bool little =
+                isNamed(name, { "UTF-16LE" }) || (isNamed(name, { "UTF-16" }) && littleMark);
+        encoding.m_units = little ? Units::Utf16LittleEndian : Units::Utf16BigEndian;
+        encoding.m_byteOrderMarkLength = (little ? littleMark : bigMark) ? 2 : 0;
+    } else if (isSingleByte(name)) {
+        encoding.m_units = Units::SingleByte;
+    } else {
+        encoding.m_units = Units::Decoded;
+    }
+    return encoding;
+}
+
+QByteArray DocumentEncoding::encode(const QString &text) const
+{
+    // Plain UTF-16 would be written in the machine's byte order, not the document's.
+    const QByteArray name = m_units == Units::Utf16LittleEndian ? QByteArray("UTF-16LE")
+            : m_units == Units::Utf16BigEndian                  ? QByteArray("UTF-16BE")
+                                                                : m_codecName;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    const std::unique_ptr<QTextEncoder> encoder(
+            codecNamed(name)->makeEncoder(QTextCodec::IgnoreHeader));
+    return encoder->fromUnicode(text);
+#else
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+#endif
+}
+
+QString DocumentEncoding::decode(const char *bytes, qsizetype size) const
+{
+    return decodeWith(m_codecName, bytes, size);
+}
+
+void DocumentEncoding::decodeWithOffsets(const QByteArray &bytes, QString &text,
+                                         std::vector<qint64> &starts) const
+{
+    text.clear();
+    starts.clear();
+    text.reserve(bytes.size());
+    starts.reserve(size_t(bytes.size()) + 1);
+    // Byte by byte, so that each character is known by the byte that completes it; a decoder
+    // that holds a complete character back until a later byte would shift the starts, and the
+    // markup found at them would not match: the caller checks it does.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    const std::unique_ptr<QTextDecoder> decoder(codecNamed(m_codecName)->makeDecoder());
+    QString piece;
+#else
+    QStringDecoder decoder(m_codecName.constData());
+#endif
+    qint64 start = 0;
+    for (qint64 at = 0; at < bytes.size(); ++at) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        decoder->toUnicode(&piece, bytes.constData() + at, 1);
+        const qsizetype produced = piece.size();
+        const QChar *produce = piece.constData();
+#else
+        const QString piece = decoder.decode(QByteArrayView(bytes.constData() + at, 1));
+        const qsizetype produced = piece.size();
+        const QChar *produce = piece.constData();
+#endif
+        if (produced == 0)
+            continue;
+        text.append(produce, int(produced));
+        starts.insert(starts.end(), size_t(produced), start);
+        start = at + 1;
+    }
+    starts.push_back(bytes.size());
+}

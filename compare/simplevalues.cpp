@@ -1,0 +1,95 @@
+#include "simplevalues.h"
+
+#include "stackbudget.h"
+#include "xmlreadings.h"
+
+#include <QBuffer>
+#include <QXmlAttributes>
+#include <QXmlDefaultHandler>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
+
+// The SAX classes are deprecated in Qt 5.15; the simple reader is what the fix is checked
+// against.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+namespace {
+
+class ValueHandler : public QXmlDefaultHandler
+{
+public:
+    ValueHandler(const std::vector<qint64> &elements, const ReadingSelection &selection,
+                 std::vector<ReadAttributeValue> &values)
+        : m_next(elements.cbegin()),
+          m_end(elements.cend()),
+          m_selection(selection),
+          m_values(values)
+    {
+        m_values.reserve(m_values.size() + elements.size());
+    }
+
+    bool startElement(const QString &, const QString &, const QString &,
+                      const QXmlAttributes &attributes) override
+    {
+        if (m_stack.remainingBytes() < simpleReaderStackReserve) {
+            m_tooDeep = true;
+            return false;
+        }
+        ++m_elementIndex;
+        if (m_next == m_end || *m_next != m_elementIndex)
+            return true;
+        ++m_next;
+        for (int i = 0; i < attributes.count(); ++i) {
+            if (selectsLintAttribute(m_selection, attributes.qName(i)))
+                m_values.push_back({ m_elementIndex, attributes.qName(i), attributes.value(i) });
+        }
+        return true;
+    }
+
+    bool fatalError(const QXmlParseException &exception) override
+    {
+        m_error = QStringLiteral("%1 at line %2, column %3")
+                          .arg(exception.message())
+                          .arg(exception.lineNumber())
+                          .arg(exception.columnNumber());
+        return false;
+    }
+
+    QString error() const
+    {
+        return m_tooDeep ? QStringLiteral("nested deeper than the stack allows") : m_error;
+    }
+
+private:
+    std::vector<qint64>::const_iterator m_next;
+    const std::vector<qint64>::const_iterator m_end;
+    const ReadingSelection &m_selection;
+    std::vector<ReadAttributeValue> &m_values;
+    qint64 m_elementIndex = -1;
+    const StackBudget m_stack; // made on the thread that parses
+    bool m_tooDeep = false;
+    QString m_error;
+};
+
+} // namespace
+
+bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &elements,
+                            const ReadingSelection &selection,
+                            std::vector<ReadAttributeValue> &values, QString *errorString)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    ValueHandler handler(elements, selection, values);
+    reader.setContentHandler(&handler);
+    reader.setErrorHandler(&handler);
+    if (reader.parse(&source))
+        return true;
+    *errorString = handler.error();
+    return false;
+}
+
+QT_WARNING_POP

@@ -1,0 +1,19 @@
+#ifndef SIMPLEVALUES_H
+#define SIMPLEVALUES_H
+
+#include "literalbreaks.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The values of the chosen attributes that QXmlSimpleReader reads from the document in bytes,
+// for the elements at the given places (ascending, counted over all start tags from 0): what the
+// author wrote, literal line breaks kept. False, with the reason, when it does not parse, or
+// nests deeper than the simple reader's bound.
+bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &elements,
+                            const ReadingSelection &selection,
+                            std::vector<ReadAttributeValue> &values, QString *errorString);
+
+#endif // SIMPLEVALUES_H
