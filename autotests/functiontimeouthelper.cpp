@@ -1,7 +1,7 @@
 #include <QtTest>
 
-// Run by tst_functiontimeout: one test function of three rows that together, not alone, take
-// longer than the bound that the test sets.
+// Run by tst_functiontimeout: one test function whose second row alone takes longer than the
+// bound that the test sets.
 class FunctionTimeoutHelper : public QObject
 {
     Q_OBJECT
@@ -10,9 +10,9 @@ private slots:
     void rows_data()
     {
         QTest::addColumn<int>("milliseconds");
-        QTest::newRow("first") << 400;
-        QTest::newRow("second") << 400;
-        QTest::newRow("third") << 400;
+        QTest::newRow("first") << 100;
+        QTest::newRow("second") << 3000;
+        QTest::newRow("third") << 100;
     }
 
     void rows()

@@ -3,9 +3,11 @@
 #include <QProcess>
 
 // The tests end a hang through QtTest's watchdog (QTEST_FUNCTION_TIMEOUT, 300 s unless the
-// test's CMake sets more). Its bound holds for a whole test function, all data rows of it
-// together, not for each row: a function with many rows (tst_corpus has thousands) must fit
-// in it whole.
+// test's CMake sets more): a row that hangs aborts the test, naming the function and the row.
+// Whether the rows of one function share the bound is a race in QtTest (its watchdog thread
+// starts a fresh wait only if it wakes between two rows: usually it does not, and the rows
+// count together), so a function with many rows (tst_corpus has thousands) must fit in the
+// bound as a whole, and only a single row is sure to be cut off.
 class tst_FunctionTimeout : public QObject
 {
     Q_OBJECT
@@ -27,14 +29,15 @@ void tst_FunctionTimeout::boundsTheWholeFunction()
     QVERIFY2(helper.waitForFinished(30 * 1000), qPrintable(helper.errorString()));
     const QString output = QString::fromLocal8Bit(helper.readAll());
 
-    // Three rows of 400 ms each, none near the bound alone: the third one ends past it, and
-    // the process is aborted there, naming the function and the row.
+    // The second row alone outlasts the bound: the process is aborted there, naming the function
+    // and the row, and the third row never runs.
     QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
-    QVERIFY2(output.contains(QLatin1String("PASS   : FunctionTimeoutHelper::rows(second)")),
+    QVERIFY2(output.contains(QLatin1String("PASS   : FunctionTimeoutHelper::rows(first)")),
              qPrintable(output));
     QVERIFY2(output.contains(QLatin1String(
-                     "QFATAL : FunctionTimeoutHelper::rows(third) Test function timed out")),
+                     "QFATAL : FunctionTimeoutHelper::rows(second) Test function timed out")),
              qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("rows(third)")), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(tst_FunctionTimeout)
