@@ -2,6 +2,7 @@
 
 #include "documentscan.h"
 #include "domreading.h"
+#include "heldvalues.h"
 #include "stackbudget.h"
 #include "xmlreadings.h"
 
@@ -187,13 +188,16 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
     DocumentScan scan = scanDocument(path, selection);
     const qint64 depthBound = scan.depthBound;
     ComparisonCollector collector(std::move(scan));
-    // The DOM needs far more memory than any reading: built first, it is gone before the
-    // readings' values are held.
+    // The DOM needs far more memory than any reading: built first, with its values held apart
+    // from its nodes, it is gone and its memory back with the system before the readings run.
     const DomPlan plan = planDom(depthBound, StackBudget().remainingBytes());
-    if (plan.build)
-        readDom(path, selection, collector);
-    else
+    if (plan.build) {
+        HeldDomValues held;
+        readDom(path, selection, held);
+        held.replay(collector);
+    } else {
         collector.leaveOutDom(plan.reason);
+    }
     collector.mergeNewElements();
     runReadings(path, collector, selection);
     return collector.finish(displayName);

@@ -1,5 +1,7 @@
 #include "domreading.h"
 
+#include "heaprelease.h"
+
 #include <QDomDocument>
 #include <QFile>
 
@@ -68,16 +70,14 @@ QDomNode nextInDocumentOrder(QDomNode node)
     return node.isNull() ? node : node.nextSibling();
 }
 
-} // namespace
-
-void readDom(const QString &filePath, const ReadingSelection &selection, DomSink &sink)
+void readDocument(QDomDocument &document, const QString &filePath,
+                  const ReadingSelection &selection, DomSink &sink)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         sink.domFailed({ file.errorString() });
         return;
     }
-    QDomDocument document;
     QString message;
     int line = 0;
     int column = 0;
@@ -96,4 +96,15 @@ void readDom(const QString &filePath, const ReadingSelection &selection, DomSink
         if (selection.selectsElement(element.tagName()))
             reportElement(element, elementIndex, selection, sink);
     }
+}
+
+} // namespace
+
+void readDom(const QString &filePath, const ReadingSelection &selection, DomSink &sink)
+{
+    QDomDocument document;
+    readDocument(document, filePath, selection, sink);
+    // Its nodes go now, and their pages back to the system before the readings run.
+    const HeapRelease release;
+    document.clear();
 }

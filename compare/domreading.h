@@ -31,7 +31,8 @@ struct DomPlan
 };
 DomPlan planDom(qint64 depthBound, qint64 remainingStackBytes);
 
-// Builds the DOM of the file, yields the chosen values in document order and releases it.
+// Builds the DOM of the file, yields the chosen values in document order and releases it, its
+// memory back with the system (a sink that holds a value keeps the DOM's text of it alive).
 void readDom(const QString &filePath, const ReadingSelection &selection, DomSink &sink);
 
 #endif // DOMREADING_H

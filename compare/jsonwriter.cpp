@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int formatVersion = 1;
@@ -58,35 +60,26 @@ QJsonObject errorsObject(const DocumentComparison &comparison)
     return errors;
 }
 
-QJsonObject elementObject(const ComparedElement &element)
+// The readings in the order of their keys, as Qt's JSON objects keep their keys.
+std::array<ComparedReading, comparedReadingCount> readingsInKeyOrder()
 {
-    QJsonArray attributes;
-    for (const ComparedAttribute &attribute : element.attributes) {
-        QJsonObject values;
-        for (ComparedReading reading : allComparedReadings) {
-            const ComparedValue &value = attribute.values[size_t(reading)];
-            if (value.state == ComparedValue::Present)
-                values.insert(comparedReadingKey(reading), value.value);
-            else if (value.state == ComparedValue::Absent)
-                values.insert(comparedReadingKey(reading), QJsonValue::Null);
-        }
-        attributes.append(QJsonObject { { QStringLiteral("name"), attribute.name },
-                                        { QStringLiteral("values"), values } });
-    }
-    QJsonObject object { { QStringLiteral("index"), double(element.elementIndex) },
-                         { QStringLiteral("name"), element.name },
-                         { QStringLiteral("attributes"), attributes } };
-    if (element.lineNumber > 0) {
-        object.insert(QStringLiteral("line"), double(element.lineNumber));
-        object.insert(QStringLiteral("column"), double(element.columnNumber));
-    }
-    return object;
+    std::array<ComparedReading, comparedReadingCount> readings = allComparedReadings;
+    std::sort(readings.begin(), readings.end(), [](ComparedReading a, ComparedReading b) {
+        return comparedReadingKey(a) < comparedReadingKey(b);
+    });
+    return readings;
 }
+
+// Where a value's text is among the element's strings.
+constexpr int notReported = -2;
+constexpr int absent = -1;
 
 } // namespace
 
-JsonWriter::JsonWriter(QIODevice &out) : m_out(out)
+JsonWriter::JsonWriter(QIODevice &out) : m_out(out), m_readings(readingsInKeyOrder())
 {
+    for (size_t i = 0; i < m_readings.size(); ++i)
+        m_readingKeys[i] = jsonText(comparedReadingKey(m_readings[i])) + ':';
     m_out.write("{\"version\":" + QByteArray::number(formatVersion) + ",\"files\":[\n");
 }
 
@@ -104,9 +97,96 @@ void JsonWriter::write(const DocumentComparison &comparison)
                 + ",\"errors\":" + compact(errorsObject(comparison)) + ",\"elements\":[");
     bool firstElement = true;
     for (const ComparedElement &element : comparison.elements) {
-        m_out.write(firstElement ? "\n" : ",\n");
+        m_buffer.append(firstElement ? "\n" : ",\n");
         firstElement = false;
-        m_out.write(compact(elementObject(element)));
+        appendElement(element);
+        if (m_buffer.size() >= bufferSize)
+            flush();
     }
-    m_out.write("\n]}");
+    m_buffer.append("\n]}");
+    flush();
+}
+
+void JsonWriter::flush()
+{
+    m_out.write(m_buffer);
+    m_buffer.clear();
+}
+
+const QByteArray &JsonWriter::nameText(const QString &name)
+{
+    auto found = m_names.find(name);
+    if (found == m_names.end())
+        found = m_names.insert(name, jsonText(name));
+    return *found;
+}
+
+// As Qt writes the element's object, its keys in order: "attributes", "column", "index",
+// "line", "name".
+void JsonWriter::appendElement(const ComparedElement &element)
+{
+    // Each distinct value of an attribute is escaped once, all of the element's together.
+    m_strings.clear();
+    m_places.resize(element.attributes.size());
+    for (int i = 0; i < element.attributes.size(); ++i) {
+        const auto &values = element.attributes.at(i).values;
+        std::array<int, comparedReadingCount> &places = m_places[i];
+        for (size_t reading = 0; reading < values.size(); ++reading) {
+            const ComparedValue &value = values[reading];
+            if (value.state != ComparedValue::Present) {
+                places[reading] = value.state == ComparedValue::Absent ? absent : notReported;
+                continue;
+            }
+            places[reading] = notReported;
+            for (size_t other = 0; other < reading; ++other) {
+                if (values[other].state == ComparedValue::Present
+                    && values[other].value == value.value) {
+                    places[reading] = places[other];
+                    break;
+                }
+            }
+            if (places[reading] == notReported)
+                places[reading] = m_strings.add(value.value);
+        }
+    }
+    if (m_strings.count() > 0)
+        m_strings.escape();
+
+    m_buffer.append("{\"attributes\":[");
+    for (int i = 0; i < element.attributes.size(); ++i) {
+        if (i > 0)
+            m_buffer.append(',');
+        m_buffer.append("{\"name\":");
+        m_buffer.append(nameText(element.attributes.at(i).name));
+        m_buffer.append(",\"values\":{");
+        bool firstValue = true;
+        for (size_t key = 0; key < m_readings.size(); ++key) {
+            const int place = m_places.at(i)[size_t(m_readings[key])];
+            if (place == notReported)
+                continue;
+            if (!firstValue)
+                m_buffer.append(',');
+            firstValue = false;
+            m_buffer.append(m_readingKeys[key]);
+            if (place == absent)
+                m_buffer.append("null");
+            else
+                m_strings.appendText(place, m_buffer);
+        }
+        m_buffer.append("}}");
+    }
+    m_buffer.append(']');
+    if (element.lineNumber > 0) {
+        m_buffer.append(",\"column\":");
+        m_buffer.append(QByteArray::number(element.columnNumber));
+    }
+    m_buffer.append(",\"index\":");
+    m_buffer.append(QByteArray::number(element.elementIndex));
+    if (element.lineNumber > 0) {
+        m_buffer.append(",\"line\":");
+        m_buffer.append(QByteArray::number(element.lineNumber));
+    }
+    m_buffer.append(",\"name\":");
+    m_buffer.append(nameText(element.name));
+    m_buffer.append('}');
 }

@@ -2,6 +2,13 @@
 #define JSONWRITER_H
 
 #include "documentcomparison.h"
+#include "jsonstrings.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVector>
+
+#include <array>
 
 class QIODevice;
 
@@ -18,8 +25,20 @@ public:
     void write(const DocumentComparison &comparison);
 
 private:
+    void appendElement(const ComparedElement &element);
+    const QByteArray &nameText(const QString &name);
+    void flush();
+
+    static constexpr int bufferSize = 1 << 20;
+
     QIODevice &m_out;
     bool m_first = true;
+    const std::array<ComparedReading, comparedReadingCount> m_readings; // in the order of keys
+    std::array<QByteArray, comparedReadingCount> m_readingKeys; // "dom": and so on
+    QHash<QString, QByteArray> m_names; // element and attribute names as JSON text
+    JsonStrings m_strings; // the values of the element being written
+    QVector<std::array<int, comparedReadingCount>> m_places; // of each value among them
+    QByteArray m_buffer;
 };
 
 #endif // JSONWRITER_H
