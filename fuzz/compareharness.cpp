@@ -1,0 +1,149 @@
+#include "compareharness.h"
+
+#include "documentcomparison.h"
+#include "jsonwriter.h"
+#include "linebreaklint.h"
+#include "literalbreaks.h"
+#include "tablewriter.h"
+
+#include <QBuffer>
+#include <QTextStream>
+
+namespace {
+
+// Where the fixed bytes differ from the original's outside its breaks, or where a break's place
+// does not hold its reference; empty when nowhere. Walks the breaks of the original's own scan,
+// so that it holds for every encoding, those decoded whole included.
+QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fixed,
+                                const LiteralBreakScan &scan)
+{
+    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("&#10;"));
+    const QByteArray tab = scan.encoding.encode(QStringLiteral("&#9;"));
+    qint64 from = 0; // in the original
+    qint64 at = 0; // in the fixed bytes
+    for (const LiteralBreak &found : scan.breaks) {
+        if (found.byteOffset < from || found.byteLength <= 0
+            || found.byteOffset + found.byteLength > original.size())
+            return QStringLiteral("a break out of order or outside the document at byte %1")
+                    .arg(found.byteOffset);
+        const qint64 kept = found.byteOffset - from;
+        if (original.mid(from, kept) != fixed.mid(at, kept))
+            return QStringLiteral("differs before the break at byte %1").arg(found.byteOffset);
+        at += kept;
+
+        const QString written =
+                scan.encoding.decode(original.constData() + found.byteOffset, found.byteLength);
+        QString expected;
+        switch (found.kind) {
+        case LiteralBreak::Kind::LineFeed:
+            expected = QStringLiteral("\n");
+            break;
+        case LiteralBreak::Kind::CarriageReturnLineFeed:
+            expected = QStringLiteral("\r\n");
+            break;
+        case LiteralBreak::Kind::CarriageReturn:
+            expected = QStringLiteral("\r");
+            break;
+        case LiteralBreak::Kind::Tab:
+            expected = QStringLiteral("\t");
+            break;
+        }
+        if (written != expected)
+            return QStringLiteral("the break at byte %1 is not what its kind says")
+                    .arg(found.byteOffset);
+        const QByteArray &reference = found.kind == LiteralBreak::Kind::Tab ? tab : lineFeed;
+        if (fixed.mid(at, reference.size()) != reference)
+            return QStringLiteral("no reference in place of the break at byte %1")
+                    .arg(found.byteOffset);
+        at += reference.size();
+        from = found.byteOffset + found.byteLength;
+    }
+    if (original.mid(from) != fixed.mid(at))
+        return QStringLiteral("differs after the last break");
+    return QString();
+}
+
+} // namespace
+
+CompareHarness::CompareHarness()
+    : m_null(QStringLiteral("/dev/null")),
+      m_valid(m_document.open() && m_fixed.open() && m_null.open(QIODevice::WriteOnly))
+{
+}
+
+ReadingSelection CompareHarness::selectionFor(const QByteArray &input)
+{
+    ReadingSelection selection;
+    // "<" asks for --all, a line feed for the default, a space for VALID_ELEMENT alone.
+    switch (input.isEmpty() ? 0 : uchar(input.at(0)) % 3) {
+    case 0:
+        selection.allElements = true;
+        selection.allAttributes = true;
+        break;
+    case 1:
+        break;
+    case 2:
+        selection.elementNames = QStringList { QStringLiteral("VALID_ELEMENT") };
+        selection.allAttributes = true;
+        break;
+    }
+    return selection;
+}
+
+bool CompareHarness::write(QTemporaryFile &file, const QByteArray &bytes)
+{
+    return file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size())
+            && file.flush();
+}
+
+QString CompareHarness::run(const QByteArray &input)
+{
+    if (!write(m_document, input))
+        return QStringLiteral("cannot write the document to %1").arg(m_document.fileName());
+    const QString path = m_document.fileName();
+    const ReadingSelection selection = selectionFor(input);
+
+    QTextStream nowhere(&m_null);
+    {
+        const DocumentComparison comparison = compareDocument(path, path, selection);
+        TableStyle style;
+        style.color = true;
+        style.showAttributes = selection.allAttributes;
+        writeTable(comparison, style, nowhere);
+        nowhere.flush();
+        JsonWriter json(m_null);
+        json.write(comparison);
+    }
+
+    checkLiteralBreaks(path, path, selection, nowhere, nowhere);
+
+    QBuffer fixed;
+    fixed.open(QIODevice::WriteOnly);
+    const LintOutcome outcome = fixLiteralBreaks(path, path, selection, false, fixed, nowhere);
+    nowhere.flush();
+    if (outcome == LintOutcome::Clean && fixed.data() != input)
+        return QStringLiteral("nothing to fix, yet the bytes written differ");
+    if (outcome != LintOutcome::Found)
+        return QString();
+
+    const LiteralBreakScan scan = locateLiteralBreaks(input, selection, false);
+    if (scan.failed || scan.breaks.isEmpty())
+        return QStringLiteral("fixed, yet a scan of the same bytes found nothing to fix");
+    const QString difference = differenceOutsideBreaks(input, fixed.data(), scan);
+    if (!difference.isEmpty())
+        return QStringLiteral("fixed bytes: ") + difference;
+
+    if (!write(m_fixed, fixed.data()))
+        return QStringLiteral("cannot write the fixed document to %1").arg(m_fixed.fileName());
+    QString report;
+    QString errors;
+    QTextStream reportStream(&report);
+    QTextStream errorStream(&errors);
+    const LintOutcome again = checkLiteralBreaks(m_fixed.fileName(), QStringLiteral("fixed"),
+                                                 selection, reportStream, errorStream);
+    reportStream.flush();
+    errorStream.flush();
+    if (again != LintOutcome::Clean)
+        return QStringLiteral("the check of the fixed document says: ") + report + errors;
+    return QString();
+}

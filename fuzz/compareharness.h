@@ -1,0 +1,39 @@
+#ifndef COMPAREHARNESS_H
+#define COMPAREHARNESS_H
+
+#include "readingsink.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryFile>
+
+// Runs what xmllinebreaks-compare does to one document, given as bytes and written to a
+// temporary file: the comparison with its table and its JSON, the check, and the fix, whose
+// result it checks. Used by the fuzzer and by the test that replays its findings.
+class CompareHarness
+{
+public:
+    CompareHarness();
+    CompareHarness(const CompareHarness &) = delete;
+    CompareHarness &operator=(const CompareHarness &) = delete;
+
+    bool isValid() const { return m_valid; }
+
+    // The selection an input asks for by its first byte: the default one, or --all, or every
+    // attribute of VALID_ELEMENT only. The byte stays part of the document.
+    static ReadingSelection selectionFor(const QByteArray &input);
+
+    // Why the fix of this document broke its promises, empty when it kept them.
+    QString run(const QByteArray &input);
+
+private:
+    bool write(QTemporaryFile &file, const QByteArray &bytes);
+
+    QTemporaryFile m_document;
+    QTemporaryFile m_fixed;
+    QFile m_null;
+    bool m_valid;
+};
+
+#endif // COMPAREHARNESS_H
