@@ -56,7 +56,8 @@ public:
         return false;
     }
 
-    QString error() const
+    // Not error(): that name is the handler's own, for the parser's recoverable errors.
+    QString failureText() const
     {
         return m_tooDeep ? QStringLiteral("nested deeper than the stack allows") : m_error;
     }
@@ -88,7 +89,7 @@ bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &
     reader.setErrorHandler(&handler);
     if (reader.parse(&source))
         return true;
-    *errorString = handler.error();
+    *errorString = handler.failureText();
     return false;
 }
 

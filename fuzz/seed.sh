@@ -30,7 +30,7 @@ else
 fi
 
 add xml_example.xml
-for file in fuzz/regressions/*; do
+for file in fuzz/regressions/* fuzz/compare-regressions/*; do
     [ -f "$file" ] && add "$file"
 done
 
@@ -43,6 +43,24 @@ printf '%s' '<p:R xmlns:p="urn:p"><p:VALID_ELEMENT TEXT="&#x1F600;&#x85;"/><INVA
 printf '%s' '<R TEXT="
 "><VALID_ELEMENT TEXT="1
 2" TEXT="3"/></R' > "$inline/broken"
+# Literal breaks for the check and the fix: every kind, other encodings, entities. A leading
+# line feed or space chooses another selection for fuzz_compare.
+printf '<r><VALID_ELEMENT TEXT="a\nb\r\nc\rd\te" OTHER="x\ty"/><INVALID_ELEMENT TEXT="\r"/></r>' \
+    > "$inline/breaks"
+printf '\n<r><VALID_ELEMENT TEXT="a\r\n\rb" NAME="\n"/></r>' > "$inline/breaks-default"
+printf ' <r><VALID_ELEMENT TEXT="\t" p:X="\n" xmlns:p="urn:p"/></r>' > "$inline/breaks-valid"
+printf '<?xml version="1.0" encoding="ISO-8859-1"?><r><VALID_ELEMENT TEXT="\xe9\n\xe8"/></r>' \
+    > "$inline/breaks-latin1"
+printf '<?xml version="1.0" encoding="Shift_JIS"?><r><VALID_ELEMENT TEXT="\x83\x5c\n"/></r>' \
+    > "$inline/breaks-shift-jis"
+printf '<!DOCTYPE r [<!ENTITY e "<VALID_ELEMENT TEXT=\x27a\nb\x27/>">]><r>&e;<VALID_ELEMENT TEXT="\n"/></r>' \
+    > "$inline/breaks-entity"
+if command -v iconv >/dev/null 2>&1; then
+    printf '<r><VALID_ELEMENT TEXT="a\r\nb\tc"/></r>' | iconv -f UTF-8 -t UTF-16 \
+        > "$inline/breaks-utf16"
+    printf '<r><VALID_ELEMENT TEXT="a\r\nb\tc"/></r>' | iconv -f UTF-8 -t UTF-16BE \
+        > "$inline/breaks-utf16be"
+fi
 for file in "$inline"/*; do
     add "$file"
 done
