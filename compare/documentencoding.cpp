@@ -160,6 +160,8 @@ void DocumentEncoding::decodeWithOffsets(const QByteArray &bytes, QString &text,
     qint64 start = 0;
     for (qint64 at = 0; at < bytes.size(); ++at) {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // For UTF-8, Qt 5's decoder appends to the target where other codecs replace it.
+        piece.resize(0);
         decoder->toUnicode(&piece, bytes.constData() + at, 1);
         const qsizetype produced = piece.size();
         const QChar *produce = piece.constData();

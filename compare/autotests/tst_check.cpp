@@ -144,6 +144,12 @@ void tst_Check::breaks_data()
                                              "<r><VALID_ELEMENT TEXT=\"\x82\xa0\n\"/></r>")
                                << none << false
                                << QStringList { "1:68 line feed TEXT VALID_ELEMENT" };
+    // Another name of UTF-8, which the codec knows and the scan does not: decoded a byte at a
+    // time, as for any encoding of its own.
+    QTest::newRow("UTF-8 by another name")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF--8\"?>"
+                          "<r><VALID_ELEMENT TEXT=\"\xc3\xa9\n\"/></r>")
+            << none << false << QStringList { "1:65 line feed TEXT VALID_ELEMENT" };
 }
 
 void tst_Check::breaks()
