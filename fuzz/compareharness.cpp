@@ -63,6 +63,17 @@ QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fi
     return QString();
 }
 
+// A message without its numbers and without the temporary file's name.
+QString shapeOf(QString text, const QString &path)
+{
+    text.remove(path);
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = QLatin1Char('#');
+    }
+    return text;
+}
+
 } // namespace
 
 CompareHarness::CompareHarness()
@@ -103,9 +114,12 @@ QString CompareHarness::run(const QByteArray &input)
     const QString path = m_document.fileName();
     const ReadingSelection selection = selectionFor(input);
 
+    m_outcomes.clear();
     QTextStream nowhere(&m_null);
     {
         const DocumentComparison comparison = compareDocument(path, path, selection);
+        for (const ReadingEnd &end : comparison.ends)
+            m_outcomes.append(shapeOf(failureText(end), path));
         TableStyle style;
         style.color = true;
         style.showAttributes = selection.allAttributes;
@@ -115,12 +129,22 @@ QString CompareHarness::run(const QByteArray &input)
         json.write(comparison);
     }
 
-    checkLiteralBreaks(path, path, selection, nowhere, nowhere);
+    QString checkErrors;
+    QTextStream checkErrorStream(&checkErrors);
+    const LintOutcome checked =
+            checkLiteralBreaks(path, path, selection, nowhere, checkErrorStream);
+    checkErrorStream.flush();
+    m_outcomes.append(QStringLiteral("check %1 ").arg(int(checked)) + shapeOf(checkErrors, path));
 
     QBuffer fixed;
     fixed.open(QIODevice::WriteOnly);
-    const LintOutcome outcome = fixLiteralBreaks(path, path, selection, false, fixed, nowhere);
+    QString fixErrors;
+    QTextStream fixErrorStream(&fixErrors);
+    const LintOutcome outcome =
+            fixLiteralBreaks(path, path, selection, false, fixed, fixErrorStream);
+    fixErrorStream.flush();
     nowhere.flush();
+    m_outcomes.append(QStringLiteral("fix %1 ").arg(int(outcome)) + shapeOf(fixErrors, path));
     if (outcome == LintOutcome::Clean && fixed.data() != input)
         return QStringLiteral("nothing to fix, yet the bytes written differ");
     if (outcome != LintOutcome::Found)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 
 // Runs what xmllinebreaks-compare does to one document, given as bytes and written to a
@@ -26,6 +27,9 @@ public:
 
     // Why the fix of this document broke its promises, empty when it kept them.
     QString run(const QByteArray &input);
+    // What the last run came to, a line per reading's end and per outcome of the check and
+    // the fix, with numbers left out: the fuzzer counts each distinct line as a feature.
+    QStringList outcomes() const { return m_outcomes; }
 
 private:
     bool write(QTemporaryFile &file, const QByteArray &bytes);
@@ -33,6 +37,7 @@ private:
     QTemporaryFile m_document;
     QTemporaryFile m_fixed;
     QFile m_null;
+    QStringList m_outcomes;
     bool m_valid;
 };
 
