@@ -6,6 +6,7 @@
 #include "stackbudget.h"
 #include "xmlreadings.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ public:
     void mergeNewElements()
     {
         m_cursor = 0;
+        m_indexedElement = -1;
         if (m_newElements.isEmpty())
             return;
         QVector<ComparedElement> merged;
@@ -138,13 +140,7 @@ private:
         const int ordinal = m_attributesOfLast[column]++;
 
         ComparedElement &reported = element(reading, value);
-        auto attribute = std::find_if(
-                reported.attributes.begin(), reported.attributes.end(),
-                [&value](const ComparedAttribute &a) { return a.name == value.attributeName; });
-        if (attribute == reported.attributes.end()) {
-            reported.attributes.append({ interned(value.attributeName), {}, domOnlyOrder });
-            attribute = reported.attributes.end() - 1;
-        }
+        ComparedAttribute *const attribute = attributeOf(reported, value.attributeName, ordinal);
         if (reading != ComparedReading::Dom && attribute->order >= domOnlyOrder)
             attribute->order = ordinal;
         else if (reading == ComparedReading::Dom && attribute->order >= domOnlyOrder)
@@ -163,6 +159,42 @@ private:
         stored.value = value.value;
     }
 
+    // The element's attribute of that name, added where it has none yet. Readings mostly
+    // agree on the order, so the one at the same place is tried first; an element of many
+    // attributes has the rest looked up by name, or each value would cost a search of them all.
+    ComparedAttribute *attributeOf(ComparedElement &element, const QString &name, int ordinal)
+    {
+        QVector<ComparedAttribute> &attributes = element.attributes;
+        if (ordinal < attributes.size() && attributes.at(ordinal).name == name)
+            return &attributes[ordinal];
+        int found = -1;
+        if (attributes.size() < indexedAttributeCount) {
+            const auto at =
+                    std::find_if(attributes.cbegin(), attributes.cend(),
+                                 [&name](const ComparedAttribute &a) { return a.name == name; });
+            if (at != attributes.cend())
+                found = int(at - attributes.cbegin());
+        } else {
+            if (m_indexedElement != element.elementIndex) {
+                m_indexedElement = element.elementIndex;
+                m_attributeIndex.clear();
+                m_indexedCount = 0;
+            }
+            // Attributes added since the index was last brought up to date; the first of a
+            // name is the one found, as in the search.
+            for (; m_indexedCount < attributes.size(); ++m_indexedCount) {
+                const QString &indexedName = attributes.at(m_indexedCount).name;
+                if (!m_attributeIndex.contains(indexedName))
+                    m_attributeIndex.insert(indexedName, m_indexedCount);
+            }
+            found = m_attributeIndex.value(name, -1);
+        }
+        if (found >= 0)
+            return &attributes[found];
+        attributes.append({ interned(name), {}, domOnlyOrder });
+        return &attributes.last();
+    }
+
     void fail(ComparedReading reading, ReadingFailure failure, const ReadingError &error)
     {
         ReadingEnd &end = m_ends[size_t(reading)];
@@ -178,6 +210,11 @@ private:
     QSet<QString> m_names;
     std::array<ReadingEnd, comparedReadingCount> m_ends;
     std::array<int, comparedReadingCount> m_attributesOfLast {};
+    // The attribute names of one element of many, and where each stands among its attributes.
+    static constexpr int indexedAttributeCount = 16;
+    qint64 m_indexedElement = -1;
+    int m_indexedCount = 0;
+    QHash<QString, int> m_attributeIndex;
 };
 
 } // namespace
