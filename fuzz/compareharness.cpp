@@ -7,6 +7,8 @@
 #include "tablewriter.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTextStream>
 
 namespace {
@@ -125,8 +127,18 @@ QString CompareHarness::run(const QByteArray &input)
         style.showAttributes = selection.allAttributes;
         writeTable(comparison, style, nowhere);
         nowhere.flush();
-        JsonWriter json(m_null);
-        json.write(comparison);
+        QBuffer json;
+        json.open(QIODevice::WriteOnly);
+        {
+            JsonWriter writer(json);
+            writer.write(comparison);
+        }
+        QJsonParseError error;
+        QJsonDocument::fromJson(json.data(), &error);
+        if (error.error != QJsonParseError::NoError)
+            return QStringLiteral("the JSON does not parse at byte %1: %2")
+                    .arg(error.offset)
+                    .arg(error.errorString());
     }
 
     QString checkErrors;

@@ -25,7 +25,7 @@ public:
     // attribute of VALID_ELEMENT only. The byte stays part of the document.
     static ReadingSelection selectionFor(const QByteArray &input);
 
-    // Why the fix of this document broke its promises, empty when it kept them.
+    // Why the JSON or the fix of this document broke their promises, empty when they kept them.
     QString run(const QByteArray &input);
     // What the last run came to, a line per reading's end and per outcome of the check and
     // the fix, with numbers left out: the fuzzer counts each distinct line as a feature.
