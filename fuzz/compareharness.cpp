@@ -123,6 +123,8 @@ QString CompareHarness::run(const QByteArray &input)
         for (const ReadingEnd &end : comparison.ends)
             m_outcomes.append(shapeOf(failureText(end), path));
         TableStyle style;
+        // Widths from far too narrow to wide, as the input's size falls.
+        style.width = 1 + int(input.size() % 160);
         style.color = true;
         style.showAttributes = selection.allAttributes;
         writeTable(comparison, style, nowhere);
