@@ -146,8 +146,25 @@ struct LineCursor
     qint64 unit;
     qint64 lineNumber = 1;
     qint64 lineStart;
+    qint64 countedTo = -1; // the characters of its line before this unit are counted
+    qint64 counted = 0;
 
     LineCursor(const Units &units, qint64 start) : units(units), unit(start), lineStart(start) { }
+
+    // The column of the unit at target, on or after the last one asked for: the characters
+    // before it on its line are counted on from there, or a long line would be counted again
+    // for each break on it.
+    qint64 columnAt(qint64 target)
+    {
+        advanceTo(target);
+        if (countedTo < lineStart) {
+            countedTo = lineStart;
+            counted = 0;
+        }
+        counted += units.codePoints(countedTo, target);
+        countedTo = target;
+        return 1 + counted;
+    }
 
     void advanceTo(qint64 target)
     {
@@ -342,9 +359,8 @@ private:
                 found.byteOffset = units.byteOffset(i);
                 found.byteLength = units.byteOffset(i + length) - found.byteOffset;
                 if (m_withPositions) {
-                    lines.advanceTo(i);
+                    found.columnNumber = lines.columnAt(i);
                     found.lineNumber = lines.lineNumber;
-                    found.columnNumber = 1 + units.codePoints(lines.lineStart, i);
                 }
                 found.elementIndex = elementIndex;
                 found.tagOffset = tagOffset;

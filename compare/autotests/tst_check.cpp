@@ -144,6 +144,15 @@ void tst_Check::breaks_data()
                                              "<r><VALID_ELEMENT TEXT=\"\x82\xa0\n\"/></r>")
                                << none << false
                                << QStringList { "1:68 line feed TEXT VALID_ELEMENT" };
+    // Columns are counted on from one break to the next along a line.
+    QTest::newRow("breaks along one line")
+            << QByteArray(
+                       "<r><VALID_ELEMENT TEXT=\"\t\xc3\xa9\t\xf0\x9f\x98\x80\t\"/><VALID_ELEMENT "
+                       "TEXT=\"\t\"/>\n<VALID_ELEMENT TEXT=\"\t\"/></r>")
+            << none << false
+            << QStringList { "1:25 tab TEXT VALID_ELEMENT", "1:27 tab TEXT VALID_ELEMENT",
+                             "1:29 tab TEXT VALID_ELEMENT", "1:54 tab TEXT VALID_ELEMENT",
+                             "2:22 tab TEXT VALID_ELEMENT" };
     // Another name of UTF-8, which the codec knows and the scan does not: decoded a byte at a
     // time, as for any encoding of its own.
     QTest::newRow("UTF-8 by another name")
