@@ -32,8 +32,13 @@ DomPlan planDom(qint64 depthBound, qint64 remainingStackBytes)
 
 namespace {
 
-void reportElement(const QDomElement &element, qint64 elementIndex,
-                   const ReadingSelection &selection, DomSink &sink)
+// Past this many attributes an element's are taken one by one from the front of its map and
+// removed: QDomNamedNodeMap::item(i) walks the map from its start each time, which for an
+// element of 50,000 attributes takes minutes. The document is thrown away after the reading.
+constexpr int takenAttributeCount = 1024;
+
+void reportElement(QDomElement &element, qint64 elementIndex, const ReadingSelection &selection,
+                   DomSink &sink)
 {
     ReportedValue reported;
     reported.elementIndex = elementIndex;
@@ -41,7 +46,18 @@ void reportElement(const QDomElement &element, qint64 elementIndex,
     reported.columnNumber = element.columnNumber();
     reported.elementName = element.tagName();
     if (selection.allAttributes) {
-        const QDomNamedNodeMap attributes = element.attributes();
+        QDomNamedNodeMap attributes = element.attributes();
+        if (attributes.count() > takenAttributeCount) {
+            reported.hasAttribute = true;
+            while (!attributes.isEmpty()) {
+                const QDomAttr attribute = attributes.item(0).toAttr();
+                reported.attributeName = attribute.name();
+                reported.value = attribute.value();
+                sink.domValueRead(reported);
+                attributes.removeNamedItem(reported.attributeName);
+            }
+            return;
+        }
         for (int i = 0; i < attributes.count(); ++i) {
             const QDomAttr attribute = attributes.item(i).toAttr();
             reported.attributeName = attribute.name();
@@ -92,7 +108,7 @@ void readDocument(QDomDocument &document, const QString &filePath,
         if (!node.isElement())
             continue;
         ++elementIndex;
-        const QDomElement element = node.toElement();
+        QDomElement element = node.toElement();
         if (selection.selectsElement(element.tagName()))
             reportElement(element, elementIndex, selection, sink);
     }

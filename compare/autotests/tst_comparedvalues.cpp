@@ -23,6 +23,8 @@ private slots:
     void hostile();
     void domStack_data();
     void domStack();
+    void domManyAttributes_data();
+    void domManyAttributes();
 
 private:
     void compareWithLog(const QString &path);
@@ -245,6 +247,47 @@ void tst_ComparedValues::domStack()
     QCOMPARE(deepest.attributes.size(), 1);
     const ComparedValue &value = deepest.attributes.first().values[size_t(ComparedReading::Dom)];
     QCOMPARE(int(value.state), int(built ? ComparedValue::Present : ComparedValue::NotReported));
+}
+
+// An element of many attributes has them taken from the DOM another way: every one must still
+// come, with its value, as the plain reading has it.
+void tst_ComparedValues::domManyAttributes_data()
+{
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("listed by place") << 1000;
+    QTest::newRow("taken from the front") << 3000;
+}
+
+void tst_ComparedValues::domManyAttributes()
+{
+    QFETCH(int, count);
+
+    QByteArray document("<R><VALID_ELEMENT");
+    for (int i = 0; i < count; ++i)
+        document += " A" + QByteArray::number(i) + "=\"v" + QByteArray::number(i) + '"';
+    document += "/></R>";
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("document.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(document), qint64(document.size()));
+    file.close();
+
+    ReadingSelection all;
+    all.allAttributes = true;
+    const DocumentComparison comparison = compareDocument(path, path, all);
+    QCOMPARE(comparison.elements.size(), 1);
+    const QVector<ComparedAttribute> &attributes = comparison.elements.first().attributes;
+    QCOMPARE(attributes.size(), count);
+    for (const ComparedAttribute &attribute : attributes) {
+        const ComparedValue &dom = attribute.values[size_t(ComparedReading::Dom)];
+        const ComparedValue &plain = attribute.values[size_t(ComparedReading::Plain)];
+        QCOMPARE(dom.state, ComparedValue::Present);
+        QCOMPARE(plain.state, ComparedValue::Present);
+        QCOMPARE(dom.value, plain.value);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ComparedValues)
