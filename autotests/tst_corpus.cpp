@@ -1,9 +1,9 @@
+#include "conformancesuite.h"
 #include "expectedlines.h"
 #include "messageform.h"
 #include "messagerecorder.h"
 #include "xmlreadings.h"
 
-#include <QDirIterator>
 #include <QtTest>
 
 // Every file of the W3C XML conformance suite through all four readings: well-formed and
@@ -17,9 +17,6 @@ private slots:
     void initTestCase();
     void readings_data();
     void readings();
-
-private:
-    QString m_folder;
 };
 
 namespace {
@@ -41,30 +38,12 @@ QString errorLineOf(const QStringList &texts, const QString &header)
 
 void tst_Corpus::initTestCase()
 {
-    m_folder = qEnvironmentVariable("XMLCONF_DIR", QStringLiteral(XMLCONF_DIR));
-    if (QFileInfo(m_folder).isDir())
-        return;
-    const QString missing =
-            QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)").arg(m_folder);
-    // CI must not pass by reading nothing; a developer's checkout may lack the suite.
-    if (qEnvironmentVariableIsSet("CI"))
-        QFAIL(qPrintable(missing));
-    QSKIP(qPrintable(missing));
+    REQUIRE_CONFORMANCE_SUITE();
 }
 
 void tst_Corpus::readings_data()
 {
-    QTest::addColumn<QString>("path");
-
-    const QDir folder(m_folder);
-    QStringList paths;
-    QDirIterator files(m_folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort();
-    QVERIFY2(!paths.isEmpty(), qPrintable(m_folder));
-    for (const QString &path : qAsConst(paths))
-        QTest::newRow(qPrintable(folder.relativeFilePath(path))) << path;
+    ConformanceSuite::addRows();
 }
 
 void tst_Corpus::readings()

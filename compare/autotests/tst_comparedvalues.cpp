@@ -1,10 +1,11 @@
+#include "conformancesuite.h"
 #include "documentcomparison.h"
 #include "domreading.h"
 #include "messagerecorder.h"
 #include "stackbudget.h"
+#include "testdocument.h"
 #include "xmlreadings.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -31,8 +32,6 @@ private:
 };
 
 namespace {
-
-const QString folderOfSuite = qEnvironmentVariable("XMLCONF_DIR", QStringLiteral(XMLCONF_DIR));
 
 // The report lines of each reading in the log, in the order it wrote them.
 QVector<QStringList> reportLinesByReading(const QStringList &texts)
@@ -124,22 +123,8 @@ void tst_ComparedValues::compareWithLog(const QString &path)
 
 void tst_ComparedValues::corpus_data()
 {
-    QTest::addColumn<QString>("path");
-
-    if (!QFileInfo(folderOfSuite).isDir()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL(qPrintable(QStringLiteral("no XML conformance suite at ") + folderOfSuite));
-        QSKIP(qPrintable(QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)")
-                                 .arg(folderOfSuite)));
-    }
-    const QDir folder(folderOfSuite);
-    QStringList paths;
-    QDirIterator files(folderOfSuite, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort();
-    for (const QString &path : qAsConst(paths))
-        QTest::newRow(qPrintable(folder.relativeFilePath(path))) << path;
+    REQUIRE_CONFORMANCE_SUITE();
+    ConformanceSuite::addRows();
 }
 
 void tst_ComparedValues::corpus()
@@ -189,13 +174,9 @@ void tst_ComparedValues::hostile()
 {
     QFETCH(QByteArray, document);
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("document.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(document), qint64(document.size()));
-    file.close();
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    const QString path = file.path();
     compareWithLog(path);
 }
 
@@ -220,7 +201,7 @@ void tst_ComparedValues::domStack()
     const QString path = folder.filePath(QStringLiteral("deep.xml"));
     DocumentComparison comparison;
     qint64 levels = 0;
-    QThread *thread = QThread::create([&] {
+    QScopedPointer<QThread> thread(QThread::create([&] {
         // The frames between here and the plan's own take a little; they count against it.
         const qint64 remaining = StackBudget().remainingBytes() - 16 * 1024;
         levels = times * ((remaining - domStackReserve) / domStackBytesPerLevel());
@@ -232,11 +213,10 @@ void tst_ComparedValues::domStack()
                    + QByteArray("</a>").repeated(levels - 1));
         file.close();
         comparison = compareDocument(path, path, ReadingSelection());
-    });
+    }));
     thread->setStackSize(2 * 1024 * 1024);
     thread->start();
     QVERIFY(thread->wait(120000));
-    delete thread;
 
     const ReadingEnd &dom = comparison.end(ComparedReading::Dom);
     QVERIFY2(levels > 100, qPrintable(QString::number(levels)));
@@ -267,13 +247,9 @@ void tst_ComparedValues::domManyAttributes()
     for (int i = 0; i < count; ++i)
         document += " A" + QByteArray::number(i) + "=\"v" + QByteArray::number(i) + '"';
     document += "/></R>";
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("document.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(document), qint64(document.size()));
-    file.close();
+    const TestDocument file(document);
+    QVERIFY(file.isValid());
+    const QString path = file.path();
 
     ReadingSelection all;
     all.allAttributes = true;

@@ -1,8 +1,8 @@
+#include "conformancesuite.h"
 #include "lintdocument.h"
 #include "literalbreaks.h"
 #include "literalfix.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -393,24 +393,8 @@ void tst_Fix::inPlaceNothingToFix()
 // chosen, the check finds nothing more, and only the breaks changed.
 void tst_Fix::roundTrip_data()
 {
-    QTest::addColumn<QString>("path");
-
-    const QString folder = qEnvironmentVariable("XMLCONF_DIR", QStringLiteral(XMLCONF_DIR));
-    if (!QFileInfo(folder).isDir()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL(qPrintable(QStringLiteral("no XML conformance suite at %1").arg(folder)));
-        QSKIP(qPrintable(
-                QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)").arg(folder)));
-    }
-    QStringList paths;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort();
-    QVERIFY(!paths.isEmpty());
-    const QDir root(folder);
-    for (const QString &path : qAsConst(paths))
-        QTest::newRow(qPrintable(root.relativeFilePath(path))) << path;
+    REQUIRE_CONFORMANCE_SUITE();
+    ConformanceSuite::addRows();
 }
 
 void tst_Fix::roundTrip()

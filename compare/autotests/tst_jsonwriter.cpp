@@ -1,8 +1,8 @@
+#include "conformancesuite.h"
 #include "documentcomparison.h"
 #include "jsonwriter.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,8 +29,6 @@ private:
 Q_DECLARE_METATYPE(QVector<ComparedElement>)
 
 namespace {
-
-const QString folderOfSuite = qEnvironmentVariable("XMLCONF_DIR", QStringLiteral(XMLCONF_DIR));
 
 // The element as one object, as Qt writes it.
 QByteArray qtObjectText(const ComparedElement &element)
@@ -185,22 +183,8 @@ void tst_JsonWriter::elements()
 
 void tst_JsonWriter::corpus_data()
 {
-    QTest::addColumn<QString>("path");
-
-    if (!QFileInfo(folderOfSuite).isDir()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL(qPrintable(QStringLiteral("no XML conformance suite at ") + folderOfSuite));
-        QSKIP(qPrintable(QStringLiteral("no XML conformance suite at %1 (set XMLCONF_DIR)")
-                                 .arg(folderOfSuite)));
-    }
-    const QDir folder(folderOfSuite);
-    QStringList paths;
-    QDirIterator files(folderOfSuite, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort();
-    for (const QString &path : qAsConst(paths))
-        QTest::newRow(qPrintable(folder.relativeFilePath(path))) << path;
+    REQUIRE_CONFORMANCE_SUITE();
+    ConformanceSuite::addRows();
 }
 
 void tst_JsonWriter::corpus()
