@@ -1,4 +1,6 @@
+#include "barescan.h"
 #include "benchdocument.h"
+#include "messagefile.h"
 #include "xmlreadings.h"
 
 #include <QCommandLineParser>
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QXmlStreamReader>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -46,18 +47,7 @@ QTextStream &out()
 
 int bareScan(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 1;
-    QXmlStreamReader xml(&file);
-    qint64 count = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement
-            && (xml.name() == QLatin1String("VALID_ELEMENT")
-                || xml.name() == QLatin1String("INVALID_ELEMENT")))
-            ++count;
-    }
-    return xml.hasError() || count == 0 ? 1 : 0;
+    return countMatchingElements(path) > 0 ? 0 : 1;
 }
 
 int bareDom(const QString &path)
@@ -67,24 +57,14 @@ int bareDom(const QString &path)
     return file.open(QIODevice::ReadOnly) && document.setContent(&file) ? 0 : 1;
 }
 
-QFile *logFile = nullptr;
-
-// As Qt's default handler writes a message, to standard output instead of standard error.
-void writeMessage(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    logFile->write(text.toLocal8Bit());
-    logFile->write("\n", 1);
-}
-
+// The log goes to standard output, which the harness points at a file.
 int wholeRun(const QString &path)
 {
-    QFile standardOutput;
-    if (!standardOutput.open(stdout, QIODevice::WriteOnly))
+    MessageFile messages(QStringLiteral("/dev/stdout"));
+    if (!messages.isOpen())
         return 1;
-    logFile = &standardOutput;
-    qInstallMessageHandler(writeMessage);
     runReadings(path);
-    return 0;
+    return messages.flush() ? 0 : 1;
 }
 
 // The harness's side.
