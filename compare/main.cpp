@@ -2,7 +2,7 @@
 #include "documentcomparison.h"
 #include "inputfile.h"
 #include "jsonwriter.h"
-#include "linebreaklint.h"
+#include "lintcommand.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>

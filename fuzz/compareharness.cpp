@@ -2,8 +2,8 @@
 
 #include "documentcomparison.h"
 #include "jsonwriter.h"
-#include "linebreaklint.h"
-#include "literalbreaks.h"
+#include "lintcommand.h"
+#include "breakfinder.h"
 #include "tablewriter.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #ifndef LINTDOCUMENT_H
 #define LINTDOCUMENT_H
 
-#include "linebreaklint.h"
+#include "lintcommand.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
-#ifndef LITERALBREAKS_H
-#define LITERALBREAKS_H
+#ifndef BREAKFINDER_H
+#define BREAKFINDER_H
 
 #include "documentencoding.h"
 #include "readingsink.h"
@@ -72,4 +72,4 @@ LiteralBreakScan locateLiteralBreaks(const QByteArray &bytes, const ReadingSelec
                                      bool withPositions, const std::vector<qint64> &valuesOf = {},
                                      bool namespaceProcessing = true);
 
-#endif // LITERALBREAKS_H
+#endif // BREAKFINDER_H

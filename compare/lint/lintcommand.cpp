@@ -1,7 +1,7 @@
-#include "linebreaklint.h"
+#include "lintcommand.h"
 
-#include "literalbreaks.h"
-#include "literalfix.h"
+#include "breakfinder.h"
+#include "fixverification.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "simplevalues.h"
+#include "simplereadervalues.h"
 
 #include "stackbudget.h"
 #include "xmlreadings.h"

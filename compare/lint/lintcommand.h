@@ -1,5 +1,5 @@
-#ifndef LINEBREAKLINT_H
-#define LINEBREAKLINT_H
+#ifndef LINTCOMMAND_H
+#define LINTCOMMAND_H
 
 #include "readingsink.h"
 
@@ -28,4 +28,4 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              QTextStream &err);
 
-#endif // LINEBREAKLINT_H
+#endif // LINTCOMMAND_H

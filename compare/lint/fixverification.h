@@ -1,7 +1,7 @@
-#ifndef LITERALFIX_H
-#define LITERALFIX_H
+#ifndef FIXVERIFICATION_H
+#define FIXVERIFICATION_H
 
-#include "literalbreaks.h"
+#include "breakfinder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,4 +22,4 @@ QByteArray fixedDocument(const QByteArray &bytes, const LiteralBreakScan &scan);
 QString verifyFix(const QByteArray &original, const QByteArray &fixed, const LiteralBreakScan &scan,
                   const ReadingSelection &selection);
 
-#endif // LITERALFIX_H
+#endif // FIXVERIFICATION_H

@@ -1,7 +1,7 @@
-#ifndef SIMPLEVALUES_H
-#define SIMPLEVALUES_H
+#ifndef SIMPLEREADERVALUES_H
+#define SIMPLEREADERVALUES_H
 
-#include "literalbreaks.h"
+#include "breakfinder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,4 +16,4 @@ bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &
                             const ReadingSelection &selection,
                             std::vector<ReadAttributeValue> &values, QString *errorString);
 
-#endif // SIMPLEVALUES_H
+#endif // SIMPLEREADERVALUES_H

@@ -1,4 +1,4 @@
-#include "literalbreaks.h"
+#include "breakfinder.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>

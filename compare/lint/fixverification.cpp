@@ -1,6 +1,6 @@
-#include "literalfix.h"
+#include "fixverification.h"
 
-#include "simplevalues.h"
+#include "simplereadervalues.h"
 
 #include <algorithm>
 #include <cstring>
