@@ -1,0 +1,66 @@
+#include "portdifference.h"
+
+#include "valuedisplay.h"
+
+namespace {
+
+constexpr int messageValueWidth = 60;
+
+QString shown(const PortSide &side)
+{
+    if (side.state != PortSide::Value)
+        return QStringLiteral("(none)");
+    return QLatin1Char('"') + displayValue(side.text, messageValueWidth).text + QLatin1Char('"');
+}
+
+QString qtName(size_t side)
+{
+    return side == 0 ? QStringLiteral("Qt 5") : QStringLiteral("Qt 6");
+}
+
+QString refusalText(const PortDifference &difference)
+{
+    const PortSide &qt5 = difference.qt5();
+    const PortSide &qt6 = difference.qt6();
+    if (qt5.state == PortSide::Refused && qt6.state == PortSide::Refused)
+        return QStringLiteral("both refuse the document, Qt 5 with %1, Qt 6 with %2")
+                .arg(qt5.text, qt6.text);
+    const size_t refusing = qt5.state == PortSide::Refused ? 0 : 1;
+    return QStringLiteral("%1 refuses the document (%2), %3 reads it")
+            .arg(qtName(refusing), difference.sides[refusing].text, qtName(1 - refusing));
+}
+
+} // namespace
+
+QString portReaderName(ComparedReading reading)
+{
+    switch (reading) {
+    case ComparedReading::Preprocessed:
+        return QStringLiteral("the preprocessed reading");
+    case ComparedReading::Replacement:
+        return QStringLiteral("the replacement reading");
+    case ComparedReading::Plain:
+        return QStringLiteral("the plain stream reader");
+    case ComparedReading::Simple:
+        return QStringLiteral("the simple reader");
+    case ComparedReading::Dom:
+        return QStringLiteral("the DOM");
+    }
+    return QString();
+}
+
+QString PortDifference::message() const
+{
+    const PortRuleInfo &info = portRuleInfo(rule);
+    QString text = portReaderName(reading) + QLatin1String(": ");
+    if (elementIndex < 0) {
+        text += refusalText(*this);
+    } else {
+        text += QStringLiteral("attribute %1 of element %2: Qt 5 %3, Qt 6 %4: %5")
+                        .arg(attributeName, elementName, shown(qt5()), shown(qt6()),
+                             info.shortDescription);
+        if (rule != PortRule::LiteralBreakNormalised || fixRemovesIt)
+            text += QLatin1String("; ") + info.help;
+    }
+    return text + QLatin1String(" [") + info.code + QLatin1Char(']');
+}

@@ -1,0 +1,46 @@
+#ifndef PORTEVIDENCE_H
+#define PORTEVIDENCE_H
+
+#include "readingsink.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What the document itself says about a difference between the builds: where an attribute's
+// literal line breaks are, and which attributes its DTD's defaults add. Each is read from the
+// file once, when first asked, and only for a file with such a difference.
+class PortEvidence
+{
+public:
+    struct Place
+    {
+        qint64 lineNumber = 0;
+        qint64 columnNumber = 0;
+    };
+
+    PortEvidence(const QString &path, const ReadingSelection &selection);
+
+    // The first literal line break or tab in the value of the attribute of that qualified name,
+    // as written in the element's start tag; none for a start tag from an entity's text.
+    std::optional<Place> literalBreak(qint64 elementIndex, const QString &attributeName);
+    // Whether the stream reader gives the element that attribute from a default in the DTD.
+    bool isDefaulted(qint64 elementIndex, const QString &attributeName);
+
+private:
+    using AttributeKey = QPair<qint64, QString>;
+
+    const QByteArray &bytes();
+
+    QString m_path;
+    ReadingSelection m_selection;
+    std::optional<QByteArray> m_bytes;
+    std::optional<QHash<AttributeKey, Place>> m_breaks; // the first of each attribute
+    std::optional<QSet<AttributeKey>> m_defaulted;
+};
+
+#endif // PORTEVIDENCE_H

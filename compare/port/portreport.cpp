@@ -1,0 +1,93 @@
+#include "portreport.h"
+
+#include "documentcomparison.h"
+#include "jsonwriter.h"
+#include "otherbuild.h"
+#include "portdifferences.h"
+#include "portevidence.h"
+#include "portwriter.h"
+#include "readingsjson.h"
+
+#include <QBuffer>
+#include <QTextStream>
+
+namespace {
+
+const QString commandName = QStringLiteral("xmllinebreaks-compare");
+
+// The same readings the other build is asked for: every attribute, narrowed as this one is.
+QStringList otherArguments(const ReadingSelection &selection)
+{
+    QStringList arguments { QStringLiteral("--all"), QStringLiteral("--format"),
+                            QStringLiteral("json") };
+    if (!selection.allElements) {
+        for (const QString &name : selection.elementNames)
+            arguments << QStringLiteral("--element") << name;
+    }
+    if (!selection.allAttributes) {
+        for (const QString &name : selection.attributeNames)
+            arguments << QStringLiteral("--attribute") << name;
+    }
+    return arguments;
+}
+
+// This build's own comparison, written and read back through the JSON the other one gives.
+ReadingsJson ownReadings(const QString &path, const QString &displayName,
+                         const ReadingSelection &selection)
+{
+    QByteArray json;
+    {
+        QBuffer buffer(&json);
+        buffer.open(QIODevice::WriteOnly);
+        JsonWriter writer(buffer);
+        writer.write(compareDocument(path, displayName, selection));
+    }
+    return parseReadingsJson(json);
+}
+
+} // namespace
+
+PortReport::PortReport(const QString &otherBuild, const ReadingSelection &selection,
+                       PortWriter &writer)
+    : m_otherBuild(otherBuild),
+      m_selection(selection),
+      m_otherArguments(otherArguments(selection)),
+      m_writer(writer)
+{
+}
+
+PortOutcome PortReport::report(const QString &path, const QString &displayName,
+                               QTextStream &err)
+{
+    OtherBuildRun other;
+    // "--" keeps a file name that starts with a dash a file name.
+    other.start(m_otherBuild, m_otherArguments + QStringList { QStringLiteral("--"), path });
+    const ReadingsJson own = ownReadings(path, displayName, m_selection);
+
+    QByteArray otherJson;
+    QString error;
+    ReadingsJson theirs;
+    if (other.finish(otherJson, error)) {
+        theirs = parseReadingsJson(otherJson);
+        error = theirs.error;
+        if (error.isEmpty() && theirs.files.size() != 1)
+            error = QStringLiteral("it compared %1 files, not one").arg(theirs.files.size());
+    }
+    if (error.isEmpty())
+        error = own.error;
+    if (!error.isEmpty()) {
+        err << commandName << ": " << displayName << ": the Qt " << otherQtMajor() << " build "
+            << m_otherBuild << ": " << error << '\n';
+        err.flush();
+        return PortOutcome::Error;
+    }
+
+    const FileReadings &ownFile = own.files.constFirst();
+    const FileReadings &otherFile = theirs.files.constFirst();
+    PortEvidence evidence(path, m_selection);
+    const QVector<PortDifference> differences = ownQtMajor() == 5
+            ? findPortDifferences(ownFile, otherFile, evidence)
+            : findPortDifferences(otherFile, ownFile, evidence);
+    m_writer.write(displayName, differences);
+    return differences.isEmpty() ? PortOutcome::Same : PortOutcome::Differs;
+}

@@ -1,0 +1,36 @@
+#ifndef PORTREPORT_H
+#define PORTREPORT_H
+
+#include "readingsink.h"
+
+#include <QString>
+#include <QStringList>
+
+class PortWriter;
+class QTextStream;
+
+// What one file came to under --port; the command's exit status is the worst of its files'.
+enum class PortOutcome {
+    Same, // both builds read it alike
+    Differs, // a difference was written
+    Error, // the other build could not compare it: a line on the error stream
+};
+
+// --port: each file read by this build and by the other one (through its JSON), and every
+// difference between them written with its cause.
+class PortReport
+{
+public:
+    // otherBuild: the path of the other build, found and checked already.
+    PortReport(const QString &otherBuild, const ReadingSelection &selection, PortWriter &writer);
+
+    PortOutcome report(const QString &path, const QString &displayName, QTextStream &err);
+
+private:
+    QString m_otherBuild;
+    ReadingSelection m_selection;
+    QStringList m_otherArguments; // the options the other build is run with, before the file
+    PortWriter &m_writer;
+};
+
+#endif // PORTREPORT_H

@@ -1,0 +1,23 @@
+#ifndef PORTTABLEWRITER_H
+#define PORTTABLEWRITER_H
+
+#include "portwriter.h"
+
+class QTextStream;
+
+// The port report of each file as a table: one row per element and attribute that differs
+// (and one per refused reading), a Qt 5 and a Qt 6 column for each reader that differs in the
+// file, the causes' codes, and then the key to the codes.
+class PortTableWriter : public PortWriter
+{
+public:
+    PortTableWriter(QTextStream &out, int width) : m_out(out), m_width(width) { }
+    void write(const QString &displayName, const QVector<PortDifference> &differences) override;
+
+private:
+    QTextStream &m_out;
+    int m_width;
+    bool m_first = true;
+};
+
+#endif // PORTTABLEWRITER_H

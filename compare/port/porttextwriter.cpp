@@ -1,0 +1,14 @@
+#include "porttextwriter.h"
+
+#include <QTextStream>
+
+void PortTextWriter::write(const QString &displayName, const QVector<PortDifference> &differences)
+{
+    for (const PortDifference &difference : differences) {
+        m_out << displayName;
+        if (difference.lineNumber > 0)
+            m_out << ':' << difference.lineNumber << ':' << difference.columnNumber;
+        m_out << ": note: " << difference.message() << '\n';
+    }
+    m_out.flush();
+}

@@ -1,0 +1,20 @@
+#ifndef PORTTEXTWRITER_H
+#define PORTTEXTWRITER_H
+
+#include "portwriter.h"
+
+class QTextStream;
+
+// One line per difference, as compilers write notes: "FILE:LINE:COLUMN: note: ...", or
+// "FILE: note: ..." where the place is unknown.
+class PortTextWriter : public PortWriter
+{
+public:
+    explicit PortTextWriter(QTextStream &out) : m_out(out) { }
+    void write(const QString &displayName, const QVector<PortDifference> &differences) override;
+
+private:
+    QTextStream &m_out;
+};
+
+#endif // PORTTEXTWRITER_H

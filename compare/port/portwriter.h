@@ -1,0 +1,17 @@
+#ifndef PORTWRITER_H
+#define PORTWRITER_H
+
+#include "portdifference.h"
+
+#include <QString>
+#include <QVector>
+
+// The port report of each file, in one of the check's forms: text, JSON or a table.
+class PortWriter
+{
+public:
+    virtual ~PortWriter() = default;
+    virtual void write(const QString &displayName, const QVector<PortDifference> &differences) = 0;
+};
+
+#endif // PORTWRITER_H
