@@ -1,6 +1,7 @@
 #ifndef BREAKFINDER_H
 #define BREAKFINDER_H
 
+#include "diagnostic.h"
 #include "documentencoding.h"
 #include "readingsink.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 // A line break or tab written literally inside a chosen attribute value: a conforming reader
@@ -71,5 +73,37 @@ bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifi
 LiteralBreakScan locateLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
                                      bool withPositions, const std::vector<qint64> &valuesOf = {},
                                      bool namespaceProcessing = true);
+
+struct BreakFinderOptions
+{
+    bool withPositions = true; // each finding's line and column (they cost a count of the lines)
+    // Off for start tags read out of the document that declares their prefixes.
+    bool namespaceProcessing = true;
+};
+
+// How a search ended: the document's encoding, or the error that stopped it.
+struct BreakSearch
+{
+    DocumentEncoding encoding;
+    bool failed = false;
+    // A parse error at the reader's own line and column; or, where the bytes cannot be mapped
+    // (an encoding that cannot be loaded, start tags not found), one without a place.
+    Diagnostic error;
+};
+
+// Gets each finding, in the order of the file.
+using DiagnosticHandler = std::function<void(Diagnostic &&)>;
+
+// Every literal line feed, CR LF, lone CR or tab in a chosen attribute value of the document in
+// bytes, as a diagnostic with its safe fix (the break written as a character reference in the
+// document's own encoding). One QXmlStreamReader pass proves the document well-formed and says
+// where each start tag ends; only the raw text of the start tags that the selection takes is
+// then read, in the document's own code units. Elements are chosen by local name, as the
+// stream reader compares them; attributes by the qualified name written in the tag, namespace
+// declarations never. Start tags that come from entity replacement text are not in the file:
+// nothing of theirs is reported. A document that does not parse still yields the findings
+// before its error.
+BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
+                              const BreakFinderOptions &options, const DiagnosticHandler &found);
 
 #endif // BREAKFINDER_H
