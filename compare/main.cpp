@@ -3,6 +3,8 @@
 #include "inputfile.h"
 #include "jsonwriter.h"
 #include "lintcommand.h"
+#include "otherbuild.h"
+#include "portcommand.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,8 @@
 #include <memory>
 
 // xmllinebreaks-compare: the readings of each FILE side by side, as a table or as JSON; or,
-// with --check and --fix, the literal line breaks in its attribute values.
+// with --check and --fix, the literal line breaks in its attribute values; or, with --port,
+// what reading it with the other Qt major version changes.
 
 namespace {
 
@@ -46,7 +49,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("xmllinebreaks-compare"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(XMLLINEBREAKS_VERSION));
+    // The Qt it runs on, which the port report asks of the other build.
+    QCoreApplication::setApplicationVersion(versionText(QStringLiteral(XMLLINEBREAKS_VERSION)));
 
     QTextStream err(stderr);
     setUtf8(err);
@@ -62,6 +66,8 @@ int main(int argc, char *argv[])
     standardOutput.open(stdout, QIODevice::WriteOnly);
     QTextStream out(&standardOutput);
     setUtf8(out);
+    if (options.mode == CommandMode::Port)
+        return runPortCommand(options, standardOutput, out, err);
     std::unique_ptr<JsonWriter> json;
     if (options.mode == CommandMode::Compare && options.format == OutputFormat::Json)
         json = std::make_unique<JsonWriter>(standardOutput);
@@ -96,6 +102,7 @@ int main(int argc, char *argv[])
                     statusOf(fixLiteralBreaks(file.path(), file.displayName(), options.selection,
                                               options.inPlace, standardOutput, err)));
             break;
+        case CommandMode::Port: // run above
         case CommandMode::Compare: {
             const DocumentComparison comparison =
                     compareDocument(file.path(), file.displayName(), options.selection);

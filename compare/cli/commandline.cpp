@@ -67,6 +67,18 @@ struct CommandLineOptions
                                             "files with --in-place.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
                                  QStringLiteral("With --fix: replace each file.") };
+    QCommandLineOption port { QStringLiteral("port"),
+                              QStringLiteral("Report what moving between Qt 5 and Qt 6 changes: "
+                                             "every attribute of every element (narrowed by "
+                                             "--element and --attribute) read by this build and "
+                                             "by the other Qt's, each difference with its cause, "
+                                             "as FILE:LINE:COLUMN: note: ... (or --format json "
+                                             "or table).") };
+    QCommandLineOption otherBuild { QStringLiteral("other-build"),
+                                    QStringLiteral("With --port: the other Qt's build of this "
+                                                   "command (default: beside this one, as "
+                                                   "xmllinebreaks-compare-qt5 or -qt6)."),
+                                    QStringLiteral("PATH") };
     QCommandLineOption color { QStringLiteral("color"),
                                QStringLiteral("auto (default: on a terminal), always or never; "
                                               "never with NO_COLOR set."),
@@ -74,7 +86,8 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, check, fix, inPlace, color });
+        parser.addOptions(
+                { element, attribute, all, format, check, fix, inPlace, port, otherBuild, color });
     }
 };
 
@@ -84,6 +97,18 @@ QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &k
                    CommandOptions &options)
 {
     const QString format = parser.value(known.format);
+    if (parser.isSet(known.port)) {
+        // The port report writes notes, as the check writes warnings, unless told otherwise.
+        if (!parser.isSet(known.format) || format == QLatin1String("text"))
+            options.format = OutputFormat::Text;
+        else if (format == QLatin1String("table"))
+            options.format = OutputFormat::Table;
+        else if (format == QLatin1String("json"))
+            options.format = OutputFormat::Json;
+        else
+            return QStringLiteral("unknown format '%1' (text, table or json)").arg(format);
+        return QString();
+    }
     if (format == QLatin1String("table"))
         options.format = OutputFormat::Table;
     else if (format == QLatin1String("json"))
@@ -105,6 +130,20 @@ QString readColor(const QCommandLineParser &parser, const CommandLineOptions &kn
         options.color = ColorChoice::Never;
     else
         return QStringLiteral("unknown colour choice '%1' (auto, always or never)").arg(color);
+    return QString();
+}
+
+QString readPort(const QCommandLineParser &parser, const CommandLineOptions &known,
+                 CommandOptions &options)
+{
+    if (parser.isSet(known.otherBuild) && !parser.isSet(known.port))
+        return QStringLiteral("--other-build needs --port");
+    if (!parser.isSet(known.port))
+        return QString();
+    if (parser.isSet(known.check) || parser.isSet(known.fix))
+        return QStringLiteral("--port cannot be combined with --check or --fix");
+    options.mode = CommandMode::Port;
+    options.otherBuild = parser.value(known.otherBuild);
     return QString();
 }
 
@@ -141,7 +180,8 @@ void readSelection(const QCommandLineParser &parser, const CommandLineOptions &k
                    CommandOptions &options)
 {
     ReadingSelection &selection = options.selection;
-    const bool all = parser.isSet(known.all);
+    // The port report compares every attribute, as it asks the other build to.
+    const bool all = parser.isSet(known.all) || parser.isSet(known.port);
     if (parser.isSet(known.element))
         selection.elementNames = withoutDuplicates(parser.values(known.element));
     else
@@ -179,7 +219,8 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
     CommandOptions &options = parsed.options;
     for (const QString &error :
          { readFormat(parser, known, options), readColor(parser, known, options),
-           readMode(parser, known, options), readFiles(parser, options) }) {
+           readMode(parser, known, options), readPort(parser, known, options),
+           readFiles(parser, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

@@ -9,8 +9,9 @@
 
 class QCoreApplication;
 
-enum class CommandMode { Compare, Check, Fix };
-enum class OutputFormat { Table, Json };
+enum class CommandMode { Compare, Check, Fix, Port };
+// Text is --port's default: a note per difference.
+enum class OutputFormat { Table, Json, Text };
 
 struct CommandOptions
 {
@@ -18,6 +19,7 @@ struct CommandOptions
     OutputFormat format = OutputFormat::Table;
     ColorChoice color = ColorChoice::Auto;
     bool inPlace = false;
+    QString otherBuild; // --port: the other Qt's build; empty to look beside this one
     ReadingSelection selection;
     QStringList files; // "-" for standard input
 };

@@ -78,7 +78,8 @@ OtherBuild findOtherBuild(const QString &given)
     int major = 0;
     other.error = askedVersion(info.absoluteFilePath(), major);
     if (other.error.isEmpty() && major != otherQtMajor())
-        other.error = QStringLiteral("built against Qt %1, not Qt %2").arg(major).arg(otherQtMajor());
+        other.error =
+                QStringLiteral("built against Qt %1, not Qt %2").arg(major).arg(otherQtMajor());
     // Run by its path: a bare name would be looked for on PATH instead.
     if (other.error.isEmpty())
         other.path = info.absoluteFilePath();

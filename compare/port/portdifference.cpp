@@ -56,11 +56,14 @@ QString PortDifference::message() const
     if (elementIndex < 0) {
         text += refusalText(*this);
     } else {
-        text += QStringLiteral("attribute %1 of element %2: Qt 5 %3, Qt 6 %4: %5")
-                        .arg(attributeName, elementName, shown(qt5()), shown(qt6()),
-                             info.shortDescription);
-        if (rule != PortRule::LiteralBreakNormalised || fixRemovesIt)
-            text += QLatin1String("; ") + info.help;
+        text += QStringLiteral("attribute %1 of element %2: Qt 5 %3, Qt 6 %4")
+                        .arg(attributeName, elementName, shown(qt5()), shown(qt6()));
+        if (rule != PortRule::OtherDifference)
+            text += QLatin1String(": ") + info.cause;
+        // A break from an entity's text is not in the file, and --fix cannot write it.
+        if (!QString(info.advice).isEmpty()
+            && (rule != PortRule::LiteralBreakNormalised || fixRemovesIt))
+            text += QLatin1String("; ") + info.advice;
     }
     return text + QLatin1String(" [") + info.code + QLatin1Char(']');
 }

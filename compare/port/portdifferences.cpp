@@ -65,9 +65,9 @@ void addRefusals(const FileReadings &qt5, const FileReadings &qt6,
         difference.rule = stop5.stopped && stop6.stopped ? PortRule::OtherDifference
                                                          : PortRule::RefusedByOneQt;
         difference.reading = reading;
-        const ReadingStop &placed = stop5.stopped && (!stop6.stopped || stop5.afterIndex <= stop6.afterIndex)
-                ? stop5
-                : stop6;
+        const ReadingStop &placed =
+                stop5.stopped && (!stop6.stopped || stop5.afterIndex <= stop6.afterIndex) ? stop5
+                                                                                          : stop6;
         difference.lineNumber = placed.lineNumber;
         difference.columnNumber = placed.columnNumber;
         difference.sides = { stopSide(stop5), stopSide(stop6) };
@@ -132,8 +132,7 @@ void ValueComparison::compare(const ReadElement *element5, const ReadElement *el
                          differences);
 }
 
-void ValueComparison::compareAttribute(const ReadElement &element,
-                                       const ReadAttribute *attribute5,
+void ValueComparison::compareAttribute(const ReadElement &element, const ReadAttribute *attribute5,
                                        const ReadAttribute *attribute6,
                                        QVector<PortDifference> &differences)
 {

@@ -56,8 +56,7 @@ PortReport::PortReport(const QString &otherBuild, const ReadingSelection &select
 {
 }
 
-PortOutcome PortReport::report(const QString &path, const QString &displayName,
-                               QTextStream &err)
+PortOutcome PortReport::report(const QString &path, const QString &displayName, QTextStream &err)
 {
     OtherBuildRun other;
     // "--" keeps a file name that starts with a dash a file name.

@@ -1,12 +1,14 @@
 #ifndef PORTRULES_H
 #define PORTRULES_H
 
+#include "diagnostic.h"
+
 #include <QLatin1String>
 #include <QVector>
 
 // Why a reader's result differs between the Qt 5 and the Qt 6 build. Each cause has a stable
-// code, as the check's rules do; a new one is added before OtherDifference's row, with a code
-// of its own, and keeps it for good.
+// code, as the check's rules do; a new one is added before OtherDifference, with its row in the
+// table (portrules.cpp), and keeps its code for good.
 enum class PortRule {
     LiteralBreakNormalised, // XLP001
     DtdDefaultAdded, // XLP002
@@ -20,8 +22,9 @@ struct PortRuleInfo
     PortRule rule;
     QLatin1String code; // "XLP001"
     QLatin1String name; // "literal-break-normalised"
-    QLatin1String shortDescription; // one sentence, for rule lists and the table's key
-    QLatin1String help; // what it means for the port
+    Severity severity; // a note: the port report informs, it finds no fault in the document
+    QLatin1String cause; // what differs, as a note and the table's key say it
+    QLatin1String advice; // what to do about it; empty where nothing can be said
 };
 
 const PortRuleInfo &portRuleInfo(PortRule rule);

@@ -36,9 +36,13 @@ QVector<Row> rowsOf(const QVector<PortDifference> &differences)
                     && (difference.elementIndex >= 0 || !row.readings[size_t(difference.reading)]);
         });
         if (row == rows.end()) {
-            rows.append({ difference.lineNumber, difference.columnNumber,
-                          difference.elementIndex, difference.elementName,
-                          difference.attributeName, {}, {} });
+            rows.append({ difference.lineNumber,
+                          difference.columnNumber,
+                          difference.elementIndex,
+                          difference.elementName,
+                          difference.attributeName,
+                          {},
+                          {} });
             row = rows.end() - 1;
         }
         row->readings[size_t(difference.reading)] = &difference;
@@ -52,7 +56,8 @@ QString cellText(const PortSide &side)
 {
     switch (side.state) {
     case PortSide::Value:
-        return side.text;
+        // An empty cell is a reader that does not differ in the row.
+        return side.text.isEmpty() ? QStringLiteral("\"\"") : side.text;
     case PortSide::NoValue:
         return QStringLiteral("(none)");
     case PortSide::Read:
@@ -76,7 +81,8 @@ public:
     void addRow(QStringList cells, const QVector<bool> &values)
     {
         for (int i = 0; i < cells.size(); ++i) {
-            const int width = values.value(i) ? int(cells[i].size()) : qMin(int(cells[i].size()), widestName);
+            const int width =
+                    values.value(i) ? int(cells[i].size()) : qMin(int(cells[i].size()), widestName);
             m_widths.resize(qMax(m_widths.size(), cells.size()));
             m_widths[i] = qMax(m_widths[i], width);
         }
@@ -179,13 +185,14 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
     table.write(m_out);
 
     m_out << "\\n line feed, \\r carriage return, \\t tab; " << shortenedMark()
-          << " shortened; (none) no such attribute; (read) read where the other Qt refuses\n";
+          << " shortened; \"\" empty; (none) no such attribute; (read) read where the other Qt "
+             "refuses\n";
     for (const PortRuleInfo &info : allPortRules()) {
         if (!codes.contains(info.code))
             continue;
-        m_out << info.code << ' ' << info.shortDescription;
-        if (info.rule == PortRule::LiteralBreakNormalised)
-            m_out << "; " << info.help;
+        m_out << info.code << ' ' << info.cause;
+        if (!QString(info.advice).isEmpty())
+            m_out << "; " << info.advice;
         m_out << '\n';
     }
     m_out.flush();

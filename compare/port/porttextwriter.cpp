@@ -8,7 +8,8 @@ void PortTextWriter::write(const QString &displayName, const QVector<PortDiffere
         m_out << displayName;
         if (difference.lineNumber > 0)
             m_out << ':' << difference.lineNumber << ':' << difference.columnNumber;
-        m_out << ": note: " << difference.message() << '\n';
+        m_out << ": " << severityName(portRuleInfo(difference.rule).severity) << ": "
+              << difference.message() << '\n';
     }
     m_out.flush();
 }
