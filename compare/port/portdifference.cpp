@@ -20,12 +20,7 @@ QString qtName(size_t side)
 
 QString refusalText(const PortDifference &difference)
 {
-    const PortSide &qt5 = difference.qt5();
-    const PortSide &qt6 = difference.qt6();
-    if (qt5.state == PortSide::Refused && qt6.state == PortSide::Refused)
-        return QStringLiteral("both refuse the document, Qt 5 with %1, Qt 6 with %2")
-                .arg(qt5.text, qt6.text);
-    const size_t refusing = qt5.state == PortSide::Refused ? 0 : 1;
+    const size_t refusing = difference.qt5().state == PortSide::Refused ? 0 : 1;
     return QStringLiteral("%1 refuses the document (%2), %3 reads it")
             .arg(qtName(refusing), difference.sides[refusing].text, qtName(1 - refusing));
 }

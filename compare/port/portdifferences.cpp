@@ -49,27 +49,22 @@ PortSide stopSide(const ReadingStop &stop)
     return { PortSide::Read, QString() };
 }
 
-// The refusals: a reading that one build stops and the other does not, or that both stop
-// differently.
+// The refusals: a reading that one build stops and the other does not. Where both stop, the
+// document reads on neither, whatever their words: no difference.
 void addRefusals(const FileReadings &qt5, const FileReadings &qt6,
                  QVector<PortDifference> &differences)
 {
     for (ComparedReading reading : allComparedReadings) {
         const ReadingStop &stop5 = qt5.stops[size_t(reading)];
         const ReadingStop &stop6 = qt6.stops[size_t(reading)];
-        if (!stop5.stopped && !stop6.stopped)
+        if (stop5.stopped == stop6.stopped)
             continue;
-        if (stop5.stopped && stop6.stopped && stop5.text == stop6.text)
-            continue;
+        const ReadingStop &refusal = stop5.stopped ? stop5 : stop6;
         PortDifference difference;
-        difference.rule = stop5.stopped && stop6.stopped ? PortRule::OtherDifference
-                                                         : PortRule::RefusedByOneQt;
+        difference.rule = PortRule::RefusedByOneQt;
         difference.reading = reading;
-        const ReadingStop &placed =
-                stop5.stopped && (!stop6.stopped || stop5.afterIndex <= stop6.afterIndex) ? stop5
-                                                                                          : stop6;
-        difference.lineNumber = placed.lineNumber;
-        difference.columnNumber = placed.columnNumber;
+        difference.lineNumber = refusal.lineNumber;
+        difference.columnNumber = refusal.columnNumber;
         difference.sides = { stopSide(stop5), stopSide(stop6) };
         differences.append(difference);
     }
