@@ -1,0 +1,324 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// --port run as a user runs it, with the Qt 5 and the Qt 6 build: one small document per cause
+// of a difference, the differences each build reports with the other, and the errors when the
+// other build is missing or cannot be used.
+class tst_PortReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void causes_data();
+    void causes();
+    void forms_data();
+    void forms();
+    void otherBuildErrors_data();
+    void otherBuildErrors();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Run run(const QString &program, const QStringList &arguments) const;
+    bool requireOtherBuild() const;
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_otherBuild; // the other Qt's build of the command; empty where there is none
+};
+
+namespace {
+
+const int otherQtMajor = QStringLiteral(QT_MAJOR) == QLatin1String("5") ? 6 : 5;
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A stand-in for the other build: it says it is built against the other Qt, then does what
+// body says.
+bool writeFakeBuild(const QString &path, const QByteArray &body)
+{
+    const QByteArray script = "#!/bin/sh\nif [ \"$1\" = --version ]; then\n"
+                              "    echo 'xmllinebreaks-compare 1.0 (Qt "
+            + QByteArray::number(otherQtMajor) + ".4.2)'\n    exit 0\nfi\n" + body + '\n';
+    return writeFile(path, script)
+            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Each difference as "READING CODE LINE:COLUMN", with " fixable" where --fix removes it.
+QStringList differencesOf(const QByteArray &json)
+{
+    QStringList found;
+    const QJsonArray files =
+            QJsonDocument::fromJson(json).object().value(QLatin1String("files")).toArray();
+    for (const QJsonValue &file : files) {
+        for (const QJsonValue &value :
+             file.toObject().value(QLatin1String("differences")).toArray()) {
+            const QJsonObject difference = value.toObject();
+            QString text = QStringLiteral("%1 %2 %3:%4")
+                                   .arg(difference.value(QLatin1String("reading")).toString(),
+                                        difference.value(QLatin1String("code")).toString())
+                                   .arg(difference.value(QLatin1String("line")).toInt())
+                                   .arg(difference.value(QLatin1String("column")).toInt());
+            if (difference.value(QLatin1String("fixable")).toBool())
+                text += QLatin1String(" fixable");
+            found.append(text);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+tst_PortReport::Run tst_PortReport::run(const QString &program, const QStringList &arguments) const
+{
+    QProcess command;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("100"));
+    command.setProcessEnvironment(environment);
+    command.setWorkingDirectory(m_dir.path());
+    command.start(program, arguments);
+    Run result;
+    if (!command.waitForStarted() || !command.waitForFinished(60000)
+        || command.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.status = command.exitCode();
+    result.out = command.readAllStandardOutput();
+    result.err = command.readAllStandardError();
+    return result;
+}
+
+// The other build is there where both are built; CI builds both, and there it must be.
+bool tst_PortReport::requireOtherBuild() const
+{
+    if (!m_otherBuild.isEmpty())
+        return true;
+    const QByteArray why = "no Qt " + QByteArray::number(otherQtMajor)
+            + " build of the command: set XML_OTHER_BUILD (scripts/test.sh builds it)";
+    if (qEnvironmentVariableIsSet("CI"))
+        QTest::qFail(why.constData(), __FILE__, __LINE__);
+    else
+        QTest::qSkip(why.constData(), __FILE__, __LINE__);
+    return false;
+}
+
+void tst_PortReport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QString other = qEnvironmentVariable("XML_OTHER_BUILD", QStringLiteral(OTHER_BUILD_PATH));
+    if (!other.isEmpty() && QFileInfo(other).isExecutable())
+        m_otherBuild = QFileInfo(other).absoluteFilePath();
+}
+
+void tst_PortReport::causes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray attlist = "<!DOCTYPE r [<!ATTLIST e t NMTOKENS #IMPLIED w CDATA \"50\">]>\n";
+    QTest::newRow("none") << QByteArray("<r><e a=\"x&#10;y\" b=\"plain\"/></r>\n") << QStringList();
+    QTest::newRow("literal line feed")
+            << QByteArray("<r>\n<e a=\"x\ny\"/></r>\n") << QStringList { "dom XLP001 2:8 fixable" };
+    QTest::newRow("literal CR LF") << QByteArray("<r><e a=\"x\r\ny\"/></r>\n")
+                                   << QStringList { "dom XLP001 1:11 fixable" };
+    QTest::newRow("literal tab") << QByteArray("<r><e a=\"x\ty\"/></r>\n")
+                                 << QStringList { "dom XLP001 1:11 fixable" };
+    // The break is in the entity's text, not in the start tag: --fix does not write it.
+    QTest::newRow("literal break from an entity")
+            << QByteArray("<!DOCTYPE r [<!ENTITY t \"<e a='x\ny'/>\">]>\n<r>&t;</r>\n")
+            << QStringList { "dom XLP001 3:4" };
+    QTest::newRow("DTD default") << attlist + "<r><e/></r>\n" << QStringList { "dom XLP002 2:4" };
+    QTest::newRow("tokenized value") << attlist + "<r><e t=\"  a   b \" w=\"1\"/></r>\n"
+                                     << QStringList { "dom XLP003 2:4" };
+    QTest::newRow("tokenized value with a literal break") << attlist
+                    + "<r><e t=\" a\n b\" w=\"1\"/></r>\n" << QStringList { "dom XLP003 2:4" };
+    QTest::newRow("XML 1.1, refused by Qt 6's DOM")
+            << QByteArray("<?xml version=\"1.1\"?>\n<r><e a=\"x\"/></r>\n")
+            << QStringList { "dom XLP004 1:21" };
+    // What Qt 6's DOM refuses, it reads nothing of: the literal break before it is not compared.
+    QTest::newRow("incorrectly encoded, refused by Qt 6's DOM")
+            << QByteArray("<r><e a=\"x\ny\"/><f b=\"\xe9\"/></r>\n")
+            << QStringList { "dom XLP004 1:2" };
+    QTest::newRow("apostrophe in a public identifier, refused by Qt 5's DOM")
+            << QByteArray("<!DOCTYPE r PUBLIC \"a ' b\" \"r.dtd\" [\n]>\n<r><e a=\"x\"/></r>\n")
+            << QStringList { "dom XLP004 1:23" };
+    QTest::newRow("character beyond U+FFFF")
+            << QByteArray("<r><e a=\"&#x1F600;\"/></r>\n")
+            << QStringList { "simple XLP900 1:4", "dom XLP900 1:4" };
+    // Both refuse it, in their own words: it reads on neither.
+    QTest::newRow("refused by both") << QByteArray("<r><e a=\"x\"></r>\n") << QStringList();
+}
+
+// Each build reports the same differences with the other.
+void tst_PortReport::causes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+    if (!requireOtherBuild())
+        return;
+    const QString path = file(QStringLiteral("document.xml"));
+    QVERIFY(writeFile(path, document));
+
+    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
+    for (int own = 0; own < 2; ++own) {
+        const Run result =
+                run(builds[own],
+                    { QStringLiteral("--port"), QStringLiteral("--format"), QStringLiteral("json"),
+                      QStringLiteral("--other-build"), builds[1 - own], path });
+        QVERIFY2(result.err.isEmpty(), result.err.constData());
+        QCOMPARE(differencesOf(result.out), expected);
+        QCOMPARE(result.status, expected.isEmpty() ? 0 : 1);
+    }
+}
+
+void tst_PortReport::forms_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("text") << QString()
+                          << QByteArray("break.xml:2:8: note: the DOM: attribute a of element e: "
+                                        "Qt 5 \"x\\ny\", Qt 6 \"x y\": Qt 6 reads a literal line "
+                                        "break or tab in the value as a space; --fix writes it "
+                                        "as a character reference, which both read the same "
+                                        "[XLP001]\n");
+    QTest::newRow("table")
+            << QStringLiteral("table")
+            << QByteArray("break.xml\n"
+                          "Line:Col  Element  Attribute  DOM Qt 5  DOM Qt 6  Cause\n"
+                          "2:8       e        a          x\\ny      x y       XLP001\n"
+                          "\\n line feed, \\r carriage return, \\t tab; \xe2\x80\xa6 shortened; "
+                          "\"\" empty; (none) no such attribute; (read) read where the other Qt "
+                          "refuses\n"
+                          "XLP001 Qt 6 reads a literal line break or tab in the value as a "
+                          "space; --fix writes it as a character reference, which both read the "
+                          "same\n");
+    QTest::newRow("json")
+            << QStringLiteral("json")
+            << QByteArray("{\"version\":1,\"files\":[\n"
+                          "{\"path\":\"break.xml\",\"differences\":[\n"
+                          "{\"attribute\":\"a\",\"code\":\"XLP001\",\"column\":8,\"element\":\"e\","
+                          "\"fixable\":true,\"index\":1,\"line\":2,\"message\":\"the DOM: "
+                          "attribute a of element e: Qt 5 \\\"x\\\\ny\\\", Qt 6 \\\"x y\\\": Qt 6 "
+                          "reads a literal line break or tab in the value as a space; --fix "
+                          "writes it as a character reference, which both read the same "
+                          "[XLP001]\",\"qt5\":{\"value\":\"x\\ny\"},\"qt6\":{\"value\":\"x y\"},"
+                          "\"reading\":\"dom\",\"rule\":\"literal-break-normalised\"}\n"
+                          "]},\n"
+                          "{\"path\":\"same.xml\",\"differences\":[]}\n"
+                          "]}\n");
+}
+
+// The check's forms: a note per difference, the table, the JSON; a file without differences
+// adds nothing to the notes.
+void tst_PortReport::forms()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, expected);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("same.xml")), "<r><e a=\"x\"/></r>\n"));
+    QStringList arguments { QStringLiteral("--port"), QStringLiteral("--other-build"),
+                            m_otherBuild };
+    if (!format.isEmpty())
+        arguments << QStringLiteral("--format") << format;
+    arguments << QStringLiteral("break.xml");
+    if (format == QLatin1String("json"))
+        arguments << QStringLiteral("same.xml");
+    const Run result = run(QStringLiteral(COMMAND_PATH), arguments);
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    QCOMPARE(result.out, expected);
+    QCOMPARE(result.status, 1);
+}
+
+void tst_PortReport::otherBuildErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("body"); // of a stand-in for the other build; none when empty
+    QTest::addColumn<QByteArray>("expectedError");
+
+    const QString other = QStringLiteral("Qt %1 build").arg(otherQtMajor);
+    const QStringList port { QStringLiteral("--port"), QStringLiteral("--other-build") };
+    QTest::newRow("missing") << port
+                    + QStringList { QStringLiteral("missing"), QStringLiteral("good.xml") }
+                             << QByteArray()
+                             << ("xmllinebreaks-compare: the " + other
+                                 + " missing: No such file or directory\n")
+                                        .toUtf8();
+    QTest::newRow("not a program")
+            << port + QStringList { QStringLiteral("good.xml"), QStringLiteral("good.xml") }
+            << QByteArray()
+            << ("xmllinebreaks-compare: the " + other + " good.xml: not an executable file\n")
+                       .toUtf8();
+    QTest::newRow("the same Qt")
+            << port + QStringList { QStringLiteral(COMMAND_PATH), QStringLiteral("good.xml") }
+            << QByteArray()
+            << ("xmllinebreaks-compare: the " + other + " " + QStringLiteral(COMMAND_PATH)
+                + QStringLiteral(": built against Qt " QT_MAJOR ", not Qt %1\n").arg(otherQtMajor))
+                       .toUtf8();
+    QTest::newRow("another JSON version")
+            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << QByteArray("echo '{\"version\":2,\"files\":[]}'")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + " DIR/fake: it writes JSON "
+                  "version 2, this build reads version 1\n")
+                       .toUtf8();
+    QTest::newRow("failing")
+            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << QByteArray("echo 'xmllinebreaks-compare: good.xml: Permission denied' >&2; exit 2")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + " DIR/fake: xmllinebreaks-compare: good.xml: Permission denied\n")
+                       .toUtf8();
+    QTest::newRow("not JSON") << port
+                    + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+                              << QByteArray("echo 'a table'")
+                              << ("xmllinebreaks-compare: good.xml: the " + other
+                                  + " DIR/fake: its output is not "
+                                    "JSON: illegal value\n")
+                                         .toUtf8();
+    QTest::newRow("--other-build without --port")
+            << QStringList { QStringLiteral("--other-build"), QStringLiteral("fake"),
+                             QStringLiteral("good.xml") }
+            << QByteArray()
+            << QByteArray("xmllinebreaks-compare: --other-build needs --port\nTry "
+                          "'xmllinebreaks-compare --help' for more information.\n");
+    QTest::newRow("--port with --check")
+            << QStringList { QStringLiteral("--port"), QStringLiteral("--check"),
+                             QStringLiteral("good.xml") }
+            << QByteArray()
+            << QByteArray("xmllinebreaks-compare: --port cannot be combined with --check or "
+                          "--fix\nTry 'xmllinebreaks-compare --help' for more information.\n");
+}
+
+// Exit status 2 and one line on standard error, nothing on standard output.
+void tst_PortReport::otherBuildErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expectedError);
+    QVERIFY(writeFile(file(QStringLiteral("good.xml")), "<r><e a=\"x\"/></r>\n"));
+    if (!body.isEmpty())
+        QVERIFY(writeFakeBuild(file(QStringLiteral("fake")), body));
+    const Run result = run(QStringLiteral(COMMAND_PATH), arguments);
+    QCOMPARE(result.err, QByteArray(expectedError).replace("DIR", QFile::encodeName(m_dir.path())));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, 2);
+}
+
+QTEST_GUILESS_MAIN(tst_PortReport)
+#include "tst_portreport.moc"
