@@ -7,8 +7,10 @@
 #   scripts/test.sh --large      also a whole run on generated documents over 1 GiB (some
 #                                minutes, 3.5 GB of temporary space, a few GiB of memory)
 #
-# The options combine; each combination has a build folder of its own. XML_BUILD_JOBS and
-# XML_TEST_JOBS bound the parallel compile and test jobs (default: every core, one test).
+# Each also builds the other Qt's command (in build-qt6/ or build/), which the port report's
+# test runs with this build's. The options combine; each combination has a build folder of its
+# own. XML_BUILD_JOBS and XML_TEST_JOBS bound the parallel compile and test jobs (default: every
+# core, one test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,12 +29,17 @@ for argument in "$@"; do
     esac
 done
 
+# Both Qt's packages: the port report's test runs this build against the other Qt's.
+scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev \
+    qt6-base-dev qt6-5compat-dev qt6-declarative-dev
 if [ "$qt" = 6 ]; then
-    scripts/install-packages.sh qt6-base-dev qt6-5compat-dev qt6-declarative-dev
     build=build-qt6
+    other=build
+    otherQt=5
 else
-    scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev
     build=build
+    other=build-qt6
+    otherQt=6
 fi
 
 if [ "$sanitize" = ON ]; then
@@ -51,7 +58,15 @@ fi
 buildType=Release
 [ "$sanitize" = ON ] && buildType=RelWithDebInfo
 
+# The other Qt's command, in that Qt's usual folder (configured as a release build where it is
+# not configured yet), for the port report's test.
+if [ ! -f "$other/CMakeCache.txt" ]; then
+    cmake -S . -B "$other" -DCMAKE_BUILD_TYPE=Release -DQT_VERSION_MAJOR=$otherQt
+fi
+cmake --build "$other" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target xmllinebreaks-compare
+
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
-    -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large"
+    -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large" \
+    -DXML_OTHER_BUILD="$PWD/$other/compare/xmllinebreaks-compare"
 cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
 ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900
