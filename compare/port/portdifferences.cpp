@@ -1,39 +1,13 @@
 #include "portdifferences.h"
 
 #include "portevidence.h"
+#include "valuenormalisation.h"
 
 #include <QHash>
 
 #include <algorithm>
 
 namespace {
-
-// A literal line break or tab as a conforming reader's attribute-value normalisation reads it.
-QString breaksAsSpaces(const QString &value)
-{
-    QString spaced = value;
-    spaced.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : spaced) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
-    }
-    return spaced;
-}
-
-// A tokenized value as XML normalises it further: no spaces at its ends, one between tokens.
-QString collapsedSpaces(const QString &value)
-{
-    QString collapsed;
-    collapsed.reserve(value.size());
-    for (QChar c : value) {
-        if (c == QLatin1Char(' ') && (collapsed.isEmpty() || collapsed.endsWith(QLatin1Char(' '))))
-            continue;
-        collapsed.append(c);
-    }
-    if (collapsed.endsWith(QLatin1Char(' ')))
-        collapsed.chop(1);
-    return collapsed;
-}
 
 PortSide sideOf(const ReadValue &value)
 {
@@ -168,8 +142,7 @@ void ValueComparison::classify(PortDifference &difference)
     }
     if (qt6.state == PortSide::NoValue)
         return;
-    const QString spaced = breaksAsSpaces(qt5.text);
-    if (qt6.text == spaced) {
+    if (breaksReadAsSpaces(qt5.text, qt6.text)) {
         difference.rule = PortRule::LiteralBreakNormalised;
         if (const auto place =
                     m_evidence.literalBreak(difference.elementIndex, difference.attributeName)) {
@@ -177,7 +150,7 @@ void ValueComparison::classify(PortDifference &difference)
             difference.columnNumber = place->columnNumber;
             difference.fixRemovesIt = true;
         }
-    } else if (qt6.text == collapsedSpaces(spaced)) {
+    } else if (spacesCollapsed(qt5.text, qt6.text)) {
         difference.rule = PortRule::TokenizedValueCollapsed;
     }
 }
