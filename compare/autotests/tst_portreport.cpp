@@ -289,8 +289,16 @@ void tst_PortReport::otherBuildErrors_data()
                               << QByteArray("echo 'a table'")
                               << ("xmllinebreaks-compare: good.xml: the " + other
                                   + " DIR/fake: its output is not "
-                                    "JSON: illegal value\n")
+                                    "the command's JSON\n")
                                          .toUtf8();
+    QTest::newRow("cut short")
+            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << QByteArray("printf '{\"version\":1,\"files\":[\\n{\"path\":\"good.xml\","
+                          "\"errors\":{},\"elements\":[\\n{\"attributes\":[],\"index\":0}'")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + " DIR/fake: its JSON does not "
+                  "read as the command writes it, at line 3\n")
+                       .toUtf8();
     QTest::newRow("--other-build without --port")
             << QStringList { QStringLiteral("--other-build"), QStringLiteral("fake"),
                              QStringLiteral("good.xml") }

@@ -63,6 +63,12 @@ PortOutcome PortReport::report(const QString &path, const QString &displayName, 
     other.start(m_otherBuild, m_otherArguments + QStringList { QStringLiteral("--"), path });
     const ReadingsJson own = ownReadings(path, displayName, m_selection);
 
+    if (!own.error.isEmpty() || own.files.size() != 1) {
+        err << commandName << ": " << displayName
+            << ": cannot read its own comparison back: " << own.error << '\n';
+        err.flush();
+        return PortOutcome::Error;
+    }
     QByteArray otherJson;
     QString error;
     ReadingsJson theirs;
@@ -72,8 +78,6 @@ PortOutcome PortReport::report(const QString &path, const QString &displayName, 
         if (error.isEmpty() && theirs.files.size() != 1)
             error = QStringLiteral("it compared %1 files, not one").arg(theirs.files.size());
     }
-    if (error.isEmpty())
-        error = own.error;
     if (!error.isEmpty()) {
         err << commandName << ": " << displayName << ": the Qt " << otherQtMajor() << " build "
             << m_otherBuild << ": " << error << '\n';

@@ -63,9 +63,9 @@ ReadingStop readStop(const QJsonObject &error)
     return stop;
 }
 
-FileReadings readFile(const QJsonObject &object)
+// The path and the errors, from the line that opens the file.
+void readFile(const QJsonObject &object, FileReadings &file)
 {
-    FileReadings file;
     file.path = object.value(QLatin1String("path")).toString();
     const QJsonObject errors = object.value(QLatin1String("errors")).toObject();
     for (ComparedReading reading : allComparedReadings) {
@@ -73,47 +73,110 @@ FileReadings readFile(const QJsonObject &object)
         if (error.isObject())
             file.stops[size_t(reading)] = readStop(error.toObject());
     }
-    const QJsonArray elements = object.value(QLatin1String("elements")).toArray();
-    file.elements.reserve(elements.size());
-    for (const QJsonValue &element : elements)
-        file.elements.append(readElement(element.toObject()));
-    return file;
+}
+
+// The command's JSON a line at a time, as it is written: its opening with the version, then for
+// each file a line that opens it (its path and errors), a line per element, and a line that
+// closes it; then the closing line. Each line is read as JSON by itself, so that no limit of
+// Qt's JSON on one document's size applies to the whole.
+class LineReader
+{
+public:
+    explicit LineReader(const QByteArray &text) : m_text(text) { }
+
+    bool atEnd() const { return m_next >= m_text.size(); }
+    int lineNumber() const { return m_lineNumber; }
+    QByteArray next()
+    {
+        qsizetype end = m_text.indexOf('\n', m_next);
+        if (end < 0)
+            end = m_text.size();
+        const QByteArray line = m_text.mid(m_next, end - m_next);
+        m_next = end + 1;
+        ++m_lineNumber;
+        return line;
+    }
+
+private:
+    const QByteArray &m_text;
+    qsizetype m_next = 0;
+    int m_lineNumber = 0;
+};
+
+// The object on one line, which ends in an array left open where completion is given.
+bool lineObject(const QByteArray &line, const char *completion, QJsonObject &object)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line + completion, &error);
+    object = document.object();
+    return error.error == QJsonParseError::NoError && document.isObject();
+}
+
+bool isClosing(const QByteArray &line)
+{
+    return line == "]}" || line == "]},";
+}
+
+QString versionError(const QJsonObject &top)
+{
+    const QJsonValue version = top.value(QLatin1String("version"));
+    if (!version.isDouble())
+        return QStringLiteral("its JSON has no version");
+    if (version.toDouble() != versionRead)
+        return QStringLiteral("it writes JSON version %1, this build reads version %2")
+                .arg(version.toDouble())
+                .arg(versionRead);
+    if (!top.value(QLatin1String("files")).isArray())
+        return QStringLiteral("its JSON has no files");
+    return QString();
+}
+
+// One file's lines after the one that opens it, up to the one that closes it.
+bool readElements(LineReader &lines, FileReadings &file)
+{
+    while (!lines.atEnd()) {
+        QByteArray line = lines.next();
+        if (isClosing(line))
+            return true;
+        if (line.endsWith(','))
+            line.chop(1);
+        QJsonObject element;
+        if (!lineObject(line, "", element))
+            return false;
+        file.elements.append(readElement(element));
+    }
+    return false;
 }
 
 } // namespace
 
-int readingsJsonVersion()
-{
-    return versionRead;
-}
-
 ReadingsJson parseReadingsJson(const QByteArray &json)
 {
     ReadingsJson read;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (document.isNull()) {
-        read.error = QStringLiteral("its output is not JSON: %1").arg(parseError.errorString());
+    LineReader lines(json);
+    const QByteArray opening = lines.next();
+    QJsonObject top;
+    // With no file at all, the whole document may stand on its one line.
+    const bool whole = lineObject(opening, "", top);
+    if (!whole && !lineObject(opening, "]}", top)) {
+        read.error = QStringLiteral("its output is not the command's JSON");
         return read;
     }
-    const QJsonObject top = document.object();
-    const QJsonValue version = top.value(QLatin1String("version"));
-    if (!version.isDouble()) {
-        read.error = QStringLiteral("its JSON has no version");
+    read.error = versionError(top);
+    if (!read.error.isEmpty() || whole)
         return read;
+    while (!lines.atEnd()) {
+        const QByteArray line = lines.next();
+        if (line == "]}")
+            return read;
+        QJsonObject header;
+        FileReadings file;
+        if (!lineObject(line, "]}", header) || !readElements(lines, file))
+            break;
+        readFile(header, file);
+        read.files.append(file);
     }
-    if (version.toDouble() != versionRead) {
-        read.error = QStringLiteral("it writes JSON version %1, this build reads version %2")
-                             .arg(version.toDouble())
-                             .arg(versionRead);
-        return read;
-    }
-    const QJsonValue files = top.value(QLatin1String("files"));
-    if (!files.isArray()) {
-        read.error = QStringLiteral("its JSON has no files");
-        return read;
-    }
-    for (const QJsonValue &file : files.toArray())
-        read.files.append(readFile(file.toObject()));
+    read.error = QStringLiteral("its JSON does not read as the command writes it, at line %1")
+                         .arg(lines.lineNumber());
     return read;
 }

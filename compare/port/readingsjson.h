@@ -74,11 +74,8 @@ struct ReadingsJson
     QVector<FileReadings> files;
 };
 
-// The version of the JSON that this build writes and reads.
-int readingsJsonVersion();
-
-// The command's JSON read back; an error where it is not JSON, not of the shape, or of
-// another version.
+// The command's JSON read back, a line at a time as it is written (docs/json-format.md); an
+// error where it is not JSON, not laid out so, or of another version.
 ReadingsJson parseReadingsJson(const QByteArray &json);
 
 #endif // READINGSJSON_H
