@@ -29,11 +29,15 @@ QString applicationDescription()
                    "them as\n"
                    "references instead: LF, CR LF and a lone CR as %1, a tab as %2.\n"
                    "\n"
+                   "--port reads each file with this build and with the other Qt's (Qt 5 or "
+                   "6), and\n"
+                   "reports every difference between them, reader by reader, with its cause.\n"
+                   "\n"
                    "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 "
                    "--check\n"
-                   "found something, --fix fixed something; 2 a usage error or a file that "
-                   "cannot be\n"
-                   "read (the other files are still compared).")
+                   "found something, --fix fixed something, --port found a difference; 2 a "
+                   "usage\n"
+                   "error or a file that cannot be read (the other files are still compared).")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -55,7 +59,8 @@ struct CommandLineOptions
                                             "attribute (narrowed by --element and --attribute "
                                             "where given).") };
     QCommandLineOption format { QStringLiteral("format"),
-                                QStringLiteral("table (default) or json."),
+                                QStringLiteral("table (default) or json; with --port, text "
+                                               "(default), table or json."),
                                 QStringLiteral("FORMAT"), QStringLiteral("table") };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Report literal line breaks and tabs in the chosen "
