@@ -1,0 +1,97 @@
+#ifndef DIAGNOSTIC_H
+#define DIAGNOSTIC_H
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QVector>
+
+// What the check finds, as data: where, which rule, how severe, what to say, and the edits
+// that fix it. --check writes diagnostics, --fix applies their safe edits; every other output
+// (JSON, SARIF, an editor) is another view of the same data.
+
+// The kinds of finding. Each has a stable code; a new kind is added at the end, with its row in
+// the rule table (diagnostic.cpp), and keeps its code for good.
+enum class Rule {
+    LiteralLineFeed, // XLB001
+    LiteralCarriageReturnLineFeed, // XLB002
+    LiteralCarriageReturn, // XLB003
+    LiteralTab, // XLB004
+    ParseError, // XLB900: the document does not parse, or cannot be mapped to its bytes
+};
+
+enum class Severity { Error, Warning, Note };
+
+// Whether a fix may be applied without asking.
+enum class Applicability {
+    Safe, // --fix applies it: every reader then reads what the author typed
+    None, // no automatic fix; the message says what to write
+};
+
+// One replacement of the document's bytes, in the document's own encoding.
+struct TextEdit
+{
+    qint64 byteOffset = 0;
+    qint64 byteLength = 0;
+    QByteArray replacement;
+};
+Q_DECLARE_TYPEINFO(TextEdit, Q_MOVABLE_TYPE);
+
+struct DiagnosticFix
+{
+    Applicability applicability = Applicability::None;
+    QVector<TextEdit> edits; // in the order of the file, none overlapping
+};
+
+struct RuleInfo
+{
+    Rule rule;
+    QLatin1String code; // "XLB001"
+    QLatin1String name; // "literal-line-feed"
+    Severity severity;
+    QLatin1String shortDescription; // one sentence, for rule lists (SARIF, --help)
+    QLatin1String help; // what to do about it
+};
+
+// The rule's row: its code, name, severity and texts.
+const RuleInfo &ruleInfo(Rule rule);
+// Every rule, in the order of their codes.
+QVector<RuleInfo> allRules();
+
+struct Diagnostic
+{
+    Rule rule = Rule::LiteralLineFeed;
+    // From 1; 0 where unknown (an error the reader could not place). A column counts the
+    // characters (Unicode code points) before it on its line, a tab as one, a byte order mark
+    // as none; LF, CR LF and a lone CR each end one line.
+    qint64 lineNumber = 0;
+    qint64 columnNumber = 0;
+    // The bytes found, in the file; both 0 for an error without a place in the bytes.
+    qint64 byteOffset = 0;
+    qint64 byteLength = 0;
+    // The bytes of the start tag it stands in, from '<' to '>' (its context).
+    qint64 contextOffset = 0;
+    qint64 contextLength = 0;
+    qint64 elementIndex = -1; // the element's place among all start tags, from 0
+    QString elementName; // both qualified, as written
+    QString attributeName;
+    QString detail; // the reader's own words, for a parse error
+    DiagnosticFix fix;
+
+    Severity severity() const { return ruleInfo(rule).severity; }
+    QString code() const { return ruleInfo(rule).code; }
+    // The one sentence the check writes after "warning: " (or "error: ").
+    QString message() const;
+    bool hasSafeFix() const { return fix.applicability == Applicability::Safe; }
+};
+// Its strings move with it, so a vector of diagnostics grows by moving its bytes.
+Q_DECLARE_TYPEINFO(Diagnostic, Q_MOVABLE_TYPE);
+
+// The text that replaces a literal break of that rule: "&#10;" for a line break, "&#9;" for a
+// tab; empty for rules without a replacement.
+QString replacementText(Rule rule);
+
+// "warning", "error", "note": as compilers write them.
+QString severityName(Severity severity);
+
+#endif // DIAGNOSTIC_H
