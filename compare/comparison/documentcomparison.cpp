@@ -17,7 +17,7 @@ namespace {
 // Attributes the DOM alone reports follow those the readings report, in the DOM's order.
 constexpr int domOnlyOrder = 1 << 30;
 
-// Gathers what the readings yield, element by element.
+// Gathers what the readings yield, the DOM's as the fifth, element by element.
 class ComparisonCollector : public ReadingSink
 {
 public:
@@ -27,7 +27,7 @@ public:
     }
 
     // Each reading reports in document order: it walks the elements held from the start, and
-    // the elements new to it join them when it is done.
+    // the elements new to it join them when the next reading starts, or at the finish.
     void started(Reading) override { mergeNewElements(); }
 
     void valueRead(Reading reading, const ReportedValue &value) override { store(reading, value); }
