@@ -251,6 +251,83 @@ void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
+namespace {
+
+// Reports what the simple reader delivers, as the fourth reading.
+class SimpleHandler : public QXmlDefaultHandler
+{
+public:
+    SimpleHandler(ReadingSink &sink, const ReadingSelection &selection)
+        : m_sink(sink), m_selection(selection)
+    {
+    }
+
+    void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
+
+    bool startDocument() override
+    {
+        m_stack.emplace();
+        return true;
+    }
+
+    bool startElement(const QString &, const QString &, const QString &qName,
+                      const QXmlAttributes &attributes) override
+    {
+        // The reader recurses once per level; refusing the element ends the parse while
+        // the rest of it still fits in the thread's stack.
+        if (m_stack && m_stack->remainingBytes() < simpleReaderStackReserve) {
+            m_errorMessage = QStringLiteral("nested deeper than the stack allows");
+            return false;
+        }
+        ++m_elementIndex;
+        if (m_selection.selectsElement(qName))
+            report(qName, attributes);
+        return true;
+    }
+
+    // Keeps the reader's own words; the parse ends as it would without an error handler.
+    bool fatalError(const QXmlParseException &exception) override
+    {
+        if (m_errorMessage.isEmpty())
+            m_errorMessage = exception.message();
+        return false;
+    }
+
+    ReadingEnd position() const
+    {
+        ReadingEnd error = ReadingEnd::failedWith(ReadingFailure::ParseError, m_errorMessage);
+        if (m_locator) {
+            error.lineNumber = m_locator->lineNumber();
+            error.columnNumber = m_locator->columnNumber();
+        }
+        return error;
+    }
+
+private:
+    void report(const QString &qName, const QXmlAttributes &attributes)
+    {
+        ReportedValue reported;
+        reported.elementIndex = m_elementIndex;
+        if (m_locator) {
+            reported.lineNumber = m_locator->lineNumber();
+            reported.columnNumber = m_locator->columnNumber();
+        }
+        reported.elementName = qName;
+        reportChosenAttributes(
+                SaxAttributes(attributes), m_selection, reported,
+                [this](const ReportedValue &value) { m_sink.valueRead(Reading::Simple, value); });
+    }
+
+    ReadingSink &m_sink;
+    const ReadingSelection &m_selection;
+    QXmlLocator *m_locator = nullptr;
+    QString m_errorMessage;
+    std::optional<StackBudget> m_stack; // made on the thread that parses
+    qint64 m_elementIndex = -1;
+};
+
+} // namespace
+
 void parseWithQXmlSimpleReader(const QString &filePath)
 {
     ReadingLog log;
@@ -260,79 +337,6 @@ void parseWithQXmlSimpleReader(const QString &filePath)
 void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
                                const ReadingSelection &selection)
 {
-    class SimpleHandler : public QXmlDefaultHandler
-    {
-    public:
-        SimpleHandler(ReadingSink &sink, const ReadingSelection &selection)
-            : m_sink(sink), m_selection(selection)
-        {
-        }
-
-        void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
-
-        bool startDocument() override
-        {
-            m_stack.emplace();
-            return true;
-        }
-
-        bool startElement(const QString &, const QString &, const QString &qName,
-                          const QXmlAttributes &attributes) override
-        {
-            // The reader recurses once per level; refusing the element ends the parse while
-            // the rest of it still fits in the thread's stack.
-            if (m_stack && m_stack->remainingBytes() < simpleReaderStackReserve) {
-                m_errorMessage = QStringLiteral("nested deeper than the stack allows");
-                return false;
-            }
-            ++m_elementIndex;
-            if (m_selection.selectsElement(qName))
-                report(qName, attributes);
-            return true;
-        }
-
-        // Keeps the reader's own words; the parse ends as it would without an error handler.
-        bool fatalError(const QXmlParseException &exception) override
-        {
-            if (m_errorMessage.isEmpty())
-                m_errorMessage = exception.message();
-            return false;
-        }
-
-        ReadingEnd position() const
-        {
-            ReadingEnd error = ReadingEnd::failedWith(ReadingFailure::ParseError, m_errorMessage);
-            if (m_locator) {
-                error.lineNumber = m_locator->lineNumber();
-                error.columnNumber = m_locator->columnNumber();
-            }
-            return error;
-        }
-
-    private:
-        void report(const QString &qName, const QXmlAttributes &attributes)
-        {
-            ReportedValue reported;
-            reported.elementIndex = m_elementIndex;
-            if (m_locator) {
-                reported.lineNumber = m_locator->lineNumber();
-                reported.columnNumber = m_locator->columnNumber();
-            }
-            reported.elementName = qName;
-            reportChosenAttributes(SaxAttributes(attributes), m_selection, reported,
-                                   [this](const ReportedValue &value) {
-                                       m_sink.valueRead(Reading::Simple, value);
-                                   });
-        }
-
-        ReadingSink &m_sink;
-        const ReadingSelection &m_selection;
-        QXmlLocator *m_locator = nullptr;
-        QString m_errorMessage;
-        std::optional<StackBudget> m_stack; // made on the thread that parses
-        qint64 m_elementIndex = -1;
-    };
-
     // Qt reports a string it cannot make that way; the reader and its text are gone by the
     // time the failure is written.
     try {
