@@ -101,7 +101,7 @@ class BreakScanner
 public:
     BreakScanner(const ReadingSelection &selection, const BreakFinderOptions &options,
                  const DocumentEncoding &encoding, const DiagnosticHandler &found)
-        : m_selection(selection), m_options(options), m_found(found)
+        : m_selection(selection.withoutNamespaceDeclarations()), m_options(options), m_found(found)
     {
         for (Rule rule : breakRules)
             m_replacements[size_t(rule)] = encoding.encode(replacementText(rule));
@@ -145,10 +145,7 @@ public:
     }
 
 private:
-    bool selectsAttribute(QStringView name) const
-    {
-        return selectsLintAttribute(m_selection, name);
-    }
+    bool selectsAttribute(QStringView name) const { return m_selection.selectsAttribute(name); }
 
     // Names repeat from tag to tag: the last one is kept, so that a repeated name is shared,
     // not decoded again.
@@ -243,7 +240,7 @@ private:
         }
     }
 
-    const ReadingSelection &m_selection;
+    const ReadingSelection m_selection;
     const BreakFinderOptions &m_options;
     const DiagnosticHandler &m_found;
     // Each break rule's reference in the document's encoding, made once.
@@ -293,17 +290,4 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
         scanner.run(xml, units, offsets, firstUnit, search);
     });
     return search;
-}
-
-bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName)
-{
-    if (selection.allAttributes) {
-        return qualifiedName != QLatin1String("xmlns")
-                && !qualifiedName.startsWith(QLatin1String("xmlns:"));
-    }
-    for (const QString &attributeName : selection.attributeNames) {
-        if (qualifiedName == attributeName)
-            return true;
-    }
-    return false;
 }
