@@ -27,18 +27,18 @@ QString refusalText(const PortDifference &difference)
 
 } // namespace
 
-QString portReaderName(ComparedReading reading)
+QString portReaderName(Reading reading)
 {
     switch (reading) {
-    case ComparedReading::Preprocessed:
+    case Reading::Preprocessed:
         return QStringLiteral("the preprocessed reading");
-    case ComparedReading::Replacement:
+    case Reading::Replacement:
         return QStringLiteral("the replacement reading");
-    case ComparedReading::Plain:
+    case Reading::Plain:
         return QStringLiteral("the plain stream reader");
-    case ComparedReading::Simple:
+    case Reading::Simple:
         return QStringLiteral("the simple reader");
-    case ComparedReading::Dom:
+    case Reading::Dom:
         return QStringLiteral("the DOM");
     }
     return QString();

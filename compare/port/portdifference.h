@@ -26,7 +26,7 @@ struct PortSide
 struct PortDifference
 {
     PortRule rule = PortRule::OtherDifference;
-    ComparedReading reading = ComparedReading::Dom;
+    Reading reading = Reading::Dom;
     // From 1, 0 where unknown: the literal break, the element's start tag, or where the
     // refusing reading stopped.
     qint64 lineNumber = 0;
@@ -45,6 +45,6 @@ struct PortDifference
 };
 
 // How the messages name a reader: "the DOM", "the simple reader" and so on.
-QString portReaderName(ComparedReading reading);
+QString portReaderName(Reading reading);
 
 #endif // PORTDIFFERENCE_H

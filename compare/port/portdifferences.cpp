@@ -28,9 +28,9 @@ PortSide stopSide(const ReadingStop &stop)
 void addRefusals(const FileReadings &qt5, const FileReadings &qt6,
                  QVector<PortDifference> &differences)
 {
-    for (ComparedReading reading : allComparedReadings) {
-        const ReadingStop &stop5 = qt5.stops[size_t(reading)];
-        const ReadingStop &stop6 = qt6.stops[size_t(reading)];
+    for (Reading reading : allComparedReadings) {
+        const ReadingStop &stop5 = qt5.stops[columnOf(reading)];
+        const ReadingStop &stop6 = qt6.stops[columnOf(reading)];
         if (stop5.stopped == stop6.stopped)
             continue;
         const ReadingStop &refusal = stop5.stopped ? stop5 : stop6;
@@ -106,8 +106,8 @@ void ValueComparison::compareAttribute(const ReadElement &element, const ReadAtt
                                        QVector<PortDifference> &differences)
 {
     static const ReadValue missing;
-    for (ComparedReading reading : allComparedReadings) {
-        const size_t r = size_t(reading);
+    for (Reading reading : allComparedReadings) {
+        const size_t r = columnOf(reading);
         const ReadValue &value5 = attribute5 ? attribute5->values[r] : missing;
         const ReadValue &value6 = attribute6 ? attribute6->values[r] : missing;
         if (value5.hasText() == value6.hasText() && value5.text == value6.text)

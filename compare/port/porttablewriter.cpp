@@ -33,7 +33,8 @@ QVector<Row> rowsOf(const QVector<PortDifference> &differences)
         auto row = std::find_if(rows.begin(), rows.end(), [&difference](const Row &row) {
             return row.elementIndex == difference.elementIndex
                     && row.attributeName == difference.attributeName
-                    && (difference.elementIndex >= 0 || !row.readings[size_t(difference.reading)]);
+                    && (difference.elementIndex >= 0
+                        || !row.readings[columnOf(difference.reading)]);
         });
         if (row == rows.end()) {
             rows.append({ difference.lineNumber,
@@ -45,7 +46,7 @@ QVector<Row> rowsOf(const QVector<PortDifference> &differences)
                           {} });
             row = rows.end() - 1;
         }
-        row->readings[size_t(difference.reading)] = &difference;
+        row->readings[columnOf(difference.reading)] = &difference;
         if (!row->codes.contains(difference.code()))
             row->codes.append(difference.code());
     }
@@ -144,17 +145,17 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
         return;
     }
     const QVector<Row> rows = rowsOf(differences);
-    QVector<ComparedReading> readings;
-    for (ComparedReading reading : allComparedReadings) {
+    QVector<Reading> readings;
+    for (Reading reading : allComparedReadings) {
         if (std::any_of(rows.begin(), rows.end(),
-                        [reading](const Row &row) { return row.readings[size_t(reading)]; }))
+                        [reading](const Row &row) { return row.readings[columnOf(reading)]; }))
             readings.append(reading);
     }
 
     QStringList titles { QStringLiteral("Line:Col"), QStringLiteral("Element"),
                          QStringLiteral("Attribute") };
     QVector<bool> values { false, false, false };
-    for (ComparedReading reading : qAsConst(readings)) {
+    for (Reading reading : qAsConst(readings)) {
         titles << comparedReadingTitle(reading) + QLatin1String(" Qt 5")
                << comparedReadingTitle(reading) + QLatin1String(" Qt 6");
         values << true << true;
@@ -169,8 +170,8 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
         QStringList cells { place(row),
                             row.elementIndex < 0 ? QStringLiteral("(document)") : row.elementName,
                             row.attributeName };
-        for (ComparedReading reading : qAsConst(readings)) {
-            const PortDifference *difference = row.readings[size_t(reading)];
+        for (Reading reading : qAsConst(readings)) {
+            const PortDifference *difference = row.readings[columnOf(reading)];
             cells << (difference ? cellText(difference->qt5()) : QString())
                   << (difference ? cellText(difference->qt6()) : QString());
         }

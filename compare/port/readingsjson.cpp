@@ -44,8 +44,8 @@ ReadElement readElement(const QJsonObject &object)
         ReadAttribute read;
         read.name = attribute.value(QLatin1String("name")).toString();
         const QJsonObject values = attribute.value(QLatin1String("values")).toObject();
-        for (ComparedReading reading : allComparedReadings)
-            read.values[size_t(reading)] = readValue(values, comparedReadingKey(reading));
+        for (Reading reading : allComparedReadings)
+            read.values[columnOf(reading)] = readValue(values, comparedReadingKey(reading));
         element.attributes.append(read);
     }
     return element;
@@ -68,10 +68,10 @@ void readFile(const QJsonObject &object, FileReadings &file)
 {
     file.path = object.value(QLatin1String("path")).toString();
     const QJsonObject errors = object.value(QLatin1String("errors")).toObject();
-    for (ComparedReading reading : allComparedReadings) {
+    for (Reading reading : allComparedReadings) {
         const QJsonValue error = errors.value(comparedReadingKey(reading));
         if (error.isObject())
-            file.stops[size_t(reading)] = readStop(error.toObject());
+            file.stops[columnOf(reading)] = readStop(error.toObject());
     }
 }
 

@@ -35,7 +35,7 @@ struct ReadValue
 struct ReadAttribute
 {
     QString name;
-    std::array<ReadValue, comparedReadingCount> values; // by ComparedReading
+    std::array<ReadValue, comparedReadingCount> values; // by columnOf(Reading)
 };
 
 struct ReadElement
@@ -64,7 +64,7 @@ struct ReadingStop
 struct FileReadings
 {
     QString path;
-    std::array<ReadingStop, comparedReadingCount> stops; // by ComparedReading
+    std::array<ReadingStop, comparedReadingCount> stops; // by columnOf(Reading)
     QVector<ReadElement> elements; // in document order
 };
 
