@@ -21,8 +21,10 @@ QString qtName(size_t side)
 QString refusalText(const PortDifference &difference)
 {
     const size_t refusing = difference.qt5().state == PortSide::Refused ? 0 : 1;
-    return QStringLiteral("%1 refuses the document (%2), %3 reads it")
-            .arg(qtName(refusing), difference.sides[refusing].text, qtName(1 - refusing));
+    const QString text = difference.rule == PortRule::RefusedByOneQt
+            ? QStringLiteral("%1 refuses the document (%2), %3 reads it")
+            : QStringLiteral("%1 does not read the document (%2), %3 reads it");
+    return text.arg(qtName(refusing), difference.sides[refusing].text, qtName(1 - refusing));
 }
 
 } // namespace

@@ -23,8 +23,8 @@ PortSide stopSide(const ReadingStop &stop)
     return { PortSide::Read, QString() };
 }
 
-// The refusals: a reading that one build stops and the other does not. Where both stop, the
-// document reads on neither, whatever their words: no difference.
+// The refusals: a reading that one build stops and the other does not, or leaves out. Where both
+// stop, the document reads on neither, whatever their words: no difference.
 void addRefusals(const FileReadings &qt5, const FileReadings &qt6,
                  QVector<PortDifference> &differences)
 {
@@ -35,7 +35,9 @@ void addRefusals(const FileReadings &qt5, const FileReadings &qt6,
             continue;
         const ReadingStop &refusal = stop5.stopped ? stop5 : stop6;
         PortDifference difference;
-        difference.rule = PortRule::RefusedByOneQt;
+        // A DOM left out, for want of stack, was not refused by Qt: it was never built.
+        difference.rule = refusal.kind == QLatin1String("left out") ? PortRule::OtherDifference
+                                                                    : PortRule::RefusedByOneQt;
         difference.reading = reading;
         difference.lineNumber = refusal.lineNumber;
         difference.columnNumber = refusal.columnNumber;
