@@ -86,6 +86,14 @@ OtherBuild findOtherBuild(const QString &given)
     return other;
 }
 
+OtherBuildRun::~OtherBuildRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
+}
+
 void OtherBuildRun::start(const QString &program, const QStringList &arguments)
 {
     m_process.setProgram(program);

@@ -34,6 +34,7 @@ class OtherBuildRun
 {
 public:
     OtherBuildRun() = default;
+    ~OtherBuildRun(); // ends a run that was not waited for
     OtherBuildRun(const OtherBuildRun &) = delete;
     OtherBuildRun &operator=(const OtherBuildRun &) = delete;
 
