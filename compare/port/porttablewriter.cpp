@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -76,37 +77,39 @@ QString place(const Row &row)
     return QStringLiteral("%1:%2").arg(row.lineNumber).arg(row.columnNumber);
 }
 
+// Columns of names and codes, as wide as their widest cell (a name cut at widestName), and of
+// values, which share what the others leave of the width.
 class Table
 {
 public:
-    void addRow(QStringList cells, const QVector<bool> &values)
+    explicit Table(const QVector<bool> &valueColumns)
+        : m_values(valueColumns), m_widths(valueColumns.size(), 0)
     {
-        for (int i = 0; i < cells.size(); ++i) {
-            const int width =
-                    values.value(i) ? int(cells[i].size()) : qMin(int(cells[i].size()), widestName);
-            m_widths.resize(qMax(m_widths.size(), cells.size()));
-            m_widths[i] = qMax(m_widths[i], width);
-        }
-        m_rows.append(cells);
-        m_values = values;
     }
 
-    // The value columns share what the others leave of the width.
+    void addRow(const QStringList &cells)
+    {
+        for (int i = 0; i < cells.size(); ++i) {
+            const int shown =
+                    int(displayValue(cells[i], std::numeric_limits<int>::max()).text.size());
+            m_widths[i] = qMax(m_widths[i], m_values[i] ? shown : qMin(shown, widestName));
+        }
+        m_rows.append(cells);
+    }
+
     void fit(int width)
     {
         int fixed = 0;
-        int valueColumns = 0;
+        const int valueColumns = int(std::count(m_values.begin(), m_values.end(), true));
         for (int i = 0; i < m_widths.size(); ++i) {
-            if (m_values.value(i))
-                ++valueColumns;
-            else
+            if (!m_values[i])
                 fixed += m_widths[i] + gap;
         }
         if (valueColumns == 0)
             return;
         const int share = qMax(narrowestValue, (width - fixed) / valueColumns - gap);
         for (int i = 0; i < m_widths.size(); ++i) {
-            if (m_values.value(i))
+            if (m_values[i])
                 m_widths[i] = qMin(m_widths[i], share);
         }
     }
@@ -126,9 +129,9 @@ public:
     }
 
 private:
-    QVector<QStringList> m_rows; // the titles first
-    QVector<int> m_widths;
     QVector<bool> m_values; // which columns hold values
+    QVector<int> m_widths;
+    QVector<QStringList> m_rows; // the titles first
 };
 
 } // namespace
@@ -163,8 +166,8 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
     titles << QStringLiteral("Cause");
     values << false;
 
-    Table table;
-    table.addRow(titles, values);
+    Table table(values);
+    table.addRow(titles);
     QStringList codes;
     for (const Row &row : rows) {
         QStringList cells { place(row),
@@ -176,7 +179,7 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
                   << (difference ? cellText(difference->qt6()) : QString());
         }
         cells << row.codes.join(QLatin1Char(','));
-        table.addRow(cells, values);
+        table.addRow(cells);
         for (const QString &code : row.codes) {
             if (!codes.contains(code))
                 codes.append(code);
