@@ -20,6 +20,7 @@ private slots:
     void causes();
     void forms_data();
     void forms();
+    void otherBuildBesideIt();
     void otherBuildErrors_data();
     void otherBuildErrors();
 
@@ -243,6 +244,25 @@ void tst_PortReport::forms()
     const Run result = run(QStringLiteral(COMMAND_PATH), arguments);
     QVERIFY2(result.err.isEmpty(), result.err.constData());
     QCOMPARE(result.out, expected);
+    QCOMPARE(result.status, 1);
+}
+
+// Installed side by side, each build finds the other under its install name.
+void tst_PortReport::otherBuildBesideIt()
+{
+    if (!requireOtherBuild())
+        return;
+    const QString bin = file(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString installed = bin + QStringLiteral("/xmllinebreaks-compare-qt" QT_MAJOR);
+    QVERIFY(QFile::copy(QStringLiteral(COMMAND_PATH), installed));
+    QVERIFY(QFile::link(m_otherBuild,
+                        bin + QStringLiteral("/xmllinebreaks-compare-qt%1").arg(otherQtMajor)));
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+
+    const Run result = run(installed, { QStringLiteral("--port"), QStringLiteral("break.xml") });
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    QVERIFY2(result.out.startsWith("break.xml:2:8: note: the DOM: "), result.out.constData());
     QCOMPARE(result.status, 1);
 }
 
