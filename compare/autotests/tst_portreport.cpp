@@ -36,7 +36,8 @@ private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    QString m_otherBuild; // the other Qt's build of the command; empty where there is none
+    QString m_otherGiven; // where the other Qt's build of the command should be
+    QString m_otherBuild; // the same, where it is there; else empty
 };
 
 namespace {
@@ -108,8 +109,10 @@ bool tst_PortReport::requireOtherBuild() const
 {
     if (!m_otherBuild.isEmpty())
         return true;
-    const QByteArray why = "no Qt " + QByteArray::number(otherQtMajor)
-            + " build of the command: set XML_OTHER_BUILD (scripts/test.sh builds it)";
+    const QByteArray why = "no Qt " + QByteArray::number(otherQtMajor) + " build of the command"
+            + (m_otherGiven.isEmpty() ? QByteArray(": XML_OTHER_BUILD is not set")
+                                      : " at " + QFile::encodeName(m_otherGiven))
+            + " (scripts/test.sh builds it and sets it)";
     if (qEnvironmentVariableIsSet("CI"))
         QTest::qFail(why.constData(), __FILE__, __LINE__);
     else
@@ -120,9 +123,9 @@ bool tst_PortReport::requireOtherBuild() const
 void tst_PortReport::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QString other = qEnvironmentVariable("XML_OTHER_BUILD", QStringLiteral(OTHER_BUILD_PATH));
-    if (!other.isEmpty() && QFileInfo(other).isExecutable())
-        m_otherBuild = QFileInfo(other).absoluteFilePath();
+    m_otherGiven = qEnvironmentVariable("XML_OTHER_BUILD", QStringLiteral(OTHER_BUILD_PATH));
+    if (!m_otherGiven.isEmpty() && QFileInfo(m_otherGiven).isExecutable())
+        m_otherBuild = QFileInfo(m_otherGiven).absoluteFilePath();
 }
 
 void tst_PortReport::causes_data()
