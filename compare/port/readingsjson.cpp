@@ -169,6 +169,8 @@ ReadingsJson parseReadingsJson(const QByteArray &json)
         const QByteArray line = lines.next();
         if (line == "]}")
             return read;
+        if (line.isEmpty()) // before the closing line where there is no file
+            continue;
         QJsonObject header;
         FileReadings file;
         if (!lineObject(line, "]}", header) || !readElements(lines, file))
