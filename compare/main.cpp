@@ -125,6 +125,9 @@ int main(int argc, char *argv[])
         }
         }
         out.flush();
+        // The fix names the document it could not write itself.
+        if (options.mode == CommandMode::Fix && standardOutput.failed())
+            return 2;
         if (outputLost(standardOutput, err))
             return 2;
     }

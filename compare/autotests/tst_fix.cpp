@@ -399,7 +399,7 @@ void tst_Fix::inPlaceReadOnlyFolder()
                                       | QFileDevice::ExeOwner);
 
     QCOMPARE(run.outcome, LintOutcome::Error);
-    QVERIFY2(run.err.startsWith(QLatin1String("xmllinebreaks-compare: doc.xml: cannot write: ")),
+    QVERIFY2(run.err.startsWith(QLatin1String("xmllinebreaks-compare: doc.xml: cannot write ")),
              qPrintable(run.err));
     QCOMPARE(readAll(file.path()), document);
 }

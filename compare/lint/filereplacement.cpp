@@ -158,7 +158,7 @@ bool FileReplacement::begin()
     }
     if (m_temporaryHandle < 0) {
         m_temporaryName.clear();
-        return fail(QStringLiteral("cannot create a temporary file in its folder"), errno);
+        return fail(QStringLiteral("cannot write a temporary file in its folder"), errno);
     }
     if (!keepOwnerAndAcl())
         return false;

@@ -31,7 +31,7 @@ public:
     // Opens the original without blocking (a FIFO is refused, never waited for).
     bool openOriginal();
     // The original's content, read from the handle openOriginal() opened.
-    QIODevice &original() { return m_original; }
+    QFile &original() { return m_original; }
     qint64 originalSize() const { return qint64(m_originalStatus.st_size); }
 
     // Creates the temporary file, with the original's owner, group and ACL.

@@ -1,31 +1,35 @@
 #include "lintcommand.h"
 
 #include "breakfinder.h"
+#include "documentbytes.h"
+#include "filereplacement.h"
 #include "fixverification.h"
+#include "fullwrite.h"
 #include "safeedits.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
 
 const QLatin1String commandName("xmllinebreaks-compare");
 
+void reportFileError(const QString &displayName, const QString &error, QTextStream &err)
+{
+    err << commandName << ": " << displayName << ": " << error << '\n';
+}
+
 bool readWhole(const QString &path, const QString &displayName, QByteArray &bytes, QTextStream &err)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << commandName << ": " << displayName << ": " << file.errorString() << '\n';
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        err << commandName << ": " << displayName << ": " << file.errorString() << '\n';
-        return false;
-    }
-    return true;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+        error = file.errorString();
+    else
+        readDocumentBytes(file, bytes, error);
+    if (!error.isEmpty())
+        reportFileError(displayName, error, err);
+    return error.isEmpty();
 }
 
 // The reader's message at the reader's own line and column, in the form editors read.
@@ -35,7 +39,7 @@ void reportSearchError(const Diagnostic &error, const QString &displayName, QTex
         err << displayName << ':' << error.lineNumber << ':' << error.columnNumber << ": "
             << severityName(error.severity()) << ": " << error.message() << '\n';
     } else {
-        err << commandName << ": " << displayName << ": " << error.message() << '\n';
+        reportFileError(displayName, error.message(), err);
     }
 }
 
@@ -55,28 +59,69 @@ bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool wi
     return true;
 }
 
-bool replaceFile(const QString &path, const QString &displayName, const QByteArray &fixed,
-                 QTextStream &err)
+bool hasSafeFix(const QVector<Diagnostic> &found)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        err << commandName << ": " << displayName << ": cannot write: " << file.errorString()
-            << '\n';
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    // The temporary file takes the original's permissions before it replaces it; those of
-    // "the current user" are only another view of one of the three.
-    const QFileDevice::Permissions userView =
-            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    if (!file.setPermissions(QFileInfo(path).permissions() & ~userView))
-        return fail();
-    if (file.write(fixed) != fixed.size())
-        return fail();
-    if (!file.commit())
-        return fail();
-    return true;
+    return std::any_of(found.cbegin(), found.cend(),
+                       [](const Diagnostic &diagnostic) { return diagnostic.hasSafeFix(); });
+}
+
+// The fixed document as it is made, to the verifier and, if given, to a writer too.
+QString makeAndVerify(const QByteArray &bytes, const QVector<Diagnostic> &found,
+                      const DocumentEncoding &encoding, const ReadingSelection &selection,
+                      const ByteWriter &alsoTo, bool *written)
+{
+    FixVerifier verifier(bytes, found, encoding, selection);
+    *written = writeSafeEdits(bytes, found, [&](const char *data, qint64 size) {
+        verifier.write(data, size);
+        return !alsoTo || alsoTo(data, size);
+    });
+    return verifier.finish();
+}
+
+LintOutcome fixInPlace(const QString &path, const QString &displayName,
+                       const ReadingSelection &selection, QTextStream &err)
+{
+    FileReplacement replacement(QFile::encodeName(path));
+    QByteArray bytes;
+    QString error;
+    if (!replacement.openOriginal() || !readDocumentBytes(replacement.original(), bytes, error)) {
+        reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, err);
+        return LintOutcome::Error;
+    }
+    QVector<Diagnostic> found;
+    DocumentEncoding encoding;
+    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
+        return LintOutcome::Error;
+    // A file with nothing to fix keeps its bytes and its time stamp.
+    if (!hasSafeFix(found))
+        return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+
+    if (!replacement.begin()) {
+        reportFileError(displayName, replacement.errorString(), err);
+        return LintOutcome::Error;
+    }
+    // Written into the temporary file as it is made, verified on the way; only a verified
+    // document takes the original's place.
+    QIODevice &device = replacement.replacement();
+    bool written = false;
+    const QString refusal = makeAndVerify(
+            bytes, found, encoding, selection,
+            [&device](const char *data, qint64 size) { return writeFully(device, data, size); },
+            &written);
+    if (!written) {
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(device.errorString()),
+                        err);
+        return LintOutcome::Error;
+    }
+    if (!refusal.isEmpty()) {
+        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(refusal), err);
+        return LintOutcome::Error;
+    }
+    if (!replacement.commit()) {
+        reportFileError(displayName, replacement.errorString(), err);
+        return LintOutcome::Error;
+    }
+    return LintOutcome::Found;
 }
 
 } // namespace
@@ -103,6 +148,8 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              QTextStream &err)
 {
+    if (inPlace)
+        return fixInPlace(path, displayName, selection, err);
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, err))
         return LintOutcome::Error;
@@ -111,27 +158,22 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     if (!findAll(bytes, selection, false, displayName, err, found, encoding))
         return LintOutcome::Error;
 
-    QByteArray fixed;
-    if (!found.isEmpty()) {
-        fixed = applySafeEdits(bytes, found);
-        const QString refusal = verifyFix(bytes, fixed, found, encoding, selection);
+    // Verified first, then made again as it is written: nothing reaches the output that the
+    // verification refuses.
+    if (hasSafeFix(found)) {
+        bool made = false;
+        const QString refusal = makeAndVerify(bytes, found, encoding, selection, {}, &made);
         if (!refusal.isEmpty()) {
-            err << commandName << ": " << displayName << ": not fixed: " << refusal << '\n';
+            reportFileError(displayName, QStringLiteral("not fixed: %1").arg(refusal), err);
             return LintOutcome::Error;
         }
     }
-
-    if (inPlace) {
-        // A file with nothing to fix keeps its bytes and its time stamp.
-        if (!found.isEmpty() && !replaceFile(path, displayName, fixed, err))
-            return LintOutcome::Error;
-    } else {
-        const QByteArray &document = found.isEmpty() ? bytes : fixed;
-        if (out.write(document) != document.size()) {
-            err << commandName << ": " << displayName << ": cannot write: " << out.errorString()
-                << '\n';
-            return LintOutcome::Error;
-        }
+    if (!writeSafeEdits(bytes, found, [&out](const char *data, qint64 size) {
+            return writeFully(out, data, size);
+        })) {
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(out.errorString()),
+                        err);
+        return LintOutcome::Error;
     }
     return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
 }
