@@ -39,6 +39,16 @@ QByteArray latin1(const char *text)
     return QByteArray(text);
 }
 
+// The findings that the fix would mend.
+qint64 safeFindings(const QByteArray &document, const ReadingSelection &selection)
+{
+    qint64 count = 0;
+    const BreakSearch search =
+            findLiteralBreaks(document, selection, { false, true },
+                              [&count](Diagnostic &&found) { count += found.hasSafeFix(); });
+    return search.failed ? -1 : count;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -145,13 +155,24 @@ void tst_Fix::fix_data()
                                       "TEXT=\"\xa4\xa2\r\n\xa4\xa4\"/></r>")
                             << latin1("<?xml version='1.0' encoding='EUC-JP'?><r><VALID_ELEMENT "
                                       "TEXT=\"\xa4\xa2&#10;\xa4\xa4\"/></r>");
-    // The DTD makes the value tokenized: the stream reader collapses its spaces, the simple
-    // reader keeps them, and the breaks are what both keep.
+    // The DTD makes the value tokenized: its breaks separate tokens, which conforming readers
+    // drop; written as references they would become part of the value.
     QTest::newRow("tokenized attribute")
             << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT NMTOKENS #IMPLIED>]>\n"
                       "<r><VALID_ELEMENT TEXT=\"  a\n  b\t \"/></r>")
             << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT NMTOKENS #IMPLIED>]>\n"
-                      "<r><VALID_ELEMENT TEXT=\"  a&#10;  b&#9; \"/></r>");
+                      "<r><VALID_ELEMENT TEXT=\"  a\n  b\t \"/></r>");
+    QTest::newRow("an ID") << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT ID #IMPLIED>]>\n"
+                                     "<r><VALID_ELEMENT TEXT=\"\tx\"/></r>")
+                           << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT ID #IMPLIED>]>\n"
+                                     "<r><VALID_ELEMENT TEXT=\"\tx\"/></r>");
+    // The break is in the declaration, where no reference would keep it for Qt's stream
+    // reader: reported, never fixed; the value's own break beside it is.
+    QTest::newRow("a break from an entity, and one of the value's own elsewhere")
+            << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&v;\"/><VALID_ELEMENT TEXT=\"a\nb\"/></r>")
+            << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&v;\"/><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
     const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
                                            "<r><VALID_ELEMENT TEXT=\"\u00e9\r\n\u4e00\t\"/></r>");
     const QString sixteenFixed =
@@ -175,9 +196,7 @@ void tst_Fix::fix()
     QCOMPARE(readAll(file.path()), document);
 
     // What was fixed, the check no longer finds.
-    const LintDocument fixed(run.out);
-    QVERIFY(fixed.isValid());
-    QCOMPARE(runCheck(fixed.path()).outcome, LintOutcome::Clean);
+    QCOMPARE(safeFindings(run.out, {}), 0);
 }
 
 void tst_Fix::refused_data()
@@ -193,6 +212,12 @@ void tst_Fix::refused_data()
                       "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
             << QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
                               "element VALID_ELEMENT would not read as written once fixed\n");
+    // What would keep a break in an entity, an escaped reference, Qt's stream reader rejects
+    // where the entity is used: it reads the &#10; of the replacement text as an entity's name.
+    QTest::newRow("an escaped reference in an entity")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#38;#10;\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
+            << QStringLiteral("doc.xml:2:29: error: Entity '#10' not declared.\n");
     QTest::newRow("malformed") << latin1("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n")
                                << QStringLiteral(
                                           "doc.xml:4:4: error: Opening and ending tag mismatch.\n");
@@ -453,22 +478,19 @@ void tst_Fix::roundTrip()
     all.allElements = true;
     all.allAttributes = true;
     const QByteArray original = readAll(path);
-    qint64 breaks = 0;
-    const BreakSearch search = findLiteralBreaks(original, all, { false, true },
-                                                 [&breaks](Diagnostic &&) { ++breaks; });
+    const BreakSearch search =
+            findLiteralBreaks(original, all, { false, true }, [](Diagnostic &&) {});
     if (search.failed && search.error.lineNumber > 0)
         QSKIP("not well-formed for the stream reader");
     QVERIFY2(!search.failed, qPrintable(search.error.message()));
+    const qint64 breaks = safeFindings(original, all);
 
     const LintRun run = runFix(path, all);
     QVERIFY2(run.outcome != LintOutcome::Error, qPrintable(run.err));
     QCOMPARE(run.outcome, breaks == 0 ? LintOutcome::Clean : LintOutcome::Found);
 
-    const LintDocument fixed(run.out);
-    QVERIFY(fixed.isValid());
-    const LintRun check = runCheck(fixed.path(), all);
-    QCOMPARE(QString::fromUtf8(check.out), QString());
-    QCOMPARE(check.outcome, LintOutcome::Clean);
+    // What is left is what no reference in the value can mend: breaks from entities.
+    QCOMPARE(safeFindings(run.out, all), 0);
 
     const DocumentEncoding::Units units = search.encoding.units();
     const bool sixteen = units == DocumentEncoding::Units::Utf16LittleEndian

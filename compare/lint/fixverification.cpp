@@ -53,28 +53,6 @@ bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &
     return true;
 }
 
-// Runs of spaces (U+0020 only) as one, none at either end: what the stream reader further
-// makes of a value that the DTD declares of a tokenized type (NMTOKENS, IDREFS...), where the
-// simple reader keeps them. Line feeds and tabs are left as they are.
-QString withSpacesCollapsed(const QString &value)
-{
-    QString collapsed;
-    collapsed.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == QLatin1Char(' ') && (collapsed.isEmpty() || collapsed.endsWith(c)))
-            continue;
-        collapsed.append(c);
-    }
-    if (collapsed.endsWith(QLatin1Char(' ')))
-        collapsed.chop(1);
-    return collapsed;
-}
-
-bool readsAsWritten(const QString &simpleValue, const QString &streamValue)
-{
-    return simpleValue == streamValue || withSpacesCollapsed(simpleValue) == streamValue;
-}
-
 const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &values,
                                     qint64 elementIndex, const QString &attributeName)
 {
@@ -143,8 +121,10 @@ QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selectio
     ReadingSelection everyElement = selection;
     everyElement.allElements = true;
     qint64 left = 0;
-    const BreakSearch search = findLiteralBreaks(excerpt, everyElement, { false, false },
-                                                 [&left](Diagnostic &&) { ++left; });
+    // A break that an entity brings is not the fix's to mend: it stays.
+    const BreakSearch search =
+            findLiteralBreaks(excerpt, everyElement, { false, false },
+                              [&left](Diagnostic &&found) { left += found.hasSafeFix() ? 1 : 0; });
     if (search.failed)
         return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
     if (left > 0)
@@ -168,7 +148,7 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
                 findValue(before.values, excerptIndex, found.attributeName);
         const ReadAttributeValue *fixed =
                 findValue(after.values, excerptIndex, found.attributeName);
-        if (!original || !fixed || !readsAsWritten(original->value, fixed->value)) {
+        if (!original || !fixed || original->value != fixed->value) {
             return QStringLiteral("attribute %1 of element %2 would not read as written "
                                   "once fixed")
                     .arg(found.attributeName, found.elementName);

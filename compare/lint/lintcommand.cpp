@@ -43,26 +43,23 @@ void reportSearchError(const Diagnostic &error, const QString &displayName, QTex
     }
 }
 
-// Every finding in the document, or false (with the error written) when it does not read.
-bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool withPositions,
+// Every finding in the document (for the fix, those it fixes), or false (with the error
+// written) when it does not read.
+bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool forFix,
              const QString &displayName, QTextStream &err, QVector<Diagnostic> &found,
              DocumentEncoding &encoding)
 {
-    const BreakSearch search = findLiteralBreaks(
-            bytes, selection, { withPositions, true },
-            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    const BreakSearch search = findLiteralBreaks(bytes, selection, { !forFix, true },
+                                                 [&found, forFix](Diagnostic &&diagnostic) {
+                                                     if (!forFix || diagnostic.hasSafeFix())
+                                                         found.append(std::move(diagnostic));
+                                                 });
     if (search.failed) {
         reportSearchError(search.error, displayName, err);
         return false;
     }
     encoding = search.encoding;
     return true;
-}
-
-bool hasSafeFix(const QVector<Diagnostic> &found)
-{
-    return std::any_of(found.cbegin(), found.cend(),
-                       [](const Diagnostic &diagnostic) { return diagnostic.hasSafeFix(); });
 }
 
 // The fixed document as it is made, to the verifier and, if given, to a writer too.
@@ -90,11 +87,11 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
     }
     QVector<Diagnostic> found;
     DocumentEncoding encoding;
-    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
+    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
         return LintOutcome::Error;
     // A file with nothing to fix keeps its bytes and its time stamp.
-    if (!hasSafeFix(found))
-        return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    if (found.isEmpty())
+        return LintOutcome::Clean;
 
     if (!replacement.begin()) {
         reportFileError(displayName, replacement.errorString(), err);
@@ -135,7 +132,7 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
         return LintOutcome::Error;
     QVector<Diagnostic> found;
     DocumentEncoding encoding;
-    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
+    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
         return LintOutcome::Error;
     for (const Diagnostic &diagnostic : qAsConst(found)) {
         out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
@@ -155,12 +152,12 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
         return LintOutcome::Error;
     QVector<Diagnostic> found;
     DocumentEncoding encoding;
-    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
+    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
         return LintOutcome::Error;
 
     // Verified first, then made again as it is written: nothing reaches the output that the
     // verification refuses.
-    if (hasSafeFix(found)) {
+    if (!found.isEmpty()) {
         bool made = false;
         const QString refusal = makeAndVerify(bytes, found, encoding, selection, {}, &made);
         if (!refusal.isEmpty()) {
