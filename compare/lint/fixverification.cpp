@@ -160,13 +160,13 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
 // Where each fixed start tag stands in the fixed document, from the edits alone. Each edit must
 // lie inside its tag, after the '<' and before the closing '>', and the tags must follow the
 // prolog and one another.
-QString placeFixedTags(const QVector<Diagnostic> &diagnostics, qint64 prolog,
-                       std::vector<TagRange> &fixedTags)
+QString placeFixedTags(const QVector<Diagnostic> &diagnostics, qint64 prolog, qint64 from,
+                       qint64 to, std::vector<TagRange> &fixedTags)
 {
-    qint64 shift = 0; // where fixed stands ahead of the original
-    qint64 copied = 0;
+    qint64 shift = -from; // where the fixed piece stands ahead of the original
+    qint64 copied = from;
     qint64 tagOffset = -1;
-    qint64 tagEnd = prolog;
+    qint64 tagEnd = qMax(prolog, from);
     for (const Diagnostic &diagnostic : diagnostics) {
         if (!diagnostic.hasSafeFix())
             continue;
@@ -175,6 +175,8 @@ QString placeFixedTags(const QVector<Diagnostic> &diagnostics, qint64 prolog,
                 return QStringLiteral("a fixed start tag overlaps another, or the prolog");
             tagOffset = diagnostic.contextOffset;
             tagEnd = diagnostic.contextOffset + diagnostic.contextLength;
+            if (tagEnd > to)
+                return QStringLiteral("a fixed start tag lies past the end of the document");
             fixedTags.push_back({ tagOffset + shift, diagnostic.contextLength });
         }
         for (const TextEdit &edit : diagnostic.fix.edits) {
@@ -197,8 +199,9 @@ QString placeFixedTags(const QVector<Diagnostic> &diagnostics, qint64 prolog,
 class FixVerifier::ExpectedPieces
 {
 public:
-    explicit ExpectedPieces(const QByteArray &original, const QVector<Diagnostic> &diagnostics)
-        : m_original(original), m_diagnostics(diagnostics)
+    ExpectedPieces(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                   qint64 from, qint64 to)
+        : m_original(original), m_diagnostics(diagnostics), m_copied(from), m_end(to)
     {
         nextPiece();
     }
@@ -224,7 +227,7 @@ private:
             // The original from the last edit on: up to the next edit, or to its end.
             m_originalNext = false;
             m_isReplacement = false;
-            const qint64 end = edit ? edit->byteOffset : m_original.size();
+            const qint64 end = edit ? edit->byteOffset : m_end;
             m_data = m_original.constData() + m_copied;
             m_size = qMax<qint64>(0, end - m_copied);
             m_copied = qMax(m_copied, end);
@@ -260,7 +263,8 @@ private:
     const QVector<Diagnostic> &m_diagnostics;
     int m_diagnostic = 0;
     int m_edit = 0;
-    qint64 m_copied = 0;
+    qint64 m_copied;
+    const qint64 m_end;
     bool m_originalNext = true;
     bool m_isReplacement = false;
     bool m_atEnd = false;
@@ -269,21 +273,22 @@ private:
 };
 
 FixVerifier::FixVerifier(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
-                         const DocumentEncoding &encoding, const ReadingSelection &selection)
+                         const DocumentEncoding &encoding, const ReadingSelection &selection,
+                         qint64 prolog, qint64 from, qint64 to)
     : m_original(original),
       m_diagnostics(diagnostics),
       m_encoding(encoding),
       m_selection(selection),
-      m_prolog(prologLength(original, encoding))
+      m_prolog(prolog)
 {
-    if (m_prolog < 0) {
+    if (m_prolog < 0 || from < 0 || to > original.size() || from > to) {
         m_error = QStringLiteral("the document's first start tag cannot be found in its bytes");
         return;
     }
-    m_error = placeFixedTags(diagnostics, m_prolog, m_fixedTags);
+    m_error = placeFixedTags(diagnostics, m_prolog, from, to, m_fixedTags);
     if (!m_error.isEmpty())
         return;
-    m_expected = std::make_unique<ExpectedPieces>(original, diagnostics);
+    m_expected = std::make_unique<ExpectedPieces>(original, diagnostics, from, to);
     const qint64 tagBytes =
             std::accumulate(m_fixedTags.cbegin(), m_fixedTags.cend(), qint64(m_fixedTags.size()),
                             [](qint64 sum, const TagRange &tag) { return sum + tag.length; });
@@ -384,7 +389,8 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed,
                   const QVector<Diagnostic> &diagnostics, const DocumentEncoding &encoding,
                   const ReadingSelection &selection)
 {
-    FixVerifier verifier(original, diagnostics, encoding, selection);
+    FixVerifier verifier(original, diagnostics, encoding, selection,
+                         prologLength(original, encoding), 0, original.size());
     verifier.write(fixed.constData(), fixed.size());
     return verifier.finish();
 }

@@ -51,13 +51,16 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed,
                   const ReadingSelection &selection);
 
 // verifyFix() on a fixed document given a piece at a time, as it is written, so that it is never
-// held whole: only the fixed start tags are kept, for the excerpt read back. The original and
-// the diagnostics must outlive the verifier.
+// held whole: only the fixed start tags are kept, for the excerpt read back. It verifies the
+// piece of the document that the original's bytes from..to become, with the diagnostics in
+// it; prolog is the length of the original's prolog. The original and the diagnostics must
+// outlive the verifier; it may finish on another thread than the one that wrote to it.
 class FixVerifier
 {
 public:
     FixVerifier(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
-                const DocumentEncoding &encoding, const ReadingSelection &selection);
+                const DocumentEncoding &encoding, const ReadingSelection &selection,
+                qint64 prolog, qint64 from, qint64 to);
     ~FixVerifier();
     FixVerifier(const FixVerifier &) = delete;
     FixVerifier &operator=(const FixVerifier &) = delete;
@@ -74,8 +77,8 @@ private:
 
     const QByteArray &m_original;
     const QVector<Diagnostic> &m_diagnostics;
-    const DocumentEncoding &m_encoding;
-    const ReadingSelection &m_selection;
+    const DocumentEncoding m_encoding; // copies: the verifier may finish on another thread
+    const ReadingSelection m_selection;
     const qint64 m_prolog;
     std::vector<TagRange> m_fixedTags; // in the fixed document
     std::vector<qint64> m_excerptElements;

@@ -2,12 +2,12 @@
 
 #include "breakfinder.h"
 #include "documentbytes.h"
+#include "documentfix.h"
 #include "filereplacement.h"
-#include "fixverification.h"
 #include "fullwrite.h"
-#include "safeedits.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 namespace {
@@ -62,17 +62,21 @@ bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool fo
     return true;
 }
 
-// The fixed document as it is made, to the verifier and, if given, to a writer too.
-QString makeAndVerify(const QByteArray &bytes, const QVector<Diagnostic> &found,
-                      const DocumentEncoding &encoding, const ReadingSelection &selection,
-                      const ByteWriter &alsoTo, bool *written)
+// The search's error, the verification's refusal or the write's failure, said; false when
+// there was none.
+bool reportFixFailure(const DocumentFix &fix, const QString &displayName,
+                      const QIODevice &output, QTextStream &err)
 {
-    FixVerifier verifier(bytes, found, encoding, selection);
-    *written = writeSafeEdits(bytes, found, [&](const char *data, qint64 size) {
-        verifier.write(data, size);
-        return !alsoTo || alsoTo(data, size);
-    });
-    return verifier.finish();
+    if (fix.search.failed)
+        reportSearchError(fix.search.error, displayName, err);
+    else if (fix.writeFailed)
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(output.errorString()),
+                        err);
+    else if (!fix.refusal.isEmpty())
+        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(fix.refusal), err);
+    else
+        return false;
+    return true;
 }
 
 LintOutcome fixInPlace(const QString &path, const QString &displayName,
@@ -85,40 +89,45 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
         reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, err);
         return LintOutcome::Error;
     }
-    QVector<Diagnostic> found;
-    DocumentEncoding encoding;
-    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
-        return LintOutcome::Error;
-    // A file with nothing to fix keeps its bytes and its time stamp.
-    if (found.isEmpty())
-        return LintOutcome::Clean;
-
-    if (!replacement.begin()) {
+    // The temporary file is made with the first fixed bytes: a file with nothing to fix keeps
+    // its bytes and its time stamp. Only a verified document takes the original's place.
+    bool begun = false;
+    bool beginFailed = false;
+    QIODevice &device = replacement.replacement();
+    const DocumentFix fix =
+            fixDocument(bytes, selection, [&](const char *data, qint64 size) {
+                if (!begun) {
+                    begun = true;
+                    beginFailed = !replacement.begin();
+                }
+                return !beginFailed && writeFully(device, data, size);
+            });
+    if (beginFailed) {
         reportFileError(displayName, replacement.errorString(), err);
         return LintOutcome::Error;
     }
-    // Written into the temporary file as it is made, verified on the way; only a verified
-    // document takes the original's place.
-    QIODevice &device = replacement.replacement();
-    bool written = false;
-    const QString refusal = makeAndVerify(
-            bytes, found, encoding, selection,
-            [&device](const char *data, qint64 size) { return writeFully(device, data, size); },
-            &written);
-    if (!written) {
-        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(device.errorString()),
-                        err);
+    if (reportFixFailure(fix, displayName, device, err))
         return LintOutcome::Error;
-    }
-    if (!refusal.isEmpty()) {
-        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(refusal), err);
-        return LintOutcome::Error;
-    }
+    if (fix.fixed == 0)
+        return LintOutcome::Clean;
     if (!replacement.commit()) {
         reportFileError(displayName, replacement.errorString(), err);
         return LintOutcome::Error;
     }
     return LintOutcome::Found;
+}
+
+// The verified document, kept in a temporary file until the verification is done, onto out.
+bool copyToOutput(QFile &kept, QIODevice &out)
+{
+    if (!kept.seek(0))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = kept.read(1 << 20)).isEmpty()) {
+        if (!writeFully(out, chunk.constData(), chunk.size()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,27 +159,26 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, err))
         return LintOutcome::Error;
-    QVector<Diagnostic> found;
-    DocumentEncoding encoding;
-    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
-        return LintOutcome::Error;
 
-    // Verified first, then made again as it is written: nothing reaches the output that the
-    // verification refuses.
-    if (!found.isEmpty()) {
-        bool made = false;
-        const QString refusal = makeAndVerify(bytes, found, encoding, selection, {}, &made);
-        if (!refusal.isEmpty()) {
-            reportFileError(displayName, QStringLiteral("not fixed: %1").arg(refusal), err);
-            return LintOutcome::Error;
-        }
+    // Kept aside as it is made: nothing reaches the output that the verification refuses.
+    QTemporaryFile kept;
+    if (!kept.open()) {
+        reportFileError(displayName,
+                        QStringLiteral("cannot write a temporary file: %1").arg(kept.errorString()),
+                        err);
+        return LintOutcome::Error;
     }
-    if (!writeSafeEdits(bytes, found, [&out](const char *data, qint64 size) {
-            return writeFully(out, data, size);
-        })) {
+    const DocumentFix fix = fixDocument(bytes, selection, [&kept](const char *data, qint64 size) {
+        return writeFully(kept, data, size);
+    });
+    if (reportFixFailure(fix, displayName, kept, err))
+        return LintOutcome::Error;
+    const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
+                                        : copyToOutput(kept, out);
+    if (!written) {
         reportFileError(displayName, QStringLiteral("cannot write: %1").arg(out.errorString()),
                         err);
         return LintOutcome::Error;
     }
-    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
 }

@@ -41,8 +41,14 @@ private:
 bool writeSafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics,
                     const ByteWriter &write)
 {
+    return writeSafeEdits(bytes, diagnostics, 0, bytes.size(), write);
+}
+
+bool writeSafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics, qint64 from,
+                    qint64 to, const ByteWriter &write)
+{
     PieceWriter writer(write);
-    qint64 copied = 0;
+    qint64 copied = from;
     for (const Diagnostic &diagnostic : diagnostics) {
         if (!diagnostic.hasSafeFix())
             continue;
@@ -53,7 +59,7 @@ bool writeSafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnost
             copied = edit.byteOffset + edit.byteLength;
         }
     }
-    return writer.append(bytes.constData() + copied, bytes.size() - copied) && writer.flush();
+    return writer.append(bytes.constData() + copied, to - copied) && writer.flush();
 }
 
 QByteArray applySafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics)

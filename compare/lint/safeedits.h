@@ -17,6 +17,9 @@ using ByteWriter = std::function<bool(const char *data, qint64 size)>;
 // nothing. False when write said to stop.
 bool writeSafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics,
                     const ByteWriter &write);
+// The same for the bytes from..to only, the diagnostics being those in them.
+bool writeSafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics, qint64 from,
+                    qint64 to, const ByteWriter &write);
 
 // The same, held whole.
 QByteArray applySafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics);
