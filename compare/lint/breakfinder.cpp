@@ -104,7 +104,7 @@ public:
     BreakScanner(const ReadingSelection &selection, const BreakFinderOptions &options,
                  const DocumentEncoding &encoding, const DiagnosticHandler &found,
                  TokenizedAttributes &tokenized, EntityBreaks &entities)
-        : m_selection(selection),
+        : m_selection(selection.withoutNamespaceDeclarations()),
           m_options(options),
           m_found(found),
           m_tokenized(tokenized),
@@ -157,10 +157,7 @@ public:
     }
 
 private:
-    bool selectsAttribute(QStringView name) const
-    {
-        return selectsLintAttribute(m_selection, name);
-    }
+    bool selectsAttribute(QStringView name) const { return m_selection.selectsAttribute(name); }
 
     // Names repeat from tag to tag: the last one is kept, so that a repeated name is shared,
     // not decoded again.
@@ -347,7 +344,7 @@ private:
         return found;
     }
 
-    const ReadingSelection &m_selection;
+    const ReadingSelection m_selection;
     const BreakFinderOptions &m_options;
     const DiagnosticHandler &m_found;
     TokenizedAttributes &m_tokenized;
@@ -414,17 +411,4 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
         scanner.run(xml, units, offsets, firstUnit, search);
     });
     return search;
-}
-
-bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName)
-{
-    if (selection.allAttributes) {
-        return qualifiedName != QLatin1String("xmlns")
-                && !qualifiedName.startsWith(QLatin1String("xmlns:"));
-    }
-    for (const QString &attributeName : selection.attributeNames) {
-        if (qualifiedName == attributeName)
-            return true;
-    }
-    return false;
 }
