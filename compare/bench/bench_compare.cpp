@@ -303,8 +303,11 @@ bool writeDenseDocument(const QString &from, const QString &to)
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
     QByteArray bytes = in.readAll();
-    bytes.replace("=\"", "=\"\n").replace("='", "='\n");
-    return out.write(bytes) == bytes.size();
+    // After the XML declaration, whose values take no break.
+    const int body = bytes.indexOf("?>") + 2;
+    QByteArray rest = bytes.mid(body);
+    rest.replace("=\"", "=\"\n").replace("='", "='\n");
+    return out.write(bytes.left(body)) == body && out.write(rest) == rest.size();
 }
 
 int runChild(const QString &task, const QString &path)
