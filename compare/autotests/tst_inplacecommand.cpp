@@ -131,6 +131,18 @@ void tst_InPlaceCommand::edges_data()
                 << lost.arg(QStringLiteral("Bad file descriptor")) << doc << before << any << any
                 << any;
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Sparse: said before a byte is read, as a file that one byte array cannot hold.
+    for (const char *mode : { "--check", "--fix", "--fix --in-place" }) {
+        QTest::newRow(qPrintable(QStringLiteral("2 GiB, %1").arg(QLatin1String(mode))))
+                << QStringLiteral("truncate -s 2G big.xml && $CMD %1 big.xml")
+                           .arg(QLatin1String(mode))
+                << false << 2
+                << "xmllinebreaks-compare: big.xml: too large: 2147483648 bytes, and this build "
+                   "\\(Qt 5\\) holds at most \\d+ bytes of a document\n"
+                << doc << before << any << any << any;
+    }
+#endif
     QTest::newRow("a closed pipe, SIGPIPE ignored")
             << "trap '' PIPE; { sleep 0.3; $CMD --check dense.xml; echo $? > status; } | true; "
                "exit $(cat status)"

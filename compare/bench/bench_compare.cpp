@@ -295,19 +295,32 @@ bool meetsTargets(const QList<Task> &tasks, qint64 bytes, qint64 denseBytes)
 }
 
 // The document with a literal line feed at the start of every attribute value: the most
-// findings --fix --all meets in a document of that size.
+// findings --fix --all meets in a document of that size. Made a piece at a time, so that the
+// harness stays small: a child's peak counts the harness's memory too.
 bool writeDenseDocument(const QString &from, const QString &to)
 {
     QFile in(from);
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes = in.readAll();
-    // After the XML declaration, whose values take no break.
-    const int body = bytes.indexOf("?>") + 2;
-    QByteArray rest = bytes.mid(body);
-    rest.replace("=\"", "=\"\n").replace("='", "='\n");
-    return out.write(bytes.left(body)) == body && out.write(rest) == rest.size();
+    // The XML declaration's values take no break.
+    const QByteArray declaration = in.readLine();
+    if (!declaration.startsWith("<?xml") || out.write(declaration) != declaration.size())
+        return false;
+    QByteArray carried; // a '=' at the end of a piece, whose quote may open the next
+    QByteArray piece;
+    while (!(piece = in.read(1 << 20)).isEmpty()) {
+        piece.prepend(carried);
+        carried.clear();
+        if (piece.endsWith('=')) {
+            carried = "=";
+            piece.chop(1);
+        }
+        piece.replace("=\"", "=\"\n").replace("='", "='\n");
+        if (out.write(piece) != piece.size())
+            return false;
+    }
+    return out.write(carried) == carried.size();
 }
 
 int runChild(const QString &task, const QString &path)
