@@ -56,6 +56,10 @@ void tst_InPlaceCommand::edges_data()
     QTest::newRow("another user's file, fixed by root")
             << "chown 65534:100 doc.xml && chmod 640 doc.xml && $CMD --fix --in-place doc.xml"
             << true << 1 << QString() << doc << after << 65534u << 100u << 0640u;
+    QTest::newRow("a group the user is in")
+            << "chown 65534:100 doc.xml && chmod 664 doc.xml && chmod 777 . && "
+               "setpriv --reuid=65534 --regid=65534 --groups=100 $CMD --fix --in-place doc.xml"
+            << true << 1 << QString() << doc << after << 65534u << 100u << 0664u;
     // The user can write the file, but not give the new one its group.
     QTest::newRow("a group the user is not in")
             << "chown 0:100 doc.xml && chmod 666 doc.xml && chmod 777 . && "
