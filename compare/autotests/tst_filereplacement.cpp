@@ -292,10 +292,16 @@ void tst_FileReplacement::fileTooLarge()
     small.rlim_cur = 8;
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool written = writeFully(replacement.replacement(), after.constData(), after.size());
-    const QString error = replacement.replacement().errorString();
+    // Qt's own write stops at the limit and says nothing: only the write of the rest fails.
+    QIODevice &device = replacement.replacement();
+    const qint64 cut = device.write(after);
+    const QString silent = device.errorString();
+    const bool written = writeFully(device, after.constData() + cut, after.size() - cut);
+    const QString error = device.errorString();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
+    QCOMPARE(cut, qint64(small.rlim_cur));
+    QCOMPARE(silent, QStringLiteral("Unknown error"));
     QVERIFY(!written);
     QCOMPARE(error, qt_error_string(EFBIG));
     QCOMPARE(fileState(QFile::encodeName(path), true).bytes, before);

@@ -28,6 +28,8 @@ private slots:
     void inPlaceReadOnlyFolder();
     void inPlaceMalformed();
     void inPlaceNothingToFix();
+    void manyBatches_data();
+    void manyBatches();
     void roundTrip_data();
     void roundTrip();
 };
@@ -464,6 +466,56 @@ void tst_Fix::inPlaceNothingToFix()
 
 // Every document of the W3C suite that the stream reader reads: fixed with every attribute
 // chosen, the check finds nothing more, and only the breaks changed.
+// Past a batch's bound of findings the fix goes on in another batch, verified on its own: the
+// whole comes out as one fix, and a refusal in a late batch leaves nothing written.
+void tst_Fix::manyBatches_data()
+{
+    QTest::addColumn<bool>("refusedAtTheEnd");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("to the output") << false << false;
+    QTest::newRow("in place") << false << true;
+    QTest::newRow("refused at the end, to the output") << true << false;
+    QTest::newRow("refused at the end, in place") << true << true;
+}
+
+void tst_Fix::manyBatches()
+{
+    QFETCH(bool, refusedAtTheEnd);
+    QFETCH(bool, inPlace);
+
+    QByteArray document("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n<r>\n");
+    QByteArray expected = document;
+    for (int i = 0; i < 30000; ++i) {
+        document += "<VALID_ELEMENT TEXT=\"a\nb\tc\"/>\n";
+        expected += "<VALID_ELEMENT TEXT=\"a&#10;b&#9;c\"/>\n";
+    }
+    // A break from an entity beside one of the value's own: that value cannot read as written.
+    const QByteArray last = refusedAtTheEnd ? "<VALID_ELEMENT TEXT=\"&nl;x\ny\"/>\n</r>\n"
+                                            : "<VALID_ELEMENT TEXT=\"x\ny\"/>\n</r>\n";
+    document += last;
+    expected += refusedAtTheEnd ? last : QByteArray("<VALID_ELEMENT TEXT=\"x&#10;y\"/>\n</r>\n");
+
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    const LintRun run = runFix(file.path(), {}, inPlace);
+    if (refusedAtTheEnd) {
+        QCOMPARE(run.outcome, LintOutcome::Error);
+        QCOMPARE(run.err,
+                 QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
+                                "element VALID_ELEMENT would not read as written once "
+                                "fixed\n"));
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(readAll(file.path()), document);
+        QCOMPARE(QDir(file.folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { "doc.xml" });
+        return;
+    }
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.outcome, LintOutcome::Found);
+    QCOMPARE(inPlace ? readAll(file.path()) : run.out, expected);
+}
+
 void tst_Fix::roundTrip_data()
 {
     REQUIRE_CONFORMANCE_SUITE();
