@@ -50,8 +50,7 @@ struct Batch
 class BatchedFix
 {
 public:
-    BatchedFix(const QByteArray &bytes, const ReadingSelection &selection,
-               const ByteWriter &output)
+    BatchedFix(const QByteArray &bytes, const ReadingSelection &selection, const ByteWriter &output)
         : m_bytes(bytes), m_selection(selection), m_output(output), m_encoding(encodingOf(bytes))
     {
         m_batch = std::make_unique<Batch>();

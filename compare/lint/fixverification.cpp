@@ -198,8 +198,8 @@ QString placeFixedTags(const QVector<Diagnostic> &diagnostics, qint64 prolog, qi
 class FixVerifier::ExpectedPieces
 {
 public:
-    ExpectedPieces(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
-                   qint64 from, qint64 to)
+    ExpectedPieces(const QByteArray &original, const QVector<Diagnostic> &diagnostics, qint64 from,
+                   qint64 to)
         : m_original(original), m_diagnostics(diagnostics), m_copied(from), m_end(to)
     {
         nextPiece();

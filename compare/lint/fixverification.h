@@ -59,8 +59,8 @@ class FixVerifier
 {
 public:
     FixVerifier(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
-                const DocumentEncoding &encoding, const ReadingSelection &selection,
-                qint64 prolog, qint64 from, qint64 to);
+                const DocumentEncoding &encoding, const ReadingSelection &selection, qint64 prolog,
+                qint64 from, qint64 to);
     ~FixVerifier();
     FixVerifier(const FixVerifier &) = delete;
     FixVerifier &operator=(const FixVerifier &) = delete;

@@ -64,8 +64,8 @@ bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool fo
 
 // The search's error, the verification's refusal or the write's failure, said; false when
 // there was none.
-bool reportFixFailure(const DocumentFix &fix, const QString &displayName,
-                      const QIODevice &output, QTextStream &err)
+bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const QIODevice &output,
+                      QTextStream &err)
 {
     if (fix.search.failed)
         reportSearchError(fix.search.error, displayName, err);
@@ -94,14 +94,13 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
     bool begun = false;
     bool beginFailed = false;
     QIODevice &device = replacement.replacement();
-    const DocumentFix fix =
-            fixDocument(bytes, selection, [&](const char *data, qint64 size) {
-                if (!begun) {
-                    begun = true;
-                    beginFailed = !replacement.begin();
-                }
-                return !beginFailed && writeFully(device, data, size);
-            });
+    const DocumentFix fix = fixDocument(bytes, selection, [&](const char *data, qint64 size) {
+        if (!begun) {
+            begun = true;
+            beginFailed = !replacement.begin();
+        }
+        return !beginFailed && writeFully(device, data, size);
+    });
     if (beginFailed) {
         reportFileError(displayName, replacement.errorString(), err);
         return LintOutcome::Error;
