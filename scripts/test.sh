@@ -31,7 +31,7 @@ done
 
 # Both Qt's packages: the port report's test runs this build against the other Qt's.
 scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev \
-    qt6-base-dev qt6-5compat-dev qt6-declarative-dev
+    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev
 if [ "$qt" = 6 ]; then
     build=build-qt6
     other=build

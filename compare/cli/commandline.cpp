@@ -37,7 +37,9 @@ QString applicationDescription()
                    "--check\n"
                    "found something, --fix fixed something, --port found a difference; 2 a "
                    "usage\n"
-                   "error or a file that cannot be read (the other files are still compared).")
+                   "error, a file that cannot be read or replaced, or output that cannot be "
+                   "written\n"
+                   "(the other files are still compared).")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -71,7 +73,10 @@ struct CommandLineOptions
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
-                                 QStringLiteral("With --fix: replace each file.") };
+                                 QStringLiteral("With --fix: replace each file atomically, "
+                                                "keeping its owner, group, mode, ACL and "
+                                                "extended attributes. Refuses anything but a "
+                                                "regular file with one link.") };
     QCommandLineOption port { QStringLiteral("port"),
                               QStringLiteral("Report what moving between Qt 5 and Qt 6 changes: "
                                              "every attribute of every element (narrowed by "

@@ -1,5 +1,6 @@
 #include "portcommand.h"
 
+#include "argumentbytes.h"
 #include "commandline.h"
 #include "inputfile.h"
 #include "otherbuild.h"
@@ -7,9 +8,9 @@
 #include "portreport.h"
 #include "porttablewriter.h"
 #include "porttextwriter.h"
+#include "standardoutput.h"
 #include "terminal.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <memory>
@@ -18,7 +19,8 @@ namespace {
 
 const QString commandName = QStringLiteral("xmllinebreaks-compare");
 
-std::unique_ptr<PortWriter> writerFor(OutputFormat format, QFile &standardOutput, QTextStream &out)
+std::unique_ptr<PortWriter> writerFor(OutputFormat format, QIODevice &standardOutput,
+                                      QTextStream &out)
 {
     switch (format) {
     case OutputFormat::Json:
@@ -44,10 +46,20 @@ int statusOf(PortOutcome outcome)
     return 2;
 }
 
+// Standard output that lost a write: everything after it is lost too, so the command stops.
+bool outputLost(const StandardOutput &output, QTextStream &err)
+{
+    if (!output.failed())
+        return false;
+    err << commandName << ": standard output: cannot write: " << output.errorString() << '\n';
+    err.flush();
+    return true;
+}
+
 } // namespace
 
-int runPortCommand(const CommandOptions &options, QFile &standardOutput, QTextStream &out,
-                   QTextStream &err)
+int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentBytes,
+                   StandardOutput &standardOutput, QTextStream &out, QTextStream &err)
 {
     const OtherBuild other = findOtherBuild(options.otherBuild);
     if (!other.error.isEmpty()) {
@@ -55,13 +67,13 @@ int runPortCommand(const CommandOptions &options, QFile &standardOutput, QTextSt
             << other.error << '\n';
         return 2;
     }
-    // The writer ends its output (the JSON's closing brackets) before the status is returned.
     int status = 0;
     {
+        // The writer ends its output (the JSON's closing brackets) when it goes.
         const std::unique_ptr<PortWriter> writer = writerFor(options.format, standardOutput, out);
         PortReport report(other.path, options.selection, *writer);
         for (const QString &argument : options.files) {
-            const InputFile file(argument);
+            const InputFile file(argument, argumentBytes.nativeName(argument), InputUse::Read);
             if (!file.isReadable()) {
                 out.flush();
                 err << commandName << ": " << file.displayName() << ": " << file.errorString()
@@ -71,8 +83,11 @@ int runPortCommand(const CommandOptions &options, QFile &standardOutput, QTextSt
                 continue;
             }
             status = qMax(status, statusOf(report.report(file.path(), file.displayName(), err)));
+            out.flush();
+            if (outputLost(standardOutput, err))
+                return 2;
         }
     }
     out.flush();
-    return status;
+    return outputLost(standardOutput, err) ? 2 : status;
 }

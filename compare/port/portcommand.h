@@ -1,13 +1,15 @@
 #ifndef PORTCOMMAND_H
 #define PORTCOMMAND_H
 
-class QFile;
+class ArgumentBytes;
 class QTextStream;
+class StandardOutput;
 struct CommandOptions;
 
 // --port on every FILE: 0 when both Qt builds read them alike, 1 when a difference was written,
-// 2 when the other build is missing or cannot be used, or a file could not be compared.
-int runPortCommand(const CommandOptions &options, QFile &standardOutput, QTextStream &out,
-                   QTextStream &err);
+// 2 when the other build is missing or cannot be used, a file could not be compared, or
+// standard output cannot be written (the command then stops).
+int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentBytes,
+                   StandardOutput &standardOutput, QTextStream &out, QTextStream &err);
 
 #endif // PORTCOMMAND_H
