@@ -21,6 +21,8 @@ private slots:
     void forms_data();
     void forms();
     void otherBuildBesideIt();
+    void outputLost_data();
+    void outputLost();
     void otherBuildErrors_data();
     void otherBuildErrors();
 
@@ -267,6 +269,34 @@ void tst_PortReport::otherBuildBesideIt()
     QVERIFY2(result.err.isEmpty(), result.err.constData());
     QVERIFY2(result.out.startsWith("break.xml:2:8: note: the DOM: "), result.out.constData());
     QCOMPARE(result.status, 1);
+}
+
+void tst_PortReport::outputLost_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("text") << QStringLiteral("text");
+    QTest::newRow("table") << QStringLiteral("table");
+    QTest::newRow("json") << QStringLiteral("json");
+}
+
+// A report that cannot be written is a failure, not a difference.
+void tst_PortReport::outputLost()
+{
+    QFETCH(QString, format);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QProcess command;
+    command.setWorkingDirectory(m_dir.path());
+    command.setStandardOutputFile(QStringLiteral("/dev/full"));
+    command.start(QStringLiteral(COMMAND_PATH),
+                  { QStringLiteral("--port"), QStringLiteral("--other-build"), m_otherBuild,
+                    QStringLiteral("--format"), format, QStringLiteral("break.xml") });
+    QVERIFY(command.waitForFinished(60000));
+    QCOMPARE(command.readAllStandardError(),
+             QByteArray("xmllinebreaks-compare: standard output: cannot write: No space left on "
+                        "device\n"));
+    QCOMPARE(command.exitCode(), 2);
 }
 
 void tst_PortReport::otherBuildErrors_data()
