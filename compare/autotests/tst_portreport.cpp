@@ -147,6 +147,10 @@ void tst_PortReport::causes_data()
     QTest::newRow("literal break from an entity")
             << QByteArray("<!DOCTYPE r [<!ENTITY t \"<e a='x\ny'/>\">]>\n<r>&t;</r>\n")
             << QStringList { "dom XLP001 3:4" };
+    // The check points at the reference; --fix leaves it, for the value to say what it means.
+    QTest::newRow("literal break from an entity reference")
+            << QByteArray("<!DOCTYPE r [<!ENTITY t \"x\ny\">]>\n<r><e a=\"1&t;2\"/></r>\n")
+            << QStringList { "dom XLP001 3:11" };
     QTest::newRow("DTD default") << attlist + "<r><e/></r>\n" << QStringList { "dom XLP002 2:4" };
     QTest::newRow("tokenized value") << attlist + "<r><e t=\"  a   b \" w=\"1\"/></r>\n"
                                      << QStringList { "dom XLP003 2:4" };

@@ -150,7 +150,7 @@ void ValueComparison::classify(PortDifference &difference)
                     m_evidence.literalBreak(difference.elementIndex, difference.attributeName)) {
             difference.lineNumber = place->lineNumber;
             difference.columnNumber = place->columnNumber;
-            difference.fixRemovesIt = true;
+            difference.fixRemovesIt = place->fixable;
         }
     } else if (spacesCollapsed(qt5.text, qt6.text)) {
         difference.rule = PortRule::TokenizedValueCollapsed;

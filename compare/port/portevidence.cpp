@@ -24,12 +24,14 @@ std::optional<PortEvidence::Place> PortEvidence::literalBreak(qint64 elementInde
 {
     if (!m_breaks) {
         QHash<AttributeKey, Place> breaks;
-        findLiteralBreaks(bytes(), m_selection, BreakFinderOptions(),
-                          [&breaks](Diagnostic &&found) {
-                              const AttributeKey key(found.elementIndex, found.attributeName);
-                              if (!breaks.contains(key))
-                                  breaks.insert(key, { found.lineNumber, found.columnNumber });
-                          });
+        findLiteralBreaks(
+                bytes(), m_selection, BreakFinderOptions(), [&breaks](Diagnostic &&found) {
+                    const AttributeKey key(found.elementIndex, found.attributeName);
+                    auto known = breaks.find(key);
+                    if (known == breaks.end())
+                        known = breaks.insert(key, { found.lineNumber, found.columnNumber, true });
+                    known->fixable = known->fixable && found.hasSafeFix();
+                });
         m_breaks = std::move(breaks);
     }
     const auto found = m_breaks->constFind(AttributeKey(elementIndex, attributeName));

@@ -21,12 +21,15 @@ public:
     {
         qint64 lineNumber = 0;
         qint64 columnNumber = 0;
+        bool fixable =
+                false; // --fix writes the attribute's breaks (none from an entity) as references
     };
 
     PortEvidence(const QString &path, const ReadingSelection &selection);
 
-    // The first literal line break or tab in the value of the attribute of that qualified name,
-    // as written in the element's start tag; none for a start tag from an entity's text.
+    // The first literal line break or tab that the check finds in the value of the attribute of
+    // that qualified name (in the start tag, or brought by an entity it refers to); none for a
+    // start tag from an entity's text, or an attribute of a tokenized type.
     std::optional<Place> literalBreak(qint64 elementIndex, const QString &attributeName);
     // Whether the stream reader gives the element that attribute from a default in the DTD.
     bool isDefaulted(qint64 elementIndex, const QString &attributeName);
