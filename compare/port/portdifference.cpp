@@ -57,7 +57,7 @@ QString PortDifference::message() const
                         .arg(attributeName, elementName, shown(qt5()), shown(qt6()));
         if (rule != PortRule::OtherDifference)
             text += QLatin1String(": ") + info.cause;
-        // A break from an entity's text is not in the file, and --fix cannot write it.
+        // --fix is offered only where it writes the break: not where an entity brings it.
         if (!QString(info.advice).isEmpty()
             && (rule != PortRule::LiteralBreakNormalised || fixRemovesIt))
             text += QLatin1String("; ") + info.advice;
