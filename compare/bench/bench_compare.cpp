@@ -353,9 +353,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption commandOption(
             QStringLiteral("command"), QStringLiteral("The command to measure."),
             QStringLiteral("path"), QStringLiteral(COMPARE_COMMAND_PATH));
+    const QCommandLineOption otherBuildOption(
+            QStringLiteral("other-build"),
+            QStringLiteral("The other Qt's build of the command: also measure --port with it."),
+            QStringLiteral("path"));
     QCommandLineOption childOption(QStringLiteral("child"), QString(), QStringLiteral("task"));
     childOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({ elementsOption, repeatOption, commandOption, childOption });
+    parser.addOptions(
+            { elementsOption, repeatOption, commandOption, otherBuildOption, childOption });
     parser.addPositionalArgument(QStringLiteral("document"), QString());
     parser.process(application);
 
@@ -381,6 +386,17 @@ int main(int argc, char *argv[])
     const qint64 denseBytes = QFileInfo(dense).size();
 
     QList<Task> tasks = tasksFor(parser.value(commandOption), document, dense);
+    // The port report after the others, which the targets find by their places; it has no
+    // target of its own. Its peak is the larger of its own and the other build's.
+    if (parser.isSet(otherBuildOption)) {
+        tasks.append({ QStringLiteral("xmllinebreaks-compare --port --format json"),
+                       parser.value(commandOption),
+                       { QStringLiteral("--port"), QStringLiteral("--other-build"),
+                         parser.value(otherBuildOption), QStringLiteral("--format"),
+                         QStringLiteral("json"), document },
+                       { 0, 1 },
+                       {} });
+    }
     runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")));
     const bool allRan = printMeasurements(tasks, options.matchingElements, bytes, repetitions);
     out() << "A break in every value: " << denseBytes << " bytes (" << mib(denseBytes / 1024)
