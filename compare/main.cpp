@@ -68,6 +68,7 @@ int main(int argc, char *argv[])
     TableStyle style;
     style.width = outputWidth();
     style.color = useColor(options.color);
+    style.layout = options.layout;
     style.showAttributes =
             options.selection.allAttributes || options.selection.attributeNames.size() > 1;
 

@@ -45,6 +45,12 @@ struct CommandLineOptions
     QCommandLineOption format { QStringLiteral("format"),
                                 QStringLiteral("table (default) or json."),
                                 QStringLiteral("FORMAT"), QStringLiteral("table") };
+    QCommandLineOption layout { QStringLiteral("layout"),
+                                QStringLiteral("The table's layout: table (a line per row), "
+                                               "records (a block per row, values whole) or auto "
+                                               "(default: the table where every row shows its "
+                                               "differences in the width, else records)."),
+                                QStringLiteral("LAYOUT"), QStringLiteral("auto") };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Report literal line breaks and tabs in the chosen "
                                               "attribute values as FILE:LINE:COLUMN: warning: "
@@ -62,7 +68,7 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, check, fix, inPlace, color });
+        parser.addOptions({ element, attribute, all, format, layout, check, fix, inPlace, color });
     }
 };
 
@@ -78,6 +84,25 @@ QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &k
         options.format = OutputFormat::Json;
     else
         return QStringLiteral("unknown format '%1' (table or json)").arg(format);
+    return QString();
+}
+
+QString readLayout(const QCommandLineParser &parser, const CommandLineOptions &known,
+                   CommandOptions &options)
+{
+    const QString layout = parser.value(known.layout);
+    if (layout == QLatin1String("auto"))
+        options.layout = TableLayout::Auto;
+    else if (layout == QLatin1String("table"))
+        options.layout = TableLayout::Table;
+    else if (layout == QLatin1String("records"))
+        options.layout = TableLayout::Records;
+    else
+        return QStringLiteral("unknown layout '%1' (table, records or auto)").arg(layout);
+    if (parser.isSet(known.layout)
+        && (options.format != OutputFormat::Table || parser.isSet(known.check)
+            || parser.isSet(known.fix)))
+        return QStringLiteral("--layout applies to the table only");
     return QString();
 }
 
@@ -166,8 +191,9 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
 
     CommandOptions &options = parsed.options;
     for (const QString &error :
-         { readFormat(parser, known, options), readColor(parser, known, options),
-           readMode(parser, known, options), readFiles(parser, options) }) {
+         { readFormat(parser, known, options), readLayout(parser, known, options),
+           readColor(parser, known, options), readMode(parser, known, options),
+           readFiles(parser, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

@@ -2,6 +2,7 @@
 #define COMMANDLINE_H
 
 #include "readingsink.h"
+#include "tablewriter.h"
 #include "terminal.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct CommandOptions
     CommandMode mode = CommandMode::Compare;
     OutputFormat format = OutputFormat::Table;
     ColorChoice color = ColorChoice::Auto;
+    TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     ReadingSelection selection;
     QStringList files; // "-" for standard input
