@@ -1,3 +1,5 @@
+#include "terminalcolumns.h"
+
 #include <QtTest>
 
 #include <QFile>
@@ -92,31 +94,66 @@ void tst_CompareCommand::initTestCase()
 
 void tst_CompareCommand::golden_data()
 {
+    QTest::addColumn<QString>("document"); // in data/
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("columns");
     QTest::addColumn<QString>("expectedFile");
 
-    // Qt 6's DOM normalizes literal line breaks in attribute values, Qt 5's keeps them: one
-    // golden file per Qt major version.
+    // Qt 6's DOM normalizes literal line breaks in attribute values, Qt 5's keeps them, and
+    // their messages differ: one golden file per Qt major version.
     const QString suffix = QStringLiteral(".qt" QT_MAJOR);
-    QTest::newRow("table") << QStringList { QStringLiteral("--color"), QStringLiteral("never"),
-                                            QStringLiteral("xml_example.xml") }
+    const QString example = QFileInfo(QStringLiteral(EXAMPLE_PATH)).fileName();
+    const QStringList never { QStringLiteral("--color"), QStringLiteral("never") };
+    QTest::newRow("table") << example << never << 132
                            << QStringLiteral("data/xml_example.table") + suffix;
-    QTest::newRow("json") << QStringList { QStringLiteral("--format"), QStringLiteral("json"),
-                                           QStringLiteral("xml_example.xml") }
-                          << QStringLiteral("data/xml_example.json") + suffix;
+    // The width of most terminals, and of any output that is none: each row still shows
+    // every reading's line break, or its absence.
+    QTest::newRow("table at 80") << example << never << 80
+                                 << QStringLiteral("data/xml_example.table80") + suffix;
+    QTest::newRow("json") << example
+                          << QStringList { QStringLiteral("--format"), QStringLiteral("json") }
+                          << 132 << QStringLiteral("data/xml_example.json") + suffix;
+    // Wide, zero-width and right-to-left characters, values that differ late, an empty value,
+    // a missing attribute, and an error after the third element.
+    const QString scripts = QStringLiteral("scripts.xml");
+    const QStringList twoAttributes = never
+            + QStringList { QStringLiteral("--attribute"), QStringLiteral("TEXT"),
+                            QStringLiteral("--attribute"), QStringLiteral("NOTE") };
+    const QStringList table = twoAttributes + QStringList { QStringLiteral("--layout=table") };
+    QTest::newRow("scripts, table at 40")
+            << scripts << table << 40 << QStringLiteral("data/scripts.table40") + suffix;
+    QTest::newRow("scripts, table at 80")
+            << scripts << table << 80 << QStringLiteral("data/scripts.table80") + suffix;
+    QTest::newRow("scripts at 200, auto")
+            << scripts << twoAttributes << 200 << QStringLiteral("data/scripts.table200") + suffix;
+    QTest::newRow("scripts at 40, auto")
+            << scripts << twoAttributes << 40 << QStringLiteral("data/scripts.records40") + suffix;
+    QTest::newRow("scripts, records at 80")
+            << scripts << twoAttributes + QStringList { QStringLiteral("--layout=records") } << 80
+            << QStringLiteral("data/scripts.records80") + suffix;
 }
 
 void tst_CompareCommand::golden()
 {
+    QFETCH(QString, document);
     QFETCH(QStringList, arguments);
+    QFETCH(int, columns);
     QFETCH(QString, expectedFile);
 
-    QFile expected(QFINDTESTDATA(expectedFile));
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expectedFile));
-    const Run result = run(arguments, { QStringLiteral("COLUMNS=132") }, {},
-                           QFileInfo(QStringLiteral(EXAMPLE_PATH)).path());
+    const QString documentPath = document == QFileInfo(QStringLiteral(EXAMPLE_PATH)).fileName()
+            ? QStringLiteral(EXAMPLE_PATH)
+            : QFINDTESTDATA(QStringLiteral("data/") + document);
+    QVERIFY2(!documentPath.isEmpty(), qPrintable(document));
+    const Run result =
+            run(arguments + QStringList { document }, { QStringLiteral("COLUMNS=%1").arg(columns) },
+                {}, QFileInfo(documentPath).path());
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
+    const QStringList wide = linesWiderThan(QString::fromUtf8(result.out), columns);
+    QVERIFY2(wide.isEmpty() || arguments.contains(QStringLiteral("json")),
+             qPrintable(wide.join(QLatin1Char('\n'))));
+    QFile expected(QFINDTESTDATA(expectedFile));
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expectedFile));
     QCOMPARE(result.out, expected.readAll());
 }
 

@@ -201,6 +201,10 @@ private:
         end.failed = true;
         end.failure = failure;
         end.error = error;
+        // The readers give the column of the last character they read, so 0 where they read
+        // none on the line (an empty document): the error stands at the line's first column.
+        if (end.error.lineNumber > 0)
+            end.error.columnNumber = qMax<qint64>(1, end.error.columnNumber);
     }
 
     DocumentScan m_scan;

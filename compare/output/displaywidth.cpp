@@ -36,6 +36,10 @@ int clusterWidth(QStringView cluster)
 int codePointWidth(char32_t codePoint)
 {
     const auto c = UChar32(codePoint);
+    // Format characters that are drawn: the soft hyphen as terminals draw it, and the marks
+    // that stand before the digits they span.
+    if (c == 0xAD || u_hasBinaryProperty(c, UCHAR_PREPENDED_CONCATENATION_MARK))
+        return 1;
     const auto category = UCharCategory(u_charType(c));
     if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR
         || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
