@@ -22,6 +22,8 @@ private slots:
     void exitStatus();
     void color_data();
     void color();
+    void jsonErrors_data();
+    void jsonErrors();
 
 private:
     struct Run
@@ -274,6 +276,58 @@ void tst_CompareCommand::color()
     const Run result = run(arguments, environment);
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out.contains("\x1b["), colored);
+}
+
+void tst_CompareCommand::jsonErrors_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("position"); // where every reading places its error
+
+    QTest::newRow("empty document") << QByteArray() << QStringLiteral("1:1");
+    // The readers agree: the column of the character they stopped at, counted from 1.
+    QTest::newRow("bad reference") << QByteArray("<R>&</R>") << QStringLiteral("1:5");
+    QTest::newRow("tag mismatch") << QByteArray("<?xml version=\"1.0\"?>\n<R></Q>")
+                                  << QStringLiteral("2:7");
+}
+
+// Each error object keeps all its keys, its place counted from 1.
+void tst_CompareCommand::jsonErrors()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, position);
+
+    const Run result = run({ QStringLiteral("--format=json"), QStringLiteral("-") }, {}, document);
+    QCOMPARE(result.status, 0);
+    const QJsonObject errors = QJsonDocument::fromJson(result.out)
+                                       .object()
+                                       .value(QLatin1String("files"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject()
+                                       .value(QLatin1String("errors"))
+                                       .toObject();
+    QVERIFY2(!errors.isEmpty(), result.out.constData());
+    const QStringList keys { QStringLiteral("afterIndex"), QStringLiteral("column"),
+                             QStringLiteral("kind"),       QStringLiteral("line"),
+                             QStringLiteral("message"),    QStringLiteral("text") };
+    for (auto error = errors.constBegin(); error != errors.constEnd(); ++error) {
+        const QJsonObject object = error.value().toObject();
+        QCOMPARE(object.keys(), keys);
+        QVERIFY2(!object.value(QLatin1String("message")).toString().isEmpty(),
+                 qPrintable(error.key()));
+        if (error.key() == QLatin1String("plain") || error.key() == QLatin1String("simple")) {
+            QCOMPARE(QStringLiteral("%1:%2")
+                             .arg(object.value(QLatin1String("line")).toInt())
+                             .arg(object.value(QLatin1String("column")).toInt()),
+                     position);
+        }
+        QVERIFY(object.value(QLatin1String("column")).toInt() >= 1);
+        QVERIFY(object.value(QLatin1String("text"))
+                        .toString()
+                        .contains(QStringLiteral("%1:%2")
+                                          .arg(object.value(QLatin1String("line")).toInt())
+                                          .arg(object.value(QLatin1String("column")).toInt())));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CompareCommand)
