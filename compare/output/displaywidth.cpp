@@ -16,6 +16,17 @@ bool isPrintableAscii(const QString &text)
     return true;
 }
 
+// Below the combining diacritical marks (U+0300) no character is wide or joins another, but
+// CR and LF, which are one cluster.
+bool isBelowCombining(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return false;
+    }
+    return true;
+}
+
 int clusterWidth(QStringView cluster)
 {
     int width = 0;
@@ -59,9 +70,13 @@ QVector<Grapheme> graphemes(const QString &text)
 {
     QVector<Grapheme> clusters;
     clusters.reserve(text.size());
-    if (isPrintableAscii(text)) {
-        for (int at = 0; at < text.size(); ++at)
-            clusters.append({ at, 1, 1 });
+    if (isBelowCombining(text)) {
+        for (int at = 0; at < text.size(); ++at) {
+            const bool crLf = text.at(at) == QLatin1Char('\r') && at + 1 < text.size()
+                    && text.at(at + 1) == QLatin1Char('\n');
+            clusters.append({ at, crLf ? 2 : 1, 1 });
+            at += crLf ? 1 : 0;
+        }
         return clusters;
     }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -49,20 +49,49 @@ QString escaped(QChar c)
     return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
 }
 
+int escapeWidth(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ? 2 : 6;
+}
+
+// Below the combining marks (U+0300) every character is a piece of its own, one column wide.
+bool isBelowCombining(const QString &value)
+{
+    for (QChar c : value) {
+        if (c.unicode() >= 0x300)
+            return false;
+    }
+    return true;
+}
+
 QVector<Piece> piecesOf(const QString &value)
 {
     QVector<Piece> pieces;
+    if (isBelowCombining(value)) {
+        pieces.resize(value.size());
+        for (int at = 0; at < value.size(); ++at) {
+            const QChar c = value.at(at);
+            const bool escape = needsEscape(c);
+            pieces[at] = { at, 1,
+                           escape                           ? escapeWidth(c)
+                                   : c == QLatin1Char('\\') ? 2
+                                                            : 1,
+                           escape };
+        }
+        return pieces;
+    }
     pieces.reserve(value.size());
     for (const Grapheme &cluster : graphemes(value)) {
         // Control characters are clusters of their own (CR LF one of two): each is escaped.
         if (needsEscape(value.at(cluster.start))) {
             for (int at = cluster.start; at < cluster.start + cluster.length; ++at)
-                pieces.append({ at, 1, int(escaped(value.at(at)).size()), true });
+                pieces.append({ at, 1, escapeWidth(value.at(at)), true });
             continue;
         }
-        const int backslashes =
-                int(QStringView(value).mid(cluster.start, cluster.length).count(QLatin1Char('\\')));
-        pieces.append({ cluster.start, cluster.length, cluster.width + backslashes, false });
+        int width = cluster.width;
+        for (int at = cluster.start; at < cluster.start + cluster.length; ++at)
+            width += value.at(at) == QLatin1Char('\\') ? 1 : 0;
+        pieces.append({ cluster.start, cluster.length, width, false });
     }
     return pieces;
 }
@@ -175,6 +204,12 @@ int displayedWidth(const QString &value)
 {
     if (isPlain(value))
         return int(value.size());
+    if (isBelowCombining(value)) {
+        int width = 0;
+        for (QChar c : value)
+            width += needsEscape(c) ? escapeWidth(c) : c == QLatin1Char('\\') ? 2 : 1;
+        return width;
+    }
     int width = 0;
     for (const Piece &piece : piecesOf(value))
         width += piece.width;
