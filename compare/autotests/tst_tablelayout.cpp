@@ -58,12 +58,11 @@ DocumentComparison comparisonOf(const Document &document)
         comparison.elements.append(element);
     }
     for (int reading = 0; reading < comparedReadingCount; ++reading) {
-        ReadingEnd &end = comparison.ends[size_t(reading)];
         const int stop = document.stopsAfter.at(reading);
-        end.lastElementIndex = stop >= 0 ? stop + 1 : -1;
+        comparison.lastElementIndices[size_t(reading)] = stop >= 0 ? stop + 1 : -1;
         if (stop >= -1) {
-            end.failed = true;
-            end.error = { QStringLiteral("broken"), 9, 9 };
+            comparison.ends[size_t(reading)] = ReadingEnd::failedWith(
+                    ReadingFailure::ParseError, QStringLiteral("broken"), 9, 9);
         }
     }
     return comparison;
@@ -73,7 +72,7 @@ DocumentComparison comparisonOf(const Document &document)
 QString describe(const ComparedRows &rows, int row)
 {
     QStringList cells;
-    for (ComparedReading reading : allComparedReadings) {
+    for (Reading reading : allComparedReadings) {
         const RowCell cell = rows.cell(row, reading);
         static const char *const kinds[] = { "blank", "agrees", "absent", "value", "error" };
         cells.append(QString::fromLatin1(kinds[cell.kind])

@@ -55,37 +55,38 @@ ComparedRows::ComparedRows(const DocumentComparison &comparison) : m_comparison(
             m_rows.append({ &element, &attribute });
     }
     bool endRowNeeded = false;
-    for (ComparedReading reading : allComparedReadings) {
+    for (Reading reading : allComparedReadings) {
         const ReadingEnd &end = comparison.end(reading);
         int row = 0;
-        while (row < m_rows.size() && m_rows.at(row).element->elementIndex <= end.lastElementIndex)
+        while (row < m_rows.size()
+               && m_rows.at(row).element->elementIndex <= comparison.lastElementIndex(reading))
             ++row;
-        m_errorRows[size_t(reading)] = end.failed ? row : -1;
+        m_errorRows[columnOf(reading)] = end.failed ? row : -1;
         endRowNeeded = endRowNeeded || (end.failed && row == m_rows.size());
     }
     if (endRowNeeded)
         m_rows.append(Row());
 }
 
-const ComparedValue *ComparedRows::shownValue(int row, ComparedReading reading) const
+const ComparedValue *ComparedRows::shownValue(int row, Reading reading) const
 {
-    const int errorRow = m_errorRows[size_t(reading)];
+    const int errorRow = m_errorRows[columnOf(reading)];
     const ComparedAttribute *attribute = m_rows.at(row).attribute;
     if ((errorRow >= 0 && row >= errorRow) || !attribute)
         return nullptr;
-    const ComparedValue &value = attribute->values[size_t(reading)];
+    const ComparedValue &value = attribute->values[columnOf(reading)];
     return value.state == ComparedValue::NotReported ? nullptr : &value;
 }
 
-RowCell ComparedRows::cell(int row, ComparedReading reading) const
+RowCell ComparedRows::cell(int row, Reading reading) const
 {
-    if (row == m_errorRows[size_t(reading)])
+    if (row == m_errorRows[columnOf(reading)])
         return { RowCell::Error, failureText(m_comparison.end(reading)) };
     const ComparedValue *value = shownValue(row, reading);
     if (!value)
         return {};
-    if (reading != ComparedReading::Preprocessed) {
-        const ComparedValue *left = shownValue(row, ComparedReading(int(reading) - 1));
+    if (reading != Reading::Preprocessed) {
+        const ComparedValue *left = shownValue(row, allComparedReadings[columnOf(reading) - 1]);
         if (left && left->state == value->state && left->value == value->value)
             return { RowCell::Agrees, agreeingMark() };
     }
@@ -100,11 +101,11 @@ RowCell ComparedRows::cell(int row, ComparedReading reading) const
 
 // Where the value differs from the nearest value shown to its left; for the first, or one
 // equal to that, from any other value of the row.
-int ComparedRows::focusOf(int row, ComparedReading reading) const
+int ComparedRows::focusOf(int row, Reading reading) const
 {
     const QString &value = shownValue(row, reading)->value;
-    for (int left = int(reading) - 1; left >= 0; --left) {
-        const ComparedValue *other = shownValue(row, ComparedReading(left));
+    for (int left = int(columnOf(reading)) - 1; left >= 0; --left) {
+        const ComparedValue *other = shownValue(row, allComparedReadings[size_t(left)]);
         if (other && other->state == ComparedValue::Present) {
             if (other->value != value)
                 return commonPrefix(value, other->value);
@@ -112,7 +113,7 @@ int ComparedRows::focusOf(int row, ComparedReading reading) const
         }
     }
     int focus = -1;
-    for (ComparedReading otherReading : allComparedReadings) {
+    for (Reading otherReading : allComparedReadings) {
         const ComparedValue *other = shownValue(row, otherReading);
         if (other && other->state == ComparedValue::Present && other->value != value) {
             const int prefix = commonPrefix(value, other->value);

@@ -33,7 +33,7 @@ public:
     // Null on the "(end)" row.
     const ComparedElement *element(int row) const { return m_rows.at(row).element; }
     const ComparedAttribute *attribute(int row) const { return m_rows.at(row).attribute; }
-    RowCell cell(int row, ComparedReading reading) const;
+    RowCell cell(int row, Reading reading) const;
     const DocumentComparison &comparison() const { return m_comparison; }
 
 private:
@@ -44,8 +44,8 @@ private:
     };
 
     // The value the reading shows on the row, or null where it shows none.
-    const ComparedValue *shownValue(int row, ComparedReading reading) const;
-    int focusOf(int row, ComparedReading reading) const;
+    const ComparedValue *shownValue(int row, Reading reading) const;
+    int focusOf(int row, Reading reading) const;
 
     const DocumentComparison &m_comparison;
     QVector<Row> m_rows;

@@ -50,7 +50,7 @@ void writeKey(const QStringList &marks, int width, QTextStream &out)
 
 void writeErrors(const DocumentComparison &comparison, int width, bool color, QTextStream &out)
 {
-    for (ComparedReading reading : allComparedReadings) {
+    for (Reading reading : allComparedReadings) {
         const ReadingEnd &end = comparison.end(reading);
         if (!end.failed)
             continue;

@@ -15,7 +15,7 @@ public:
     RecordsWriter(const ComparedRows &rows, const TableStyle &style, QTextStream &out)
         : m_rows(rows), m_style(style), m_out(out), m_width(qMax(style.width, minimumTableWidth))
     {
-        for (ComparedReading reading : allComparedReadings)
+        for (Reading reading : allComparedReadings)
             m_labelWidth = qMax(m_labelWidth, displayWidth(comparedReadingTitle(reading)));
         m_valueWidth = m_width - m_labelWidth - 2;
     }
@@ -50,7 +50,7 @@ private:
             writeToned(m_out, line, Tone::Header, m_style.color);
             m_out << '\n';
         }
-        for (ComparedReading reading : allComparedReadings) {
+        for (Reading reading : allComparedReadings) {
             const RowCell cell = m_rows.cell(row, reading);
             // The row after the last has only the errors of the readings that stopped there.
             if (!m_rows.element(row) && cell.kind != RowCell::Error)
@@ -59,7 +59,7 @@ private:
         }
     }
 
-    void writeReading(ComparedReading reading, const RowCell &cell)
+    void writeReading(Reading reading, const RowCell &cell)
     {
         const QString title = comparedReadingTitle(reading);
         writeToned(m_out, title, Tone::Header, m_style.color);

@@ -44,7 +44,7 @@ public:
                                     { elementTitle, Tone::Header } };
         if (m_style.showAttributes)
             titles.append({ attributeTitle, Tone::Header });
-        for (ComparedReading reading : allComparedReadings)
+        for (Reading reading : allComparedReadings)
             titles.append({ comparedReadingTitle(reading), Tone::Header });
         writeLine(titles, out);
         for (int row = 0; row < m_rows.count(); ++row)
@@ -74,7 +74,7 @@ private:
             if (m_style.showAttributes)
                 cells.append(TableCell());
         }
-        for (ComparedReading reading : allComparedReadings) {
+        for (Reading reading : allComparedReadings) {
             const RowCell cell = m_rows.cell(row, reading);
             switch (cell.kind) {
             case RowCell::NotReported:
@@ -116,7 +116,7 @@ private:
                             : column == 1 ? elementTitle
                             : column < nameColumns
                             ? attributeTitle
-                            : comparedReadingTitle(ComparedReading(column - nameColumns)));
+                            : comparedReadingTitle(allComparedReadings[size_t(column - nameColumns)]));
             // Titles are cut before the values are.
             demands[column] = { column < nameColumns ? title : 1, title };
         }
