@@ -43,7 +43,9 @@ struct CommandLineOptions
     QCommandLineOption element { QStringLiteral("element"),
                                  QStringLiteral("Compare elements of this name (repeatable; "
                                                 "default VALID_ELEMENT and INVALID_ELEMENT). "
-                                                "The stream readings compare local names, the "
+                                                "A NAME with a prefix (xsl:template) is the "
+                                                "qualified name in every reading; one without: "
+                                                "the stream readings compare local names, the "
                                                 "simple reader and the DOM qualified names."),
                                  QStringLiteral("NAME") };
     QCommandLineOption attribute { QStringLiteral("attribute"),

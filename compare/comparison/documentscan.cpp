@@ -1,24 +1,117 @@
 #include "documentscan.h"
 
+#include "codeunits.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 // Every byte that may open an element or an entity reference, in any encoding Qt reads
 // that keeps ASCII's bytes (UTF-16 included).
-qint64 countMarkupBytes(const QString &filePath)
+qint64 countMarkupBytes(QFile &file)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return 0;
     qint64 count = 0;
     QByteArray chunk;
     while (!(chunk = file.read(1 << 20)).isEmpty())
         count += chunk.count('<') + chunk.count('&');
     return count;
+}
+
+// The pass's reader and what it counts as it goes.
+class ScanPass
+{
+public:
+    ScanPass(QIODevice &device, const ReadingSelection &selection, DocumentScan &scan)
+        : m_xml(&device), m_selection(selection), m_scan(scan)
+    {
+    }
+
+    // Reads up to the first start tag, and returns the encoding the declaration names, if any.
+    QString readProlog()
+    {
+        QString declaredEncoding;
+        while (!m_xml.atEnd() && !m_xml.hasError()) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartDocument)
+                declaredEncoding = m_xml.documentEncoding().toString();
+            else if (token == QXmlStreamReader::DTD)
+                m_entities += m_xml.entityDeclarations().size();
+            else if (token == QXmlStreamReader::StartElement)
+                break;
+        }
+        return declaredEncoding;
+    }
+
+    // Reads on from the first start tag to the end; place(xml) gives where the start tag just
+    // read begins.
+    template<typename Place>
+    void readElements(Place &&place)
+    {
+        for (; !m_xml.atEnd() && !m_xml.hasError(); m_xml.readNext()) {
+            switch (m_xml.tokenType()) {
+            case QXmlStreamReader::StartElement: {
+                ++m_elementIndex;
+                m_maximumDepth = qMax(m_maximumDepth, ++m_depth);
+                if (m_selection.selectsElementByEitherName(m_xml.name(), m_xml.qualifiedName())) {
+                    StartTagPosition position = place(m_xml);
+                    position.elementIndex = m_elementIndex;
+                    m_scan.startTags.append(position);
+                }
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void finish(QFile &file)
+    {
+        m_scan.complete = !m_xml.hasError();
+        m_scan.depthBound = m_maximumDepth + m_entities;
+        if (!m_scan.complete)
+            m_scan.depthBound += countMarkupBytes(file);
+    }
+
+private:
+    QXmlStreamReader m_xml;
+    const ReadingSelection &m_selection;
+    DocumentScan &m_scan;
+    qint64 m_depth = 0;
+    qint64 m_maximumDepth = 0;
+    qint64 m_entities = 0;
+    qint64 m_elementIndex = -1;
+};
+
+// Where the start tag that the reader has just read begins in the file's code units: its
+// "<", found back from where the reader stands, at the tag's end. An element of an entity's
+// replacement text is placed at the reference, where the reader stands after its ";".
+template<typename Units, typename Offsets>
+StartTagPosition placeInUnits(const QXmlStreamReader &xml, const Units &units, Offsets &offsets,
+                              LineCursor<Units> &lines)
+{
+    const qint64 end = offsets.unitAt(xml.characterOffset());
+    if (end < 1 || end > units.size)
+        return {};
+    const uint last = units.at(end - 1);
+    const uint opening = last == '>' ? '<' : last == ';' ? '&' : 0;
+    qint64 begin = end - 1;
+    while (opening && begin > 0 && units.at(begin) != opening)
+        --begin;
+    if (!opening || units.at(begin) != opening)
+        return {};
+    const qint64 column = lines.columnAt(begin);
+    return { 0, lines.lineNumber, column };
 }
 
 } // namespace
@@ -37,46 +130,36 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return scan;
-    // Without QIODevice::Text, so that lines end where the file's do, lone CRs included.
-    QXmlStreamReader xml(&file);
-    qint64 depth = 0;
-    qint64 maximumDepth = 0;
-    qint64 entities = 0;
-    qint64 elementIndex = -1;
-    // Where the token before ended. Text ends where its reader has taken the "<" of the tag
-    // after it; other markup ends at its last character. The root element, after the prolog,
-    // may follow unreported white space: it is placed where its start tag ends.
-    qint64 line = 0;
-    qint64 column = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++elementIndex;
-            if (depth == 0) {
-                line = xml.lineNumber();
-                column = xml.columnNumber();
-            }
-            maximumDepth = qMax(maximumDepth, ++depth);
-            if (selection.selectsElementByEitherName(xml.name(), xml.qualifiedName()))
-                scan.startTags.append({ elementIndex, line, column + 1 });
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::DTD:
-            entities += xml.entityDeclarations().size();
-            break;
-        default:
-            break;
-        }
-        line = xml.lineNumber();
-        column = xml.columnNumber();
-        if (xml.isCharacters() && !xml.isCDATA() && column > 0)
-            --column;
+    // The file's bytes, mapped rather than read, so that the start tags can be found in them.
+    const qint64 size = file.size();
+    uchar *mapped = size > 0 && size <= std::numeric_limits<int>::max() ? file.map(0, size)
+                                                                        : nullptr;
+    if (!mapped) {
+        // Without its bytes (a file too large for one array), the start tags are not placed.
+        ScanPass pass(file, selection, scan);
+        pass.readProlog();
+        pass.readElements([](const QXmlStreamReader &) { return StartTagPosition(); });
+        pass.finish(file);
+        return scan;
     }
-    scan.complete = !xml.hasError();
-    scan.depthBound = maximumDepth + entities;
-    if (!scan.complete)
-        scan.depthBound += countMarkupBytes(filePath);
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
+                                                     int(size));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ScanPass pass(buffer, selection, scan);
+    const DocumentEncoding encoding =
+            DocumentEncoding::forDocument(bytes, pass.readProlog());
+    if (encoding.isValid()) {
+        withCodeUnits(bytes, encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
+            LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
+            pass.readElements([&](const QXmlStreamReader &xml) {
+                return placeInUnits(xml, units, offsets, lines);
+            });
+        });
+    } else {
+        pass.readElements([](const QXmlStreamReader &) { return StartTagPosition(); });
+    }
+    pass.finish(file);
     return scan;
 }
