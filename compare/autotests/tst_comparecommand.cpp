@@ -24,6 +24,8 @@ private slots:
     void color();
     void jsonErrors_data();
     void jsonErrors();
+    void positions_data();
+    void positions();
 
 private:
     struct Run
@@ -52,6 +54,17 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The text in UTF-16, little-endian, after a byte order mark.
+QByteArray utf16Document(const QString &text)
+{
+    QByteArray bytes("\xff\xfe");
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -327,6 +340,89 @@ void tst_CompareCommand::jsonErrors()
                         .contains(QStringLiteral("%1:%2")
                                           .arg(object.value(QLatin1String("line")).toInt())
                                           .arg(object.value(QLatin1String("column")).toInt())));
+    }
+}
+
+void tst_CompareCommand::positions_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // "NAME LINE:COLUMN READINGS" per element
+
+    const QStringList none;
+    QTest::newRow("root after the prolog")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- c -->\n\n   <VALID_ELEMENT TEXT=\"x\">\n"
+                          "  <VALID_ELEMENT TEXT=\"y\"/></VALID_ELEMENT>")
+            << none << QStringList { "VALID_ELEMENT 4:4 5", "VALID_ELEMENT 5:3 5" };
+    QTest::newRow("after an entity of several lines") << QByteArray(
+            "<!DOCTYPE r [<!ENTITY e \"a\nb\nc\">]>\n<r>&e;<VALID_ELEMENT TEXT=\"1\"/>"
+            "</r>") << none << QStringList { "VALID_ELEMENT 4:7 5" };
+    // An element of an entity's text stands where the reference does.
+    QTest::newRow("element from an entity")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='in'/>\">]>\n<r>\n"
+                          "  x &e; <VALID_ELEMENT TEXT=\"after\"/></r>")
+            << none << QStringList { "VALID_ELEMENT 3:5 5", "VALID_ELEMENT 3:9 5" };
+    QTest::newRow("columns in characters, UTF-16")
+            << utf16Document(QString::fromUtf8("<r>\n\xe6\x97\xa5\xe6\x9c\xac "
+                                               "<VALID_ELEMENT TEXT=\"v\"/></r>"))
+            << none << QStringList { "VALID_ELEMENT 2:4 4" };
+    // A prefixed NAME takes the qualified name in every reading.
+    const QByteArray stylesheet("<xsl:stylesheet xmlns:xsl=\"urn:x\">\n"
+                                "<xsl:strip-space elements=\"a\"/>\n<strip-space elements=\"b\"/>\n"
+                                "</xsl:stylesheet>\n");
+    const QStringList attribute { QStringLiteral("--attribute"), QStringLiteral("elements") };
+    QTest::newRow("prefixed name")
+            << stylesheet
+            << QStringList { QStringLiteral("--element"), QStringLiteral("xsl:strip-space") }
+                    + attribute
+            << QStringList { "xsl:strip-space 2:1 5" };
+    QTest::newRow("local name") << stylesheet
+                                << QStringList { QStringLiteral("--element"),
+                                                 QStringLiteral("strip-space") }
+                    + attribute << QStringList { "strip-space 2:1 3", "strip-space 3:1 5" };
+}
+
+// Where each element's start tag begins, as the JSON and the table give it, and how many
+// readings report it.
+void tst_CompareCommand::positions()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+
+    const Run result =
+            run(arguments + QStringList { QStringLiteral("--format=json"), QStringLiteral("-") },
+                {}, document);
+    QCOMPARE(result.status, 0);
+    const QJsonArray elements = QJsonDocument::fromJson(result.out)
+                                        .object()
+                                        .value(QLatin1String("files"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("elements"))
+                                        .toArray();
+    QStringList found;
+    for (const QJsonValue &element : elements) {
+        const QJsonObject object = element.toObject();
+        found.append(QStringLiteral("%1 %2:%3 %4")
+                             .arg(object.value(QLatin1String("name")).toString())
+                             .arg(object.value(QLatin1String("line")).toInt())
+                             .arg(object.value(QLatin1String("column")).toInt())
+                             .arg(object.value(QLatin1String("attributes"))
+                                          .toArray()
+                                          .at(0)
+                                          .toObject()
+                                          .value(QLatin1String("values"))
+                                          .toObject()
+                                          .size()));
+    }
+    QCOMPARE(found, expected);
+    const Run table = run(QStringList { QStringLiteral("-") } + arguments,
+                          { QStringLiteral("COLUMNS=100") }, document);
+    for (const QString &element : expected) {
+        const QString position = element.section(QLatin1Char(' '), 1, 1);
+        QVERIFY2(table.out.contains("\n" + position.toUtf8() + ' '), table.out.constData());
     }
 }
 

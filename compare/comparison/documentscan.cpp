@@ -132,8 +132,8 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
         return scan;
     // The file's bytes, mapped rather than read, so that the start tags can be found in them.
     const qint64 size = file.size();
-    uchar *mapped = size > 0 && size <= std::numeric_limits<int>::max() ? file.map(0, size)
-                                                                        : nullptr;
+    uchar *mapped =
+            size > 0 && size <= std::numeric_limits<int>::max() ? file.map(0, size) : nullptr;
     if (!mapped) {
         // Without its bytes (a file too large for one array), the start tags are not placed.
         ScanPass pass(file, selection, scan);
@@ -142,14 +142,13 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
         pass.finish(file);
         return scan;
     }
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
-                                                     int(size));
+    const QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     ScanPass pass(buffer, selection, scan);
-    const DocumentEncoding encoding =
-            DocumentEncoding::forDocument(bytes, pass.readProlog());
+    const DocumentEncoding encoding = DocumentEncoding::forDocument(bytes, pass.readProlog());
     if (encoding.isValid()) {
         withCodeUnits(bytes, encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
             LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
