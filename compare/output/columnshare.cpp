@@ -26,15 +26,18 @@ void fillUpTo(QVector<int> &widths, const QVector<int> &limits, int &left)
 QVector<int> shareColumns(const QVector<ColumnDemand> &demands, int available)
 {
     QVector<int> needed;
+    QVector<int> titled;
     QVector<int> natural;
     for (const ColumnDemand &demand : demands) {
         needed.append(qMax(1, demand.needed));
         natural.append(qMax(needed.last(), demand.natural));
+        titled.append(qBound(needed.last(), demand.title, natural.last()));
     }
     const int allNeeded = std::accumulate(needed.cbegin(), needed.cend(), 0);
     if (allNeeded <= available) {
         int left = available - allNeeded;
         QVector<int> widths = needed;
+        fillUpTo(widths, titled, left);
         fillUpTo(widths, natural, left);
         return widths;
     }

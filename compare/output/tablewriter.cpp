@@ -116,9 +116,10 @@ private:
                             : column == 1 ? elementTitle
                             : column < nameColumns
                             ? attributeTitle
-                            : comparedReadingTitle(allComparedReadings[size_t(column - nameColumns)]));
+                            : comparedReadingTitle(
+                                    allComparedReadings[size_t(column - nameColumns)]));
             // Titles are cut before the values are.
-            demands[column] = { column < nameColumns ? title : 1, title };
+            demands[column] = { column < nameColumns ? title : 1, title, title };
         }
         for (int row = 0; row < m_rows.count(); ++row) {
             const QVector<TableCell> line = cells(row);
