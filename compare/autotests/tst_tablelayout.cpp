@@ -18,6 +18,7 @@ private slots:
     void linesFit();
     void showsDifferences_data();
     void showsDifferences();
+    void controlCharacters();
 };
 
 namespace {
@@ -249,6 +250,27 @@ void tst_TableLayout::showsDifferences()
              qPrintable(table));
     for (const QString &text : shown)
         QVERIFY2(lines.at(2).contains(text), qPrintable(text + QLatin1Char('\n') + table));
+}
+
+// A file's name and a reader's message reach the terminal with their control characters
+// escaped, in either layout.
+void tst_TableLayout::controlCharacters()
+{
+    Document document;
+    document.rows = { { present(QStringLiteral("a\x1b[2Jb")), present(QStringLiteral("a")),
+                        present(QStringLiteral("a")), present(QStringLiteral("a")), notReported } };
+    document.stopsAfter = { -2, -2, -2, -2, -1 };
+    DocumentComparison comparison = comparisonOf(document);
+    comparison.displayName = QStringLiteral("odd\x1b]0;title\x07\nname.xml");
+    comparison.ends[size_t(Reading::Dom)].message = QStringLiteral("got '\r' and '\x1b'");
+    for (TableLayout layout : { TableLayout::Table, TableLayout::Records }) {
+        const QString text = tableOf(comparison, 80, layout);
+        QVERIFY2(!text.contains(QChar(0x1b)) && !text.contains(QChar(0x07))
+                         && !text.contains(QLatin1Char('\r')),
+                 qPrintable(text));
+        QVERIFY2(text.startsWith(QLatin1String("odd\\u001b]0;title\\u0007\\nname.xml\n")),
+                 qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TableLayout)

@@ -101,6 +101,40 @@ RowCell ComparedRows::cell(int row, Reading reading) const
 
 // Where the value differs from the nearest value shown to its left; for the first, or one
 // equal to that, from any other value of the row.
+namespace {
+
+// The name of the row's element (attribute false) or attribute, empty on the "(end)" row.
+QString nameOn(const ComparedRows &rows, int row, bool attribute)
+{
+    if (row < 0 || row >= rows.count() || !rows.element(row))
+        return QString();
+    return attribute ? rows.attribute(row)->name : rows.element(row)->name;
+}
+
+int nameFocus(const ComparedRows &rows, int row, bool attribute)
+{
+    const QString name = nameOn(rows, row, attribute);
+    int focus = 0;
+    for (int neighbour : { row - 1, row + 1 }) {
+        const QString other = nameOn(rows, neighbour, attribute);
+        if (!other.isEmpty() && other != name)
+            focus = qMax(focus, commonPrefix(name, other));
+    }
+    return focus;
+}
+
+} // namespace
+
+int ComparedRows::elementNameFocus(int row) const
+{
+    return nameFocus(*this, row, false);
+}
+
+int ComparedRows::attributeNameFocus(int row) const
+{
+    return nameFocus(*this, row, true);
+}
+
 int ComparedRows::focusOf(int row, Reading reading) const
 {
     const QString &value = shownValue(row, reading)->value;

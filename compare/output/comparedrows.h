@@ -34,6 +34,10 @@ public:
     const ComparedElement *element(int row) const { return m_rows.at(row).element; }
     const ComparedAttribute *attribute(int row) const { return m_rows.at(row).attribute; }
     RowCell cell(int row, Reading reading) const;
+    // Where the row's element or attribute name first differs from a different one on the row
+    // before or after it: the part to keep where the name must be cut.
+    int elementNameFocus(int row) const;
+    int attributeNameFocus(int row) const;
     const DocumentComparison &comparison() const { return m_comparison; }
 
 private:

@@ -2,19 +2,29 @@
 
 #include "displaywidth.h"
 #include "textlines.h"
+#include "valuedisplay.h"
 
 #include <QTextStream>
+
+#include <limits>
 
 namespace {
 
 // Continued lines of an error stand out by their indent.
 constexpr int errorIndent = 2;
 
+// A file's name or a reader's message, which may hold any character, with its control
+// characters escaped as in the values: none of them reaches the terminal as it is.
+QString shownText(const QString &text)
+{
+    return displayValue(text, std::numeric_limits<int>::max()).text;
+}
+
 } // namespace
 
 void writeFileName(const DocumentComparison &comparison, int width, bool color, QTextStream &out)
 {
-    for (const QString &line : wrappedText(comparison.displayName, width)) {
+    for (const QString &line : wrappedText(shownText(comparison.displayName), width)) {
         writeToned(out, line, Tone::Header, color);
         out << '\n';
     }
@@ -55,7 +65,8 @@ void writeErrors(const DocumentComparison &comparison, int width, bool color, QT
         if (!end.failed)
             continue;
         const QString title = comparedReadingTitle(reading) + QStringLiteral(": ");
-        const QStringList lines = wrappedText(title + failureText(end), width, errorIndent);
+        const QStringList lines =
+                wrappedText(title + shownText(failureText(end)), width, errorIndent);
         for (int i = 0; i < lines.size(); ++i) {
             if (i == 0 && color && lines.at(0).startsWith(title)) {
                 out << title;

@@ -7,6 +7,8 @@
 
 #include <QTextStream>
 
+#include <limits>
+
 namespace {
 
 class RecordsWriter
@@ -78,7 +80,9 @@ private:
             lines = wrappedValue(cell.text, m_valueWidth);
             break;
         case RowCell::Error:
-            lines = wrappedText(errorMark() + cell.text, m_valueWidth);
+            lines = wrappedText(
+                    displayValue(errorMark() + cell.text, std::numeric_limits<int>::max()).text,
+                    m_valueWidth);
             tone = Tone::Error;
             break;
         }

@@ -16,13 +16,14 @@ const QString positionTitle = QStringLiteral("Line:Col");
 const QString elementTitle = QStringLiteral("Element");
 const QString attributeTitle = QStringLiteral("Attribute");
 // An error's cell needs no more than its start: the whole error follows the key.
-constexpr int errorCellNeed = 8;
+constexpr int errorCellNeed = 2;
 
 struct TableCell
 {
     QString text;
     Tone tone = Tone::Plain;
-    int focus = -1; // where a value differs; -1 for anything else
+    int focus = 0; // where the text differs from its neighbours: the part kept where it is cut
+    bool value = false; // a reading's value, which need show no more than its focus
 };
 
 class TableWriter
@@ -65,9 +66,10 @@ private:
         QVector<TableCell> cells;
         if (const ComparedElement *element = m_rows.element(row)) {
             cells.append({ positionText(*element) });
-            cells.append({ element->name });
+            cells.append({ element->name, Tone::Plain, m_rows.elementNameFocus(row) });
             if (m_style.showAttributes)
-                cells.append({ m_rows.attribute(row)->name });
+                cells.append({ m_rows.attribute(row)->name, Tone::Plain,
+                               m_rows.attributeNameFocus(row) });
         } else {
             cells.append(TableCell());
             cells.append({ endLabel(), Tone::Dim });
@@ -85,7 +87,7 @@ private:
                 cells.append({ cell.text, Tone::Dim });
                 break;
             case RowCell::Value:
-                cells.append({ cell.text, Tone::Plain, cell.focus });
+                cells.append({ cell.text, Tone::Plain, cell.focus, true });
                 break;
             case RowCell::Error:
                 cells.append({ errorMark() + cell.text, Tone::Error });
@@ -98,7 +100,7 @@ private:
     static ColumnDemand demandOf(const TableCell &cell)
     {
         const int natural = displayedWidth(cell.text);
-        if (cell.focus >= 0)
+        if (cell.value)
             return { qMin(natural, focusedWidth(cell.text, cell.focus)), natural };
         if (cell.tone == Tone::Error)
             return { qMin(natural, errorCellNeed), natural };
@@ -138,7 +140,7 @@ private:
             const QVector<TableCell> line = cells(row);
             for (int column = nameColumns; m_fits && column < columnCount; ++column) {
                 const TableCell &cell = line.at(column);
-                if (cell.focus >= 0)
+                if (cell.value)
                     m_fits = displayValue(cell.text, m_widths.at(column), cell.focus).showsFocus;
             }
         }
@@ -178,7 +180,7 @@ private:
         for (int column = 0; column < cells.size(); ++column) {
             const int width = m_widths.at(column);
             const TableCell &cell = cells.at(column);
-            const DisplayedValue shown = displayValue(cell.text, width, qMax(0, cell.focus));
+            const DisplayedValue shown = displayValue(cell.text, width, cell.focus);
             if (!shown.text.isEmpty()) {
                 out << pending;
                 pending.clear();
