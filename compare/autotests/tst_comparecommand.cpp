@@ -3,6 +3,9 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -26,6 +29,7 @@ private slots:
     void jsonErrors();
     void positions_data();
     void positions();
+    void domOnlyAttributesInStableOrder();
 
 private:
     struct Run
@@ -423,6 +427,35 @@ void tst_CompareCommand::positions()
     for (const QString &element : expected) {
         const QString position = element.section(QLatin1Char(' '), 1, 1);
         QVERIFY2(table.out.contains("\n" + position.toUtf8() + ' '), table.out.constData());
+    }
+}
+
+void tst_CompareCommand::domOnlyAttributesInStableOrder()
+{
+    // Only the DOM reports namespace declarations, and it keeps them in a hash: whatever its
+    // seed, they come by name, after the attributes the readings report.
+    const QString path = m_dir.filePath(QStringLiteral("namespaces.xml"));
+    QVERIFY(writeFile(path,
+                      "<r xmlns:c=\"urn:c\" xmlns:a=\"urn:a\" b=\"1\" xmlns:d=\"urn:d\" "
+                      "xmlns:b=\"urn:b\" xmlns=\"urn:r\"/>"));
+    const QStringList arguments { QStringLiteral("--all"), QStringLiteral("--format"),
+                                  QStringLiteral("json"), path };
+    QStringList names;
+    for (const char *seed : { "QT_HASH_SEED=1", "QT_HASH_SEED=2", "QT_HASH_SEED=3" }) {
+        const Run result = run(arguments, { QString::fromLatin1(seed) });
+        QCOMPARE(result.status, 0);
+        const QJsonArray attributes = QJsonDocument::fromJson(result.out)
+                                              .object()
+                                              .value(QStringLiteral("files"))[0]
+                                              .toObject()
+                                              .value(QStringLiteral("elements"))[0]
+                                              .toObject()
+                                              .value(QStringLiteral("attributes"))
+                                              .toArray();
+        names.clear();
+        for (const QJsonValue &attribute : attributes)
+            names.append(attribute.toObject().value(QStringLiteral("name")).toString());
+        QCOMPARE(names, QStringList({ "b", "xmlns", "xmlns:a", "xmlns:b", "xmlns:c", "xmlns:d" }));
     }
 }
 

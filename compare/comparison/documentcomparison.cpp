@@ -14,8 +14,17 @@
 
 namespace {
 
-// Attributes the DOM alone reports follow those the readings report, in the DOM's order.
+// Attributes the DOM alone reports (namespace declarations, mostly) follow those the readings
+// report, by name: the DOM keeps an element's attributes in a hash, whose order changes from
+// run to run.
 constexpr int domOnlyOrder = 1 << 30;
+
+bool inReportedOrder(const ComparedAttribute &a, const ComparedAttribute &b)
+{
+    if (a.order >= domOnlyOrder && b.order >= domOnlyOrder)
+        return a.name < b.name;
+    return a.order < b.order;
+}
 
 // Gathers what the readings yield, the DOM's as the fifth, element by element.
 class ComparisonCollector : public ReadingSink
@@ -52,9 +61,7 @@ public:
         for (ComparedElement &element : m_elements) {
             if (element.attributes.size() > 1) {
                 std::stable_sort(element.attributes.begin(), element.attributes.end(),
-                                 [](const ComparedAttribute &a, const ComparedAttribute &b) {
-                                     return a.order < b.order;
-                                 });
+                                 inReportedOrder);
             }
         }
         comparison.elements = std::move(m_elements);
