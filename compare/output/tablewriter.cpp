@@ -41,13 +41,10 @@ public:
     void write(QTextStream &out) const
     {
         writeFileName(m_rows.comparison(), m_width, m_style.color, out);
-        QVector<TableCell> titles { { positionTitle, Tone::Header },
-                                    { elementTitle, Tone::Header } };
-        if (m_style.showAttributes)
-            titles.append({ attributeTitle, Tone::Header });
-        for (Reading reading : allComparedReadings)
-            titles.append({ comparedReadingTitle(reading), Tone::Header });
-        writeLine(titles, out);
+        QVector<TableCell> header;
+        for (const QString &title : columnTitles())
+            header.append({ title, Tone::Header });
+        writeLine(header, out);
         for (int row = 0; row < m_rows.count(); ++row)
             writeLine(cells(row), out);
         writeKey(escapeMarks()
@@ -112,14 +109,9 @@ private:
         const int nameColumns = m_style.showAttributes ? 3 : 2;
         const int columnCount = nameColumns + comparedReadingCount;
         QVector<ColumnDemand> demands(columnCount, ColumnDemand());
+        const QStringList titles = columnTitles();
         for (int column = 0; column < columnCount; ++column) {
-            const int title = displayWidth(
-                    column == 0           ? positionTitle
-                            : column == 1 ? elementTitle
-                            : column < nameColumns
-                            ? attributeTitle
-                            : comparedReadingTitle(
-                                    allComparedReadings[size_t(column - nameColumns)]));
+            const int title = displayWidth(titles.at(column));
             // Titles are cut before the values are.
             demands[column] = { column < nameColumns ? title : 1, title, title };
         }
@@ -133,17 +125,36 @@ private:
             }
         }
         share(demands, nameColumns);
-        m_fits = true;
-        for (int column = 0; column < columnCount; ++column)
-            m_fits = m_fits && m_widths.at(column) >= demands.at(column).needed;
-        for (int row = 0; m_fits && row < m_rows.count(); ++row) {
+        m_fits = rowsFit(demands);
+    }
+
+    // Every column has what it needs, and every value shows where it differs.
+    bool rowsFit(const QVector<ColumnDemand> &demands) const
+    {
+        for (int column = 0; column < demands.size(); ++column) {
+            if (m_widths.at(column) < demands.at(column).needed)
+                return false;
+        }
+        for (int row = 0; row < m_rows.count(); ++row) {
             const QVector<TableCell> line = cells(row);
-            for (int column = nameColumns; m_fits && column < columnCount; ++column) {
+            for (int column = 0; column < line.size(); ++column) {
                 const TableCell &cell = line.at(column);
-                if (cell.value)
-                    m_fits = displayValue(cell.text, m_widths.at(column), cell.focus).showsFocus;
+                if (cell.value
+                    && !displayValue(cell.text, m_widths.at(column), cell.focus).showsFocus)
+                    return false;
             }
         }
+        return true;
+    }
+
+    QStringList columnTitles() const
+    {
+        QStringList titles { positionTitle, elementTitle };
+        if (m_style.showAttributes)
+            titles.append(attributeTitle);
+        for (Reading reading : allComparedReadings)
+            titles.append(comparedReadingTitle(reading));
+        return titles;
     }
 
     // The position first, whole; the names next, each up to a quarter of the width; the
