@@ -228,6 +228,20 @@ void tst_CompareCommand::exitStatus_data()
             << QByteArray() << 2
             << prefix + QStringLiteral("unknown format 'xml' (table or json)") + tryHelp
             << QString();
+    QTest::newRow("unknown layout")
+            << QStringList { QStringLiteral("--layout=wide"), QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix + QStringLiteral("unknown layout 'wide' (table, records or auto)") + tryHelp
+            << QString();
+    QTest::newRow("--layout with JSON")
+            << QStringList { QStringLiteral("--layout=records"), QStringLiteral("--format=json"),
+                             QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix + QStringLiteral("--layout applies to the table only") + tryHelp << QString();
+    QTest::newRow("records") << QStringList { QStringLiteral("--layout=records"),
+                                              QStringLiteral("good.xml") }
+                             << QByteArray() << 0 << QString()
+                             << QStringLiteral("good.xml\n-[ 1:4  VALID_ELEMENT  TEXT ]\n");
     QTest::newRow("no file") << QStringList() << QByteArray() << 2
                              << prefix + QStringLiteral("no file given") + tryHelp << QString();
     QTest::newRow("--fix of two files")
