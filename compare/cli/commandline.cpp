@@ -31,9 +31,11 @@ QString applicationDescription()
                    "\n"
                    "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 "
                    "--check\n"
-                   "found something, --fix fixed something; 2 a usage error or a file that "
+                   "found something, --fix fixed something; 2 a usage error, a file that "
                    "cannot be\n"
-                   "read (the other files are still compared).")
+                   "read or replaced, or output that cannot be written (the other files are "
+                   "still\n"
+                   "compared).")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -74,7 +76,10 @@ struct CommandLineOptions
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
-                                 QStringLiteral("With --fix: replace each file.") };
+                                 QStringLiteral("With --fix: replace each file atomically, "
+                                                "keeping its owner, group, mode, ACL and "
+                                                "extended attributes. Refuses anything but a "
+                                                "regular file with one link.") };
     QCommandLineOption color { QStringLiteral("color"),
                                QStringLiteral("auto (default: on a terminal), always or never; "
                                               "never with NO_COLOR set."),
