@@ -2,12 +2,12 @@
 
 #include "codeunits.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -114,6 +114,67 @@ StartTagPosition placeInUnits(const QXmlStreamReader &xml, const Units &units, O
     return { 0, lines.lineNumber, column };
 }
 
+// Calls work(units, offsets, firstUnit) as withCodeUnits() does, on the mapped bytes of a file
+// of any size; false where the encoding needs the text decoded whole and the file is too large
+// for one array.
+template<typename Work>
+bool withMappedUnits(const uchar *data, qint64 size, const DocumentEncoding &encoding, Work &&work)
+{
+    const int mark = encoding.byteOrderMarkLength();
+    switch (encoding.units()) {
+    case DocumentEncoding::Units::Utf8:
+        work(Utf8Units { data, size }, Utf8Offsets { data, size, mark }, qint64(mark));
+        return true;
+    case DocumentEncoding::Units::SingleByte:
+        work(SingleByteUnits { data, size, &encoding }, FixedOffsets { 0 }, qint64(0));
+        return true;
+    case DocumentEncoding::Units::Utf16LittleEndian:
+        work(Utf16Units<false> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
+        return true;
+    case DocumentEncoding::Units::Utf16BigEndian:
+        work(Utf16Units<true> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
+        return true;
+    case DocumentEncoding::Units::Decoded:
+        if (size > std::numeric_limits<int>::max())
+            return false;
+        withCodeUnits(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)),
+                      encoding, work);
+        return true;
+    }
+    return false;
+}
+
+StartTagPosition unplaced(const QXmlStreamReader &)
+{
+    return {};
+}
+
+// The pass that places the start tags in the file's mapped bytes. An encoding that cannot be
+// loaded, or a text too large to decode whole, leaves them unplaced.
+void scanMapped(QFile &file, const uchar *data, qint64 size, const ReadingSelection &selection,
+                DocumentScan &scan)
+{
+    ScanPass pass(file, selection, scan);
+    const QString declared = pass.readProlog();
+    // The encoding is told by the declaration, or else by the first four bytes.
+    const DocumentEncoding encoding = DocumentEncoding::forDocument(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data),
+                                    int(qMin<qint64>(size, 4))),
+            declared);
+    const bool placed =
+            encoding.isValid()
+            && withMappedUnits(
+                    data, size, encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
+                        LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
+                        pass.readElements([&](const QXmlStreamReader &xml) {
+                            return placeInUnits(xml, units, offsets, lines);
+                        });
+                    });
+    if (!placed)
+        pass.readElements(unplaced);
+    pass.finish(file);
+}
+
 } // namespace
 
 const StartTagPosition *DocumentScan::startTag(qint64 elementIndex) const
@@ -130,35 +191,23 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return scan;
-    // The file's bytes, mapped rather than read, so that the start tags can be found in them.
+    // The reader reads the file; its start tags are found in the same bytes, mapped.
     const qint64 size = file.size();
-    uchar *mapped =
-            size > 0 && size <= std::numeric_limits<int>::max() ? file.map(0, size) : nullptr;
-    if (!mapped) {
-        // Without its bytes (a file too large for one array), the start tags are not placed.
-        ScanPass pass(file, selection, scan);
-        pass.readProlog();
-        pass.readElements([](const QXmlStreamReader &) { return StartTagPosition(); });
-        pass.finish(file);
-        return scan;
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (mapped) {
+        try {
+            scanMapped(file, mapped, size, selection, scan);
+            return scan;
+        } catch (const std::bad_alloc &) {
+            // A text decoded whole that does not fit: the start tags are left unplaced.
+            scan = DocumentScan();
+            if (!file.seek(0))
+                return scan;
+        }
     }
-    const QByteArray bytes =
-            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ScanPass pass(buffer, selection, scan);
-    const DocumentEncoding encoding = DocumentEncoding::forDocument(bytes, pass.readProlog());
-    if (encoding.isValid()) {
-        withCodeUnits(bytes, encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
-            LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
-            pass.readElements([&](const QXmlStreamReader &xml) {
-                return placeInUnits(xml, units, offsets, lines);
-            });
-        });
-    } else {
-        pass.readElements([](const QXmlStreamReader &) { return StartTagPosition(); });
-    }
+    ScanPass pass(file, selection, scan);
+    pass.readProlog();
+    pass.readElements(unplaced);
     pass.finish(file);
     return scan;
 }
