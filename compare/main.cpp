@@ -3,6 +3,7 @@
 #include "inputfile.h"
 #include "jsonwriter.h"
 #include "lintcommand.h"
+#include "standardstreams.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,8 @@
 #include <memory>
 
 // xmllinebreaks-compare: the readings of each FILE side by side, as a table or as JSON; or,
-// with --check and --fix, the literal line breaks in its attribute values.
+// with --check and --fix, the literal line breaks in its attribute values; or, with --lsp, all
+// of that for an editor, as a language server.
 
 namespace {
 
@@ -57,6 +59,8 @@ int main(int argc, char *argv[])
         return usageStatus;
     }
     const CommandOptions &options = parsed.options;
+    if (options.mode == CommandMode::LanguageServer)
+        return runLanguageServer(options.selection);
 
     QFile standardOutput;
     standardOutput.open(stdout, QIODevice::WriteOnly);
@@ -95,6 +99,8 @@ int main(int argc, char *argv[])
                     status,
                     statusOf(fixLiteralBreaks(file.path(), file.displayName(), options.selection,
                                               options.inPlace, standardOutput, err)));
+            break;
+        case CommandMode::LanguageServer:
             break;
         case CommandMode::Compare: {
             const DocumentComparison comparison =

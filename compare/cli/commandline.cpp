@@ -23,7 +23,10 @@ const QString applicationDescription = QStringLiteral(
         "\n"
         "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 --check\n"
         "found something, --fix fixed something; 2 a usage error or a file that cannot be\n"
-        "read (the other files are still compared).");
+        "read (the other files are still compared).\n"
+        "\n"
+        "--lsp serves the check, its fixes and the readings of the attribute under the\n"
+        "cursor to an editor, as a language server on standard input and output.");
 
 // Every option of the command, in the order --help lists them.
 struct CommandLineOptions
@@ -53,6 +56,9 @@ struct CommandLineOptions
                              QStringLiteral("Write the document with those breaks as references, "
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
+    QCommandLineOption lsp { QStringLiteral("lsp"),
+                             QStringLiteral("Run as a language server (LSP 3.17) on standard "
+                                            "input and output, for an editor; takes no FILE.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
                                  QStringLiteral("With --fix: replace each file.") };
     QCommandLineOption color { QStringLiteral("color"),
@@ -62,7 +68,7 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, check, fix, inPlace, color });
+        parser.addOptions({ element, attribute, all, format, check, fix, lsp, inPlace, color });
     }
 };
 
@@ -101,6 +107,13 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 {
     if (parser.isSet(known.check) && parser.isSet(known.fix))
         return QStringLiteral("--check and --fix cannot be combined");
+    if (parser.isSet(known.lsp)) {
+        if (parser.isSet(known.check) || parser.isSet(known.fix) || parser.isSet(known.format)
+            || parser.isSet(known.inPlace))
+            return QStringLiteral("--lsp takes only --element, --attribute and --all");
+        options.mode = CommandMode::LanguageServer;
+        return QString();
+    }
     if (parser.isSet(known.check))
         options.mode = CommandMode::Check;
     else if (parser.isSet(known.fix))
@@ -116,6 +129,11 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
 {
     options.files = parser.positionalArguments();
+    if (options.mode == CommandMode::LanguageServer) {
+        if (!options.files.isEmpty())
+            return QStringLiteral("--lsp takes no FILE: the editor sends the documents");
+        return QString();
+    }
     if (options.files.isEmpty())
         return QStringLiteral("no file given");
     if (options.mode == CommandMode::Fix && !options.inPlace && options.files.size() != 1)

@@ -1,0 +1,89 @@
+#include "documentbytes.h"
+
+#include "textdocument.h"
+
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+// The encoding the XML declaration names, as the reader takes it: empty without one.
+QString declaredEncoding(const QByteArray &utf8)
+{
+    QXmlStreamReader reader(utf8);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartDocument)
+            return reader.documentEncoding().toString();
+        if (token != QXmlStreamReader::NoToken)
+            break;
+    }
+    return QString();
+}
+
+} // namespace
+
+DocumentBytes documentBytes(const QString &text)
+{
+    DocumentBytes document;
+    document.bytes = text.toUtf8();
+    const QString declared = declaredEncoding(document.bytes);
+    document.encoding = DocumentEncoding::forDocument(document.bytes, declared);
+    if (!document.encoding.isValid()
+        || document.encoding.units() == DocumentEncoding::Units::Utf8)
+        return document;
+    QByteArray encoded = document.encoding.encode(text);
+    document.encoding = DocumentEncoding::forDocument(encoded, declared);
+    if (document.encoding.decode(encoded.constData(), encoded.size()) != text) {
+        document.error = QStringLiteral("the text has characters that its declared encoding %1 "
+                                        "cannot write")
+                                 .arg(declared);
+    }
+    document.bytes = std::move(encoded);
+    return document;
+}
+
+ByteOffsetMap::ByteOffsetMap(const QString &text, const DocumentBytes &bytes)
+    : m_text(text), m_bytes(bytes)
+{
+    if (m_bytes.encoding.isValid()
+        && m_bytes.encoding.units() == DocumentEncoding::Units::Decoded) {
+        QString decoded;
+        m_bytes.encoding.decodeWithOffsets(m_bytes.bytes, decoded, m_starts);
+    }
+}
+
+qint64 ByteOffsetMap::textOffset(qint64 byteOffset)
+{
+    using Units = DocumentEncoding::Units;
+    const Units units = m_bytes.encoding.isValid() ? m_bytes.encoding.units() : Units::Utf8;
+    switch (units) {
+    case Units::SingleByte:
+        return byteOffset;
+    case Units::Utf16LittleEndian:
+    case Units::Utf16BigEndian:
+        return (byteOffset - m_bytes.encoding.byteOrderMarkLength()) / 2;
+    case Units::Decoded:
+        return qint64(std::lower_bound(m_starts.begin(), m_starts.end(), byteOffset)
+                      - m_starts.begin());
+    case Units::Utf8:
+        break;
+    }
+    // Back a little for a fix's edits, which start where their finding does.
+    while (m_byte > byteOffset && m_unit > 0) {
+        const bool pair = m_unit >= 2 && m_text.at(int(m_unit - 1)).isLowSurrogate()
+                && m_text.at(int(m_unit - 2)).isHighSurrogate();
+        m_unit -= pair ? 2 : 1;
+        m_byte -= utf8Length(m_text, m_unit, m_unit + 1);
+    }
+    while (m_byte < byteOffset && m_unit < m_text.size()) {
+        const qint64 length = utf8Length(m_text, m_unit, m_unit + 1);
+        // The low half of a pair has no bytes of its own.
+        m_byte += length;
+        ++m_unit;
+        if (length == 4)
+            ++m_unit;
+    }
+    return m_unit;
+}
