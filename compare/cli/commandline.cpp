@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "diagnostic.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -11,22 +13,33 @@ QStringList withoutDuplicates(QStringList names)
     return names;
 }
 
-const QString applicationDescription = QStringLiteral(
-        "Lays the readings of XML documents side by side: the four readings of xmllinebreaks\n"
-        "(preprocessed text, &#10; replacement, plain QXmlStreamReader, QXmlSimpleReader)\n"
-        "and Qt's DOM. Values show a line feed as \\n, a carriage return as \\r, a tab as "
-        "\\t.\n"
-        "\n"
-        "--check reports every literal line feed, carriage return or tab in a chosen\n"
-        "attribute value, which conforming readers turn into a space. --fix writes them as\n"
-        "references instead: LF, CR LF and a lone CR as &#10;, a tab as &#9;.\n"
-        "\n"
-        "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 --check\n"
-        "found something, --fix fixed something; 2 a usage error or a file that cannot be\n"
-        "read (the other files are still compared).\n"
-        "\n"
-        "--lsp serves the check, its fixes and the readings of the attribute under the\n"
-        "cursor to an editor, as a language server on standard input and output.");
+// The references come from the lint's rules, so that the help says what --fix writes.
+QString applicationDescription()
+{
+    return QStringLiteral(
+                   "Lays the readings of XML documents side by side: the four readings of "
+                   "xmllinebreaks\n"
+                   "(preprocessed text, &#10; replacement, plain QXmlStreamReader, "
+                   "QXmlSimpleReader)\n"
+                   "and Qt's DOM. Values show a line feed as \\n, a carriage return as \\r, a "
+                   "tab as \\t.\n"
+                   "\n"
+                   "--check reports every literal line feed, carriage return or tab in a chosen\n"
+                   "attribute value, which conforming readers turn into a space. --fix writes "
+                   "them as\n"
+                   "references instead: LF, CR LF and a lone CR as %1, a tab as %2.\n"
+                   "\n"
+                   "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 "
+                   "--check\n"
+                   "found something, --fix fixed something; 2 a usage error or a file that "
+                   "cannot be\n"
+                   "read (the other files are still compared).\n"
+                   "\n"
+                   "--lsp serves the check, its fixes and the readings of the attribute under "
+                   "the\n"
+                   "cursor to an editor, as a language server on standard input and output.")
+            .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
+}
 
 // Every option of the command, in the order --help lists them.
 struct CommandLineOptions
@@ -163,7 +176,7 @@ void readSelection(const QCommandLineParser &parser, const CommandLineOptions &k
 ParsedCommandLine parseCommandLine(const QCoreApplication &application)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(applicationDescription);
+    parser.setApplicationDescription(applicationDescription());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const CommandLineOptions known;
