@@ -72,20 +72,19 @@ StartTagIndex indexStartTags(const QString &text)
     StartTagIndex index;
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
-    qint64 tokenStart = 0;
     qint64 elementIndex = 0;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        const qint64 tokenEnd = reader.characterOffset();
-        if (token == QXmlStreamReader::StartElement) {
-            // Tokens follow each other in the text; one from an entity's replacement text
-            // does not start with its own "<" there.
-            if (tokenStart < tokenEnd && tokenStart < text.size()
-                && text.at(int(tokenStart)) == QLatin1Char('<'))
-                index.tags.push_back({ tokenStart, tokenEnd, elementIndex });
-            ++elementIndex;
-        }
-        tokenStart = tokenEnd;
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // The reader stands just after the tag's ">". No "<" can stand inside a start tag, so
+        // the last one before is its own; a tag from an entity's replacement text is not there.
+        const qint64 end = reader.characterOffset();
+        const qint64 start = end > 0 ? text.lastIndexOf(QLatin1Char('<'), int(end - 1)) : -1;
+        const bool written = start >= 0 && text.at(int(end - 1)) == QLatin1Char('>')
+                && (index.tags.empty() || index.tags.back().start < start);
+        if (written)
+            index.tags.push_back({ start, end, elementIndex });
+        ++elementIndex;
     }
     return index;
 }
