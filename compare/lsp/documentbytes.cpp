@@ -33,14 +33,25 @@ DocumentBytes documentBytes(const QString &text)
     if (!document.encoding.isValid()
         || document.encoding.units() == DocumentEncoding::Units::Utf8)
         return document;
-    QByteArray encoded = document.encoding.encode(text);
-    document.encoding = DocumentEncoding::forDocument(encoded, declared);
-    if (document.encoding.decode(encoded.constData(), encoded.size()) != text) {
+    // Plain UTF-16 is read in the order of its byte order mark: without one, Qt's reader takes
+    // the declaration's codec in the machine's order and stops at the first tag. Editors write
+    // the mark (and hold the text without it), so the bytes get one, little-endian, unless the
+    // text has its own.
+    QByteArray bytes;
+    if (declared.compare(QLatin1String("UTF-16"), Qt::CaseInsensitive) == 0
+        && !text.startsWith(QChar(QChar::ByteOrderMark)))
+        bytes = QByteArray("\xff\xfe");
+    document.markAdded = bytes.size();
+    const DocumentEncoding writing =
+            DocumentEncoding::forDocument(bytes.isEmpty() ? document.bytes : bytes, declared);
+    bytes += writing.encode(text);
+    document.encoding = DocumentEncoding::forDocument(bytes, declared);
+    if (document.encoding.decode(bytes.constData(), bytes.size()) != text) {
         document.error = QStringLiteral("the text has characters that its declared encoding %1 "
                                         "cannot write")
                                  .arg(declared);
     }
-    document.bytes = std::move(encoded);
+    document.bytes = std::move(bytes);
     return document;
 }
 
@@ -63,7 +74,7 @@ qint64 ByteOffsetMap::textOffset(qint64 byteOffset)
         return byteOffset;
     case Units::Utf16LittleEndian:
     case Units::Utf16BigEndian:
-        return (byteOffset - m_bytes.encoding.byteOrderMarkLength()) / 2;
+        return (byteOffset - m_bytes.markAdded) / 2;
     case Units::Decoded:
         return qint64(std::lower_bound(m_starts.begin(), m_starts.end(), byteOffset)
                       - m_starts.begin());

@@ -16,6 +16,7 @@ struct DocumentBytes
 {
     QByteArray bytes;
     DocumentEncoding encoding;
+    int markAdded = 0; // the bytes of a byte order mark that the text does not hold
     // Where the declared encoding cannot write every character of the text: the bytes are then
     // not what the editor shows, and nothing found in them can be placed.
     QString error;
