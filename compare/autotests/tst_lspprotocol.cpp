@@ -277,8 +277,12 @@ void tst_LspProtocol::survivesClosedOutput()
                      QStringLiteral("\"$0\" --lsp | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"),
                      QStringLiteral(COMMAND_PATH) });
     QVERIFY(pipeline.waitForStarted());
-    for (int id = 1; id <= 100; ++id)
+    // Until an answer meets the closed pipe: those before may fit in its buffer.
+    for (int id = 1; id <= 100000 && pipeline.state() == QProcess::Running; ++id) {
         pipeline.write(request(id, QStringLiteral("xml/unknown")));
+        pipeline.waitForBytesWritten();
+        pipeline.waitForFinished(1);
+    }
     QVERIFY(pipeline.waitForFinished());
     QCOMPARE(pipeline.exitCode(), 1);
 }
