@@ -283,7 +283,7 @@ void tst_LspProtocol::survivesClosedOutput()
         pipeline.waitForBytesWritten();
         pipeline.waitForFinished(1);
     }
-    QVERIFY(pipeline.waitForFinished());
+    QVERIFY(pipeline.state() == QProcess::NotRunning || pipeline.waitForFinished());
     QCOMPARE(pipeline.exitCode(), 1);
 }
 
