@@ -116,16 +116,17 @@ QJsonObject LspClient::nextDiagnostics(const QString &uri)
         return message.value(QStringLiteral("method")).toString()
                 == QLatin1String("textDocument/publishDiagnostics")
                 && message.value(QStringLiteral("params"))
-                        .toObject()
-                        .value(QStringLiteral("uri"))
-                        .toString()
+                           .toObject()
+                           .value(QStringLiteral("uri"))
+                           .toString()
                 == uri;
     });
 }
 
 int LspClient::waitForExit(int timeoutMilliseconds)
 {
-    if (!m_process.waitForFinished(timeoutMilliseconds) && m_process.state() != QProcess::NotRunning)
+    if (!m_process.waitForFinished(timeoutMilliseconds)
+        && m_process.state() != QProcess::NotRunning)
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }

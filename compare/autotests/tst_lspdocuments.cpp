@@ -45,9 +45,9 @@ QJsonObject capabilitiesFor(const QString &encoding, bool versionedEdits = false
 {
     QJsonObject capabilities;
     if (!encoding.isEmpty()) {
-        capabilities.insert(QStringLiteral("general"),
-                            QJsonObject { { QStringLiteral("positionEncodings"),
-                                            QJsonArray { encoding } } });
+        capabilities.insert(
+                QStringLiteral("general"),
+                QJsonObject { { QStringLiteral("positionEncodings"), QJsonArray { encoding } } });
     }
     if (versionedEdits) {
         capabilities.insert(
@@ -90,18 +90,21 @@ QString shown(const QJsonValue &value)
 }
 
 // Each side is evaluated once: QVERIFY2 builds its message before it tests.
-#define COMPARE_JSON(actual, expected)                                                            \
-    do {                                                                                          \
-        const QJsonValue actualValue = (actual);                                                  \
-        const QJsonValue expectedValue = (expected);                                              \
-        QVERIFY2(containsJson(actualValue, expectedValue),                                        \
-                 qPrintable(QStringLiteral("got %1\nexpected %2")                                 \
-                                    .arg(shown(actualValue), shown(expectedValue))));             \
+#define COMPARE_JSON(actual, expected)                                                             \
+    do {                                                                                           \
+        const QJsonValue actualValue = (actual);                                                   \
+        const QJsonValue expectedValue = (expected);                                               \
+        QVERIFY2(containsJson(actualValue, expectedValue),                                         \
+                 qPrintable(QStringLiteral("got %1\nexpected %2")                                  \
+                                    .arg(shown(actualValue), shown(expectedValue))));              \
     } while (false)
 
 QJsonArray diagnosticsOf(const QJsonObject &publish)
 {
-    return publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("diagnostics")).toArray();
+    return publish.value(QStringLiteral("params"))
+            .toObject()
+            .value(QStringLiteral("diagnostics"))
+            .toArray();
 }
 
 const QString oneBreak = QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\"/></R>");
@@ -118,15 +121,19 @@ void tst_LspDocuments::diagnostics_data()
     const QStringList lsp { QStringLiteral("--lsp") };
     const QString latin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
     QTest::newRow("line feed") << lsp << QString() << oneBreak
-                               << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB001")) };
+                               << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0),
+                                                          QStringLiteral("XLB001")) };
     QTest::newRow("CR LF, one break over the line end")
             << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\r\nb\"/></R>")
             << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB002")) };
     QTest::newRow("lone CR") << lsp << QString()
                              << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rb\"/></R>")
-                             << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB003")) };
-    QTest::newRow("tab") << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\tb\"/></R>")
-                         << QJsonArray { diagnostic(rangeOf(0, 25, 0, 26), QStringLiteral("XLB004")) };
+                             << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0),
+                                                        QStringLiteral("XLB003")) };
+    QTest::newRow("tab") << lsp << QString()
+                         << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\tb\"/></R>")
+                         << QJsonArray { diagnostic(rangeOf(0, 25, 0, 26),
+                                                    QStringLiteral("XLB004")) };
     const QString wide = QStringLiteral("<R><VALID_ELEMENT TEXT=\"\U0001F600\u00e9\nb\"/></R>");
     QTest::newRow("UTF-16 code units after a pair and an accent")
             << lsp << QStringLiteral("utf-16") << wide
@@ -135,7 +142,8 @@ void tst_LspDocuments::diagnostics_data()
             << lsp << QStringLiteral("utf-8") << wide
             << QJsonArray { diagnostic(rangeOf(0, 30, 1, 0), QStringLiteral("XLB001")) };
     QTest::newRow("declared ISO-8859-1")
-            << lsp << QString() << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u00e9\nb\"/></R>")
+            << lsp << QString()
+            << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u00e9\nb\"/></R>")
             << QJsonArray { diagnostic(rangeOf(1, 25, 2, 0), QStringLiteral("XLB001")) };
     QTest::newRow("declared UTF-16")
             << lsp << QString()
@@ -143,7 +151,8 @@ void tst_LspDocuments::diagnostics_data()
                               "TEXT=\"\U0001F600\tb\"/></R>")
             << QJsonArray { diagnostic(rangeOf(1, 26, 1, 27), QStringLiteral("XLB004")) };
     QTest::newRow("a character the declared encoding cannot write")
-            << lsp << QString() << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u20ac\nb\"/></R>")
+            << lsp << QString()
+            << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u20ac\nb\"/></R>")
             << QJsonArray { diagnostic(rangeOf(0, 0, 0, 0), QStringLiteral("XLB900"), 1) };
     QTest::newRow("parse error at the reader's place")
             << lsp << QString() << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
@@ -152,8 +161,8 @@ void tst_LspDocuments::diagnostics_data()
             << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a&#10;b\"/></R>")
             << QJsonArray {};
     const QString otherElement = QStringLiteral("<R><item label=\"a\nb\"/></R>");
-    QTest::newRow("other elements: not by default") << lsp << QString() << otherElement
-                                                    << QJsonArray {};
+    QTest::newRow("other elements: not by default")
+            << lsp << QString() << otherElement << QJsonArray {};
     QTest::newRow("other elements: with --all")
             << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
             << otherElement
@@ -172,8 +181,9 @@ void tst_LspDocuments::diagnostics()
     client.initialize(capabilitiesFor(encoding));
     client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 3));
     const QJsonObject publish = client.nextDiagnostics(uri);
-    COMPARE_JSON(publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version")),
-                 QJsonValue(3));
+    COMPARE_JSON(
+            publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version")),
+            QJsonValue(3));
     COMPARE_JSON(diagnosticsOf(publish), expected);
 }
 
@@ -186,12 +196,13 @@ void tst_LspDocuments::changes_data()
 
     const QString noBreak = QStringLiteral("<R><VALID_ELEMENT TEXT=\"ab\"/></R>");
     const QString lf = QStringLiteral("XLB001");
-    QTest::newRow("a break typed") << QString() << noBreak
-                                   << QJsonArray { change(rangeOf(0, 25, 0, 25), QStringLiteral("\n")) }
-                                   << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), lf) };
-    QTest::newRow("a break deleted") << QString() << oneBreak
-                                     << QJsonArray { change(rangeOf(0, 25, 1, 0), QString()) }
-                                     << QJsonArray {};
+    QTest::newRow("a break typed")
+            << QString() << noBreak
+            << QJsonArray { change(rangeOf(0, 25, 0, 25), QStringLiteral("\n")) }
+            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), lf) };
+    QTest::newRow("a break deleted")
+            << QString() << oneBreak << QJsonArray { change(rangeOf(0, 25, 1, 0), QString()) }
+            << QJsonArray {};
     QTest::newRow("the whole text")
             << QString() << noBreak
             << QJsonArray { change({}, QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"\t\"/></R>")) }
@@ -248,12 +259,14 @@ void tst_LspDocuments::manyChangesNeverStale()
                   openParams(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"\"/></R>"), 1));
     constexpr int typed = 5000;
     for (int version = 2; version <= typed + 1; ++version) {
-        client.notify(QStringLiteral("textDocument/didChange"),
-                      changeParams(version, { change(rangeOf(0, 24, 0, 24), QStringLiteral("a")) }));
+        client.notify(
+                QStringLiteral("textDocument/didChange"),
+                changeParams(version, { change(rangeOf(0, 24, 0, 24), QStringLiteral("a")) }));
     }
     client.notify(QStringLiteral("textDocument/didChange"),
-                  changeParams(typed + 2, { change(rangeOf(0, 24 + typed / 2, 0, 24 + typed / 2),
-                                                   QStringLiteral("\n")) }));
+                  changeParams(typed + 2,
+                               { change(rangeOf(0, 24 + typed / 2, 0, 24 + typed / 2),
+                                        QStringLiteral("\n")) }));
     int lastVersion = 0;
     QJsonObject publish;
     while (lastVersion < typed + 2) {
@@ -267,7 +280,8 @@ void tst_LspDocuments::manyChangesNeverStale()
         lastVersion = version;
     }
     COMPARE_JSON(diagnosticsOf(publish),
-                 (QJsonArray { diagnostic(rangeOf(0, 24 + typed / 2, 1, 0), QStringLiteral("XLB001")) }));
+                 (QJsonArray {
+                         diagnostic(rangeOf(0, 24 + typed / 2, 1, 0), QStringLiteral("XLB001")) }));
 }
 
 void tst_LspDocuments::codeActions_data()
@@ -290,7 +304,8 @@ void tst_LspDocuments::codeActions_data()
         { QStringLiteral("title"), QStringLiteral("Write as &#10;") },
         { QStringLiteral("kind"), QStringLiteral("quickfix") },
         { QStringLiteral("isPreferred"), true },
-        { QStringLiteral("diagnostics"), QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB001")) } },
+        { QStringLiteral("diagnostics"),
+          QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB001")) } },
         { QStringLiteral("edit"), edit({ lineFeedEdit }) },
     };
     const QJsonObject fixAll {
@@ -306,20 +321,22 @@ void tst_LspDocuments::codeActions_data()
             << false << twoBreaks << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("quickfix") } << QJsonArray { quickFix };
     QTest::newRow("only source actions asked for")
-            << false << twoBreaks << rangeOf(0, 25, 0, 25) << QJsonArray { QStringLiteral("source") }
-            << QJsonArray { fixAll };
-    QTest::newRow("a clean document") << false << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>")
-                                      << rangeOf(0, 0, 0, 9) << QJsonArray {} << QJsonArray {};
-    QTest::newRow("a parse error has no fix")
-            << false << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>") << rangeOf(1, 0, 1, 30)
+            << false << twoBreaks << rangeOf(0, 25, 0, 25)
+            << QJsonArray { QStringLiteral("source") } << QJsonArray { fixAll };
+    QTest::newRow("a clean document")
+            << false << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>") << rangeOf(0, 0, 0, 9)
             << QJsonArray {} << QJsonArray {};
+    QTest::newRow("a parse error has no fix")
+            << false << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
+            << rangeOf(1, 0, 1, 30) << QJsonArray {} << QJsonArray {};
     const QJsonObject versionedEdit {
         { QStringLiteral("documentChanges"),
           QJsonArray { QJsonObject { { QStringLiteral("textDocument"), documentId(1) },
                                      { QStringLiteral("edits"), QJsonArray { lineFeedEdit } } } } }
     };
     QTest::newRow("with the document's version where the client takes it")
-            << true << oneBreak << rangeOf(0, 25, 0, 25) << QJsonArray { QStringLiteral("quickfix") }
+            << true << oneBreak << rangeOf(0, 25, 0, 25)
+            << QJsonArray { QStringLiteral("quickfix") }
             << QJsonArray { QJsonObject { { QStringLiteral("edit"), versionedEdit } } };
 }
 
@@ -349,8 +366,9 @@ void tst_LspDocuments::codeActions()
 // The fix-all action's edits, applied as an editor applies them, give what --fix writes.
 void tst_LspDocuments::fixAllWritesWhatFixWrites()
 {
-    const QString text = QStringLiteral("<?xml version=\"1.0\"?>\r\n<R>\r\n  <VALID_ELEMENT TEXT=\"one\r\n"
-                                        "  two\tthree\rfour\"/>\r\n  <INVALID_ELEMENT TEXT='\u00e9\n'/>\r\n</R>\r\n");
+    const QString text = QStringLiteral(
+            "<?xml version=\"1.0\"?>\r\n<R>\r\n  <VALID_ELEMENT TEXT=\"one\r\n"
+            "  two\tthree\rfour\"/>\r\n  <INVALID_ELEMENT TEXT='\u00e9\n'/>\r\n</R>\r\n");
     QProcess fix;
     fix.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--fix"), QStringLiteral("-") });
     fix.write(text.toUtf8());
@@ -367,7 +385,8 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
                      { QStringLiteral("range"), rangeOf(0, 0, 0, 0) },
                      { QStringLiteral("context"),
                        QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} },
-                                     { QStringLiteral("only"), QJsonArray { QStringLiteral("source.fixAll") } } } } });
+                                     { QStringLiteral("only"),
+                                       QJsonArray { QStringLiteral("source.fixAll") } } } } });
     const QJsonArray actions = client.nextResponse(4).value(QStringLiteral("result")).toArray();
     QCOMPARE(actions.size(), 1);
     const QJsonArray edits = actions.at(0)
@@ -383,7 +402,8 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
     QVector<int> lineStarts { 0 };
     for (int at = 0; at < text.size(); ++at) {
         if (text.at(at) == QLatin1Char('\n')
-            || (text.at(at) == QLatin1Char('\r') && (at + 1 == text.size() || text.at(at + 1) != QLatin1Char('\n'))))
+            || (text.at(at) == QLatin1Char('\r')
+                && (at + 1 == text.size() || text.at(at + 1) != QLatin1Char('\n'))))
             lineStarts.append(at + 1);
     }
     const auto offset = [&](const QJsonValue &position) {
@@ -432,7 +452,8 @@ void tst_LspDocuments::hover_data()
                              QStringLiteral("**a** of **e** (element 2)") };
     QTest::newRow("a prefixed element and attribute")
             << QStringLiteral("<R xmlns:p=\"urn:p\"><p:e p:a=\"v\"/></R>") << positionAt(0, 25)
-            << QStringList { QStringLiteral("| Preprocessed | `v` |"), QStringLiteral("All five readings agree.") };
+            << QStringList { QStringLiteral("| Preprocessed | `v` |"),
+                             QStringLiteral("All five readings agree.") };
     QTest::newRow("no such attribute in a reading that stopped")
             << QStringLiteral("<R><e a=\"x|`y\"/><e></R>") << positionAt(0, 7)
             << QStringList { QStringLiteral("| Preprocessed | ``x\\|`y`` |") };
@@ -463,7 +484,8 @@ void tst_LspDocuments::hover()
                                      .toString();
     const QStringList lines = markdown.split(QLatin1Char('\n'));
     for (const QString &line : shown)
-        QVERIFY2(lines.contains(line), qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
+        QVERIFY2(lines.contains(line),
+                 qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
 }
 
 namespace {
@@ -528,7 +550,8 @@ void tst_LspDocuments::largeDocument()
     text.clear();
     const QJsonObject publish = client.nextDiagnostics(uri);
     COMPARE_JSON(diagnosticsOf(publish),
-                 (QJsonArray { diagnostic(rangeOf(lines + 1, 22, lines + 2, 0), QStringLiteral("XLB001")) }));
+                 (QJsonArray { diagnostic(rangeOf(lines + 1, 22, lines + 2, 0),
+                                          QStringLiteral("XLB001")) }));
 }
 
 QTEST_GUILESS_MAIN(tst_LspDocuments)

@@ -82,9 +82,10 @@ QJsonObject initializeParams(const QJsonArray &encodings)
 
 QJsonObject negotiated(const QString &encoding)
 {
-    return resultReply(1, QJsonObject { { QStringLiteral("capabilities"),
-                                          QJsonObject { { QStringLiteral("positionEncoding"),
-                                                          encoding } } } });
+    return resultReply(
+            1,
+            QJsonObject { { QStringLiteral("capabilities"),
+                            QJsonObject { { QStringLiteral("positionEncoding"), encoding } } } });
 }
 
 } // namespace
@@ -123,8 +124,8 @@ void tst_LspProtocol::answers_data()
     QTest::newRow("initialize twice")
             << true << request(1, QStringLiteral("initialize"), initializeParams({}))
             << QJsonArray { errorReply(1, -32600) };
-    QTest::newRow("unknown request") << true << request(1, unknown)
-                                     << QJsonArray { errorReply(1, -32601) };
+    QTest::newRow("unknown request")
+            << true << request(1, unknown) << QJsonArray { errorReply(1, -32601) };
     QTest::newRow("unknown $/ request") << true << request(1, QStringLiteral("$/unknown"))
                                         << QJsonArray { errorReply(1, -32601) };
     QTest::newRow("unknown notification is ignored")
@@ -149,9 +150,8 @@ void tst_LspProtocol::answers_data()
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
     QTest::newRow("body not an object")
             << true << framedBody("[1,2]") << QJsonArray { errorReply(null, -32600) };
-    QTest::newRow("no jsonrpc member")
-            << true << framedBody("{\"id\":3,\"method\":\"shutdown\"}")
-            << QJsonArray { errorReply(3, -32600) };
+    QTest::newRow("no jsonrpc member") << true << framedBody("{\"id\":3,\"method\":\"shutdown\"}")
+                                       << QJsonArray { errorReply(3, -32600) };
     QTest::newRow("id neither number nor string")
             << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}")
             << QJsonArray { errorReply(null, -32600) };
@@ -159,7 +159,8 @@ void tst_LspProtocol::answers_data()
             << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":7}")
             << QJsonArray { errorReply(3, -32600) };
     QTest::newRow("a response from the client is ignored")
-            << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}") + request(2, unknown)
+            << true
+            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}") + request(2, unknown)
             << QJsonArray { errorReply(2, -32601) };
     QTest::newRow("cancelling what is not pending")
             << true
@@ -196,10 +197,10 @@ void tst_LspProtocol::answers()
     for (const QJsonValue &want : expected) {
         const QJsonObject got = client.next();
         QVERIFY2(containsJson(got, want),
-                 qPrintable(QStringLiteral("got %1, expected %2")
-                                    .arg(QString::fromUtf8(QJsonDocument(got).toJson()),
-                                         QString::fromUtf8(
-                                                 QJsonDocument(want.toObject()).toJson()))));
+                 qPrintable(
+                         QStringLiteral("got %1, expected %2")
+                                 .arg(QString::fromUtf8(QJsonDocument(got).toJson()),
+                                      QString::fromUtf8(QJsonDocument(want.toObject()).toJson()))));
     }
 }
 

@@ -63,21 +63,21 @@ QJsonValue attributeHover(const HoverQuery &query)
 {
     const QString &text = query.document.text();
     const qint64 offset = query.document.offsetAt(query.position, query.encoding);
-    const AttributeAtOffset attribute =
-            attributeAt(query.cache->startTags(text), text, offset);
+    const AttributeAtOffset attribute = attributeAt(query.cache->startTags(text), text, offset);
     if (!attribute.found)
         return QJsonValue(QJsonValue::Null);
-    const std::shared_ptr<const DocumentComparison> comparison = query.cache->comparison(
-            attribute.elementName, attribute.attributeName,
-            [&] { return compareText(query, attribute.elementName, attribute.attributeName); });
+    const std::shared_ptr<const DocumentComparison> comparison =
+            query.cache->comparison(attribute.elementName, attribute.attributeName, [&] {
+                return compareText(query, attribute.elementName, attribute.attributeName);
+            });
     const TextRange range { query.document.positionAt(attribute.start, query.encoding),
                             query.document.positionAt(attribute.end, query.encoding) };
     return QJsonObject {
         { QStringLiteral("contents"),
           QJsonObject { { QStringLiteral("kind"), QStringLiteral("markdown") },
                         { QStringLiteral("value"),
-                          hoverMarkdown(*comparison, attribute.elementIndex,
-                                        attribute.elementName, attribute.attributeName) } } },
+                          hoverMarkdown(*comparison, attribute.elementIndex, attribute.elementName,
+                                        attribute.attributeName) } } },
         { QStringLiteral("range"), rangeJson(range) }
     };
 }

@@ -87,9 +87,9 @@ PlacedDiagnostic placedBreak(Diagnostic &&found, const DocumentEncoding &encodin
         return placed;
     for (const TextEdit &edit : found.fix.edits) {
         const TextRange range = placer.range(edit.byteOffset, edit.byteLength);
-        placed.fixEdits.append(QJsonObject {
-                { QStringLiteral("range"), rangeJson(range) },
-                { QStringLiteral("newText"), replacementOf(edit, encoding) } });
+        placed.fixEdits.append(
+                QJsonObject { { QStringLiteral("range"), rangeJson(range) },
+                              { QStringLiteral("newText"), replacementOf(edit, encoding) } });
     }
     placed.fixTitle = QStringLiteral("Write as %1").arg(replacementText(found.rule));
     return placed;
@@ -98,9 +98,9 @@ PlacedDiagnostic placedBreak(Diagnostic &&found, const DocumentEncoding &encodin
 PlacedDiagnostic placedError(const Diagnostic &error, Placer &placer)
 {
     PlacedDiagnostic placed;
-    placed.range = error.byteLength > 0 ? placer.range(error.byteOffset, error.byteLength)
-                                        : placer.readerPosition(error.lineNumber,
-                                                                error.columnNumber);
+    placed.range = error.byteLength > 0
+            ? placer.range(error.byteOffset, error.byteLength)
+            : placer.readerPosition(error.lineNumber, error.columnNumber);
     placed.diagnostic =
             diagnosticJson(placed.range, error.severity(), error.code(), error.message());
     return placed;
@@ -109,8 +109,7 @@ PlacedDiagnostic placedError(const Diagnostic &error, Placer &placer)
 } // namespace
 
 QVector<PlacedDiagnostic> diagnoseText(const TextDocument &document,
-                                       const ReadingSelection &selection,
-                                       PositionEncoding encoding)
+                                       const ReadingSelection &selection, PositionEncoding encoding)
 {
     const DocumentBytes bytes = documentBytes(document.text());
     Placer placer(document, bytes, encoding);
@@ -124,8 +123,8 @@ QVector<PlacedDiagnostic> diagnoseText(const TextDocument &document,
     }
     BreakFinderOptions options;
     options.withPositions = false; // the text's own lines place them
-    const BreakSearch search = findLiteralBreaks(
-            bytes.bytes, selection, options, [&](Diagnostic &&found) {
+    const BreakSearch search =
+            findLiteralBreaks(bytes.bytes, selection, options, [&](Diagnostic &&found) {
                 placed.append(placedBreak(std::move(found), bytes.encoding, placer));
             });
     if (search.failed)

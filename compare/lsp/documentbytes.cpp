@@ -30,8 +30,7 @@ DocumentBytes documentBytes(const QString &text)
     document.bytes = text.toUtf8();
     const QString declared = declaredEncoding(document.bytes);
     document.encoding = DocumentEncoding::forDocument(document.bytes, declared);
-    if (!document.encoding.isValid()
-        || document.encoding.units() == DocumentEncoding::Units::Utf8)
+    if (!document.encoding.isValid() || document.encoding.units() == DocumentEncoding::Units::Utf8)
         return document;
     // Plain UTF-16 is read in the order of its byte order mark: without one, Qt's reader takes
     // the declaration's codec in the machine's order and stops at the first tag. Editors write

@@ -80,18 +80,21 @@ QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
         if (candidate.elementIndex == elementIndex)
             element = &candidate;
     }
-    QString markdown = QStringLiteral("**%1** of **%2** (element %3)\n\n| Reading | Value |\n|---|---|\n")
-                               .arg(escapedText(attributeName), escapedText(elementName))
-                               .arg(elementIndex);
+    QString markdown =
+            QStringLiteral("**%1** of **%2** (element %3)\n\n| Reading | Value |\n|---|---|\n")
+                    .arg(escapedText(attributeName), escapedText(elementName))
+                    .arg(elementIndex);
     QString previousKey;
     QSet<QString> values;
     int readValues = 0;
     for (const ComparedReading reading : allComparedReadings) {
         const Cell cell =
                 cellOf(comparison, reading, valueOf(element, attributeName, reading), elementIndex);
-        const bool same = !previousKey.isEmpty() && cell.key == previousKey && cell.key != QLatin1String("!");
-        markdown += QStringLiteral("| %1 | %2 |\n")
-                            .arg(comparedReadingTitle(reading), same ? QStringLiteral("=") : cell.text);
+        const bool same =
+                !previousKey.isEmpty() && cell.key == previousKey && cell.key != QLatin1String("!");
+        markdown +=
+                QStringLiteral("| %1 | %2 |\n")
+                        .arg(comparedReadingTitle(reading), same ? QStringLiteral("=") : cell.text);
         previousKey = cell.key;
         if (cell.key.startsWith(QLatin1Char('v')) || cell.key == QLatin1String("a")) {
             values.insert(cell.key);
@@ -104,8 +107,9 @@ QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
     else if (readValues == 0)
         markdown += QStringLiteral("No reading got to this attribute.");
     else
-        markdown += QStringLiteral("%1 different values in %2 readings; = the same as the row above.")
-                            .arg(values.size())
-                            .arg(readValues);
+        markdown +=
+                QStringLiteral("%1 different values in %2 readings; = the same as the row above.")
+                        .arg(values.size())
+                        .arg(readValues);
     return markdown;
 }

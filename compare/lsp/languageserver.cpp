@@ -82,7 +82,8 @@ void LanguageServer::handleMessage(const QJsonObject &message)
     const QJsonValue method = message.value(QStringLiteral("method"));
     const bool hasId = message.contains(QStringLiteral("id"));
     if (method.isUndefined() && hasId
-        && (message.contains(QStringLiteral("result")) || message.contains(QStringLiteral("error"))))
+        && (message.contains(QStringLiteral("result"))
+            || message.contains(QStringLiteral("error"))))
         return; // a response: the server asks nothing of the client
     const QJsonValue params = message.value(QStringLiteral("params"));
     if (message.value(QStringLiteral("jsonrpc")).toString() != QLatin1String("2.0")
@@ -176,8 +177,7 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
         { QStringLiteral("capabilities"), serverCapabilities },
         { QStringLiteral("serverInfo"),
           QJsonObject { { QStringLiteral("name"), QCoreApplication::applicationName() },
-                        { QStringLiteral("version"),
-                          QCoreApplication::applicationVersion() } } },
+                        { QStringLiteral("version"), QCoreApplication::applicationVersion() } } },
     };
 }
 

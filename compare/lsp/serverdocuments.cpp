@@ -148,8 +148,7 @@ void LanguageServer::publish(const QString &uri, qint64 version,
     QJsonArray list;
     for (const PlacedDiagnostic &placed : diagnostics)
         list.append(placed.diagnostic);
-    QJsonObject params { { QStringLiteral("uri"), uri },
-                         { QStringLiteral("diagnostics"), list } };
+    QJsonObject params { { QStringLiteral("uri"), uri }, { QStringLiteral("diagnostics"), list } };
     if (version >= 0)
         params.insert(QStringLiteral("version"), double(version));
     send(JsonRpc::notification(QStringLiteral("textDocument/publishDiagnostics"), params));

@@ -141,6 +141,7 @@ QJsonObject LanguageServer::workspaceEdit(const QString &uri, const OpenDocument
     const QJsonObject textDocument { { QStringLiteral("uri"), uri },
                                      { QStringLiteral("version"), double(document.version) } };
     return QJsonObject { { QStringLiteral("documentChanges"),
-                           QJsonArray { QJsonObject { { QStringLiteral("textDocument"), textDocument },
-                                                      { QStringLiteral("edits"), edits } } } } };
+                           QJsonArray {
+                                   QJsonObject { { QStringLiteral("textDocument"), textDocument },
+                                                 { QStringLiteral("edits"), edits } } } } };
 }

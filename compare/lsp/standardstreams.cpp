@@ -64,14 +64,12 @@ int runLanguageServer(const ReadingSelection &selection)
     // A client that closes its end makes writes fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     StandardStreams streams;
-    LanguageServer server(selection, [&streams](const QByteArray &message) {
-        return streams.write(message);
-    });
+    LanguageServer server(selection,
+                          [&streams](const QByteArray &message) { return streams.write(message); });
     QEventLoop loop;
     int status = 1;
     QObject::connect(&streams, &StandardStreams::frameRead, &server, &LanguageServer::receive);
-    QObject::connect(&streams, &StandardStreams::inputEnded, &server,
-                     &LanguageServer::endOfInput);
+    QObject::connect(&streams, &StandardStreams::inputEnded, &server, &LanguageServer::endOfInput);
     QObject::connect(&server, &LanguageServer::finished, &loop, [&](int exitStatus) {
         status = exitStatus;
         streams.stop();

@@ -21,7 +21,10 @@ bool endsName(QChar c)
 class TagLexer
 {
 public:
-    TagLexer(const QString &text, const StartTag &tag) : m_text(text), m_at(tag.start + 1), m_end(tag.end) { }
+    TagLexer(const QString &text, const StartTag &tag)
+        : m_text(text), m_at(tag.start + 1), m_end(tag.end)
+    {
+    }
 
     QString name()
     {
@@ -92,9 +95,9 @@ StartTagIndex indexStartTags(const QString &text)
 AttributeAtOffset attributeAt(const StartTagIndex &index, const QString &text, qint64 offset)
 {
     AttributeAtOffset result;
-    const auto after = std::upper_bound(
-            index.tags.begin(), index.tags.end(), offset,
-            [](qint64 wanted, const StartTag &tag) { return wanted < tag.start; });
+    const auto after =
+            std::upper_bound(index.tags.begin(), index.tags.end(), offset,
+                             [](qint64 wanted, const StartTag &tag) { return wanted < tag.start; });
     if (after == index.tags.begin())
         return result;
     const StartTag &tag = *(after - 1);

@@ -117,8 +117,8 @@ void TextDocument::replace(qint64 start, qint64 end, const QString &replacement)
     // Only the starts in [start, start + inserted] can differ: each depends on the characters
     // just before and at it. Those before stay, those after move with the text.
     const qint64 delta = replacement.size() - (end - start);
-    const auto firstChanged = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(),
-                                               qMax<qint64>(start, 1));
+    const auto firstChanged =
+            std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), qMax<qint64>(start, 1));
     const auto firstKept = std::upper_bound(firstChanged, m_lineStarts.end(), end);
     std::vector<qint64> tail(firstKept, m_lineStarts.end());
     m_lineStarts.erase(firstChanged, m_lineStarts.end());
