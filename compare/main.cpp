@@ -1,13 +1,14 @@
+#include "argumentbytes.h"
 #include "commandline.h"
 #include "documentcomparison.h"
 #include "inputfile.h"
 #include "jsonwriter.h"
 #include "lintcommand.h"
+#include "standardoutput.h"
 #include "standardstreams.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 
 #include <memory>
@@ -42,10 +43,22 @@ void setUtf8(QTextStream &stream)
 #endif
 }
 
+// Standard output that lost a write: everything after it is lost too, so the command stops.
+bool outputLost(const StandardOutput &output, QTextStream &err)
+{
+    if (!output.failed())
+        return false;
+    err << "xmllinebreaks-compare: standard output: cannot write: " << output.errorString() << '\n';
+    err.flush();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    reserveStandardStreams();
+    const ArgumentBytes argumentBytes(argc, argv);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("xmllinebreaks-compare"));
     QCoreApplication::setApplicationVersion(QStringLiteral(XMLLINEBREAKS_VERSION));
@@ -62,8 +75,7 @@ int main(int argc, char *argv[])
     if (options.mode == CommandMode::LanguageServer)
         return runLanguageServer(options.selection);
 
-    QFile standardOutput;
-    standardOutput.open(stdout, QIODevice::WriteOnly);
+    StandardOutput standardOutput;
     QTextStream out(&standardOutput);
     setUtf8(out);
     std::unique_ptr<JsonWriter> json;
@@ -78,7 +90,8 @@ int main(int argc, char *argv[])
     int status = 0;
     bool firstTable = true;
     for (const QString &argument : options.files) {
-        const InputFile file(argument);
+        const InputFile file(argument, argumentBytes.nativeName(argument),
+                             options.inPlace ? InputUse::Replace : InputUse::Read);
         if (!file.isReadable()) {
             out.flush();
             err << "xmllinebreaks-compare: " << file.displayName() << ": " << file.errorString()
@@ -117,6 +130,16 @@ int main(int argc, char *argv[])
             break;
         }
         }
+        out.flush();
+        // The fix names the document it could not write itself.
+        if (options.mode == CommandMode::Fix && standardOutput.failed())
+            return 2;
+        if (outputLost(standardOutput, err))
+            return 2;
     }
+    out.flush();
+    json.reset(); // writes the end of the JSON document
+    if (outputLost(standardOutput, err))
+        return 2;
     return status;
 }

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,6 +23,8 @@ private slots:
     void exitStatus();
     void color_data();
     void color();
+    void domOnlyAttributesInStableOrder();
+    void defaultOnlySomeReadingsHave();
 
 private:
     struct Run
@@ -237,6 +242,77 @@ void tst_CompareCommand::color()
     const Run result = run(arguments, environment);
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out.contains("\x1b["), colored);
+}
+
+void tst_CompareCommand::domOnlyAttributesInStableOrder()
+{
+    // Only the DOM reports namespace declarations, and it keeps them in a hash: whatever its
+    // seed, they come by name, after the attributes the readings report.
+    const QString path = m_dir.filePath(QStringLiteral("namespaces.xml"));
+    QVERIFY(writeFile(path,
+                      "<r xmlns:c=\"urn:c\" xmlns:a=\"urn:a\" b=\"1\" xmlns:d=\"urn:d\" "
+                      "xmlns:b=\"urn:b\" xmlns=\"urn:r\"/>"));
+    const QStringList arguments { QStringLiteral("--all"), QStringLiteral("--format"),
+                                  QStringLiteral("json"), path };
+    QStringList names;
+    for (const char *seed : { "QT_HASH_SEED=1", "QT_HASH_SEED=2", "QT_HASH_SEED=3" }) {
+        const Run result = run(arguments, { QString::fromLatin1(seed) });
+        QCOMPARE(result.status, 0);
+        const QJsonArray attributes = QJsonDocument::fromJson(result.out)
+                                              .object()
+                                              .value(QStringLiteral("files"))[0]
+                                              .toObject()
+                                              .value(QStringLiteral("elements"))[0]
+                                              .toObject()
+                                              .value(QStringLiteral("attributes"))
+                                              .toArray();
+        names.clear();
+        for (const QJsonValue &attribute : attributes)
+            names.append(attribute.toObject().value(QStringLiteral("name")).toString());
+        QCOMPARE(names, QStringList({ "b", "xmlns", "xmlns:a", "xmlns:b", "xmlns:c", "xmlns:d" }));
+    }
+}
+
+void tst_CompareCommand::defaultOnlySomeReadingsHave()
+{
+    // The stream readings add the DTD's default, the simple reader does not (nor Qt 5's DOM,
+    // built on it): it reported the element, so its value is null (the table's "(none)"), not
+    // left out.
+    const QString path = m_dir.filePath(QStringLiteral("default.xml"));
+    QVERIFY(writeFile(path, "<!DOCTYPE r [<!ATTLIST r d CDATA \"x\">]><r a=\"1\"/>"));
+    const Run json = run(
+            { QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("json"), path });
+    QCOMPARE(json.status, 0);
+    const QJsonArray attributes = QJsonDocument::fromJson(json.out)
+                                          .object()
+                                          .value(QStringLiteral("files"))[0]
+                                          .toObject()
+                                          .value(QStringLiteral("elements"))[0]
+                                          .toObject()
+                                          .value(QStringLiteral("attributes"))
+                                          .toArray();
+    QCOMPARE(attributes.size(), 2);
+    const QJsonObject values =
+            attributes.at(1).toObject().value(QStringLiteral("values")).toObject();
+    QCOMPARE(attributes.at(1).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("d"));
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.value(QStringLiteral("plain")).toString(), QStringLiteral("x"));
+    QVERIFY(values.value(QStringLiteral("simple")).isNull());
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QVERIFY(values.value(QStringLiteral("dom")).isNull());
+    const QByteArray row("1:50 r d x = = (none) =");
+#else
+    QCOMPARE(values.value(QStringLiteral("dom")).toString(), QStringLiteral("x"));
+    const QByteArray row("1:50 r d x = = (none) x");
+#endif
+
+    const Run table = run(
+            { QStringLiteral("--all"), QStringLiteral("--color"), QStringLiteral("never"), path });
+    QCOMPARE(table.status, 0);
+    const QList<QByteArray> lines = table.out.split('\n');
+    QVERIFY2(lines.size() > 3, table.out.constData());
+    QCOMPARE(lines.at(3).simplified(), row);
 }
 
 QTEST_GUILESS_MAIN(tst_CompareCommand)

@@ -31,13 +31,19 @@ QString applicationDescription()
                    "\n"
                    "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 "
                    "--check\n"
-                   "found something, --fix fixed something; 2 a usage error or a file that "
+                   "found something, --fix fixed something; 2 a usage error, a file that "
                    "cannot be\n"
+<<<<<<< HEAD
                    "read (the other files are still compared).\n"
                    "\n"
                    "--lsp serves the check, its fixes and the readings of the attribute under "
                    "the\n"
                    "cursor to an editor, as a language server on standard input and output.")
+=======
+                   "read or replaced, or output that cannot be written (the other files are "
+                   "still\n"
+                   "compared).")
+>>>>>>> main
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -73,7 +79,10 @@ struct CommandLineOptions
                              QStringLiteral("Run as a language server (LSP 3.17) on standard "
                                             "input and output, for an editor; takes no FILE.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
-                                 QStringLiteral("With --fix: replace each file.") };
+                                 QStringLiteral("With --fix: replace each file atomically, "
+                                                "keeping its owner, group, mode, ACL and "
+                                                "extended attributes. Refuses anything but a "
+                                                "regular file with one link.") };
     QCommandLineOption color { QStringLiteral("color"),
                                QStringLiteral("auto (default: on a terminal), always or never; "
                                               "never with NO_COLOR set."),

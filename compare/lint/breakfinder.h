@@ -3,7 +3,7 @@
 
 #include "diagnostic.h"
 #include "documentencoding.h"
-#include "readingsink.h"
+#include "readingselection.h"
 
 #include <QByteArray>
 
@@ -28,10 +28,6 @@ struct BreakSearch
 
 // Gets each finding, in the order of the file.
 using DiagnosticHandler = std::function<void(Diagnostic &&)>;
-
-// Whether the check takes the attribute of that qualified name, as written in the tag;
-// namespace declarations it never takes.
-bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName);
 
 // Every literal line feed, CR LF, lone CR or tab in a chosen attribute value of the document in
 // bytes, as a diagnostic with its safe fix (the break written as a character reference in the

@@ -1,31 +1,35 @@
 #include "lintcommand.h"
 
 #include "breakfinder.h"
-#include "fixverification.h"
-#include "safeedits.h"
+#include "documentbytes.h"
+#include "documentfix.h"
+#include "filereplacement.h"
+#include "fullwrite.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 namespace {
 
 const QLatin1String commandName("xmllinebreaks-compare");
 
+void reportFileError(const QString &displayName, const QString &error, QTextStream &err)
+{
+    err << commandName << ": " << displayName << ": " << error << '\n';
+}
+
 bool readWhole(const QString &path, const QString &displayName, QByteArray &bytes, QTextStream &err)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << commandName << ": " << displayName << ": " << file.errorString() << '\n';
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        err << commandName << ": " << displayName << ": " << file.errorString() << '\n';
-        return false;
-    }
-    return true;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+        error = file.errorString();
+    else
+        readDocumentBytes(file, bytes, error);
+    if (!error.isEmpty())
+        reportFileError(displayName, error, err);
+    return error.isEmpty();
 }
 
 // The reader's message at the reader's own line and column, in the form editors read.
@@ -35,18 +39,21 @@ void reportSearchError(const Diagnostic &error, const QString &displayName, QTex
         err << displayName << ':' << error.lineNumber << ':' << error.columnNumber << ": "
             << severityName(error.severity()) << ": " << error.message() << '\n';
     } else {
-        err << commandName << ": " << displayName << ": " << error.message() << '\n';
+        reportFileError(displayName, error.message(), err);
     }
 }
 
-// Every finding in the document, or false (with the error written) when it does not read.
-bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool withPositions,
+// Every finding in the document (for the fix, those it fixes), or false (with the error
+// written) when it does not read.
+bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool forFix,
              const QString &displayName, QTextStream &err, QVector<Diagnostic> &found,
              DocumentEncoding &encoding)
 {
-    const BreakSearch search = findLiteralBreaks(
-            bytes, selection, { withPositions, true },
-            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    const BreakSearch search = findLiteralBreaks(bytes, selection, { !forFix, true },
+                                                 [&found, forFix](Diagnostic &&diagnostic) {
+                                                     if (!forFix || diagnostic.hasSafeFix())
+                                                         found.append(std::move(diagnostic));
+                                                 });
     if (search.failed) {
         reportSearchError(search.error, displayName, err);
         return false;
@@ -55,27 +62,70 @@ bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool wi
     return true;
 }
 
-bool replaceFile(const QString &path, const QString &displayName, const QByteArray &fixed,
-                 QTextStream &err)
+// The search's error, the verification's refusal or the write's failure, said; false when
+// there was none.
+bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const QIODevice &output,
+                      QTextStream &err)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        err << commandName << ": " << displayName << ": cannot write: " << file.errorString()
-            << '\n';
+    if (fix.search.failed)
+        reportSearchError(fix.search.error, displayName, err);
+    else if (fix.writeFailed)
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(output.errorString()),
+                        err);
+    else if (!fix.refusal.isEmpty())
+        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(fix.refusal), err);
+    else
         return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    // The temporary file takes the original's permissions before it replaces it; those of
-    // "the current user" are only another view of one of the three.
-    const QFileDevice::Permissions userView =
-            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    if (!file.setPermissions(QFileInfo(path).permissions() & ~userView))
-        return fail();
-    if (file.write(fixed) != fixed.size())
-        return fail();
-    if (!file.commit())
-        return fail();
+    return true;
+}
+
+LintOutcome fixInPlace(const QString &path, const QString &displayName,
+                       const ReadingSelection &selection, QTextStream &err)
+{
+    FileReplacement replacement(QFile::encodeName(path));
+    QByteArray bytes;
+    QString error;
+    if (!replacement.openOriginal() || !readDocumentBytes(replacement.original(), bytes, error)) {
+        reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, err);
+        return LintOutcome::Error;
+    }
+    // The temporary file is made with the first fixed bytes: a file with nothing to fix keeps
+    // its bytes and its time stamp. Only a verified document takes the original's place.
+    bool begun = false;
+    bool beginFailed = false;
+    QIODevice &device = replacement.replacement();
+    const DocumentFix fix = fixDocument(bytes, selection, [&](const char *data, qint64 size) {
+        if (!begun) {
+            begun = true;
+            beginFailed = !replacement.begin();
+        }
+        return !beginFailed && writeFully(device, data, size);
+    });
+    if (beginFailed) {
+        reportFileError(displayName, replacement.errorString(), err);
+        return LintOutcome::Error;
+    }
+    if (reportFixFailure(fix, displayName, device, err))
+        return LintOutcome::Error;
+    if (fix.fixed == 0)
+        return LintOutcome::Clean;
+    if (!replacement.commit()) {
+        reportFileError(displayName, replacement.errorString(), err);
+        return LintOutcome::Error;
+    }
+    return LintOutcome::Found;
+}
+
+// The verified document, kept in a temporary file until the verification is done, onto out.
+bool copyToOutput(QFile &kept, QIODevice &out)
+{
+    if (!kept.seek(0))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = kept.read(1 << 20)).isEmpty()) {
+        if (!writeFully(out, chunk.constData(), chunk.size()))
+            return false;
+    }
     return true;
 }
 
@@ -90,7 +140,7 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
         return LintOutcome::Error;
     QVector<Diagnostic> found;
     DocumentEncoding encoding;
-    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
+    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
         return LintOutcome::Error;
     for (const Diagnostic &diagnostic : qAsConst(found)) {
         out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
@@ -103,35 +153,31 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              QTextStream &err)
 {
+    if (inPlace)
+        return fixInPlace(path, displayName, selection, err);
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, err))
         return LintOutcome::Error;
-    QVector<Diagnostic> found;
-    DocumentEncoding encoding;
-    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
+
+    // Kept aside as it is made: nothing reaches the output that the verification refuses.
+    QTemporaryFile kept;
+    if (!kept.open()) {
+        reportFileError(displayName,
+                        QStringLiteral("cannot write a temporary file: %1").arg(kept.errorString()),
+                        err);
         return LintOutcome::Error;
-
-    QByteArray fixed;
-    if (!found.isEmpty()) {
-        fixed = applySafeEdits(bytes, found);
-        const QString refusal = verifyFix(bytes, fixed, found, encoding, selection);
-        if (!refusal.isEmpty()) {
-            err << commandName << ": " << displayName << ": not fixed: " << refusal << '\n';
-            return LintOutcome::Error;
-        }
     }
-
-    if (inPlace) {
-        // A file with nothing to fix keeps its bytes and its time stamp.
-        if (!found.isEmpty() && !replaceFile(path, displayName, fixed, err))
-            return LintOutcome::Error;
-    } else {
-        const QByteArray &document = found.isEmpty() ? bytes : fixed;
-        if (out.write(document) != document.size()) {
-            err << commandName << ": " << displayName << ": cannot write: " << out.errorString()
-                << '\n';
-            return LintOutcome::Error;
-        }
+    const DocumentFix fix = fixDocument(bytes, selection, [&kept](const char *data, qint64 size) {
+        return writeFully(kept, data, size);
+    });
+    if (reportFixFailure(fix, displayName, kept, err))
+        return LintOutcome::Error;
+    const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
+                                        : copyToOutput(kept, out);
+    if (!written) {
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(out.errorString()),
+                        err);
+        return LintOutcome::Error;
     }
-    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
 }

@@ -1,7 +1,7 @@
 #ifndef LINTCOMMAND_H
 #define LINTCOMMAND_H
 
-#include "readingsink.h"
+#include "readingselection.h"
 
 #include <QString>
 
