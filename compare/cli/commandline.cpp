@@ -33,17 +33,13 @@ QString applicationDescription()
                    "--check\n"
                    "found something, --fix fixed something; 2 a usage error, a file that "
                    "cannot be\n"
-<<<<<<< HEAD
-                   "read (the other files are still compared).\n"
+                   "read or replaced, or output that cannot be written (the other files are "
+                   "still\n"
+                   "compared).\n"
                    "\n"
                    "--lsp serves the check, its fixes and the readings of the attribute under "
                    "the\n"
                    "cursor to an editor, as a language server on standard input and output.")
-=======
-                   "read or replaced, or output that cannot be written (the other files are "
-                   "still\n"
-                   "compared).")
->>>>>>> main
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 

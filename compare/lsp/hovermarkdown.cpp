@@ -41,8 +41,8 @@ struct Cell
     QString key;
 };
 
-Cell cellOf(const DocumentComparison &comparison, ComparedReading reading,
-            const ComparedValue *value, qint64 elementIndex)
+Cell cellOf(const DocumentComparison &comparison, Reading reading, const ComparedValue *value,
+            qint64 elementIndex)
 {
     if (value && value->state == ComparedValue::Present) {
         const DisplayedValue shown = displayValue(value->value, hoverValueWidth);
@@ -53,19 +53,19 @@ Cell cellOf(const DocumentComparison &comparison, ComparedReading reading,
     if (value && value->state == ComparedValue::Absent)
         return { QStringLiteral("(none)"), QStringLiteral("a") };
     const ReadingEnd &end = comparison.end(reading);
-    if (end.failed && end.lastElementIndex < elementIndex)
+    if (end.failed && comparison.lastElementIndex(reading) < elementIndex)
         return { QStringLiteral("! ") + escapedText(failureText(end)), QStringLiteral("!") };
     return { QStringLiteral("(not read)"), QStringLiteral("n") };
 }
 
 const ComparedValue *valueOf(const ComparedElement *element, const QString &attributeName,
-                             ComparedReading reading)
+                             Reading reading)
 {
     if (!element)
         return nullptr;
     for (const ComparedAttribute &attribute : element->attributes) {
         if (attribute.name == attributeName)
-            return &attribute.values[size_t(reading)];
+            return &attribute.values[columnOf(reading)];
     }
     return nullptr;
 }
@@ -87,7 +87,7 @@ QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
     QString previousKey;
     QSet<QString> values;
     int readValues = 0;
-    for (const ComparedReading reading : allComparedReadings) {
+    for (const Reading reading : allComparedReadings) {
         const Cell cell =
                 cellOf(comparison, reading, valueOf(element, attributeName, reading), elementIndex);
         const bool same =
