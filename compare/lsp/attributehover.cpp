@@ -1,6 +1,6 @@
 #include "attributehover.h"
 
-#include "documentbytes.h"
+#include "editortextbytes.h"
 #include "documentcomparison.h"
 #include "hovermarkdown.h"
 #include "lspjson.h"
@@ -29,7 +29,7 @@ DocumentComparison compareText(const HoverQuery &query, const QString &elementNa
     comparison.displayName = query.displayName;
     // Readable by this user only (QTemporaryFile's default), and gone when read.
     QTemporaryFile file(query.temporaryFolder + QStringLiteral("/hover-XXXXXX.xml"));
-    const DocumentBytes bytes = documentBytes(query.document.text());
+    const EditorTextBytes bytes = editorTextBytes(query.document.text());
     if (!file.open() || file.write(bytes.bytes) != bytes.bytes.size() || !file.flush())
         return comparison;
     ReadingSelection selection;

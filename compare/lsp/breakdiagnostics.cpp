@@ -1,7 +1,7 @@
 #include "breakdiagnostics.h"
 
 #include "breakfinder.h"
-#include "documentbytes.h"
+#include "editortextbytes.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QJsonObject diagnosticJson(const TextRange &range, Severity severity, const QStr
 class Placer
 {
 public:
-    Placer(const TextDocument &document, const DocumentBytes &bytes, PositionEncoding encoding)
+    Placer(const TextDocument &document, const EditorTextBytes &bytes, PositionEncoding encoding)
         : m_document(document), m_offsets(document.text(), bytes), m_encoding(encoding)
     {
     }
@@ -111,7 +111,7 @@ PlacedDiagnostic placedError(const Diagnostic &error, Placer &placer)
 QVector<PlacedDiagnostic> diagnoseText(const TextDocument &document,
                                        const ReadingSelection &selection, PositionEncoding encoding)
 {
-    const DocumentBytes bytes = documentBytes(document.text());
+    const EditorTextBytes bytes = editorTextBytes(document.text());
     Placer placer(document, bytes, encoding);
     QVector<PlacedDiagnostic> placed;
     if (!bytes.error.isEmpty()) {

@@ -19,7 +19,7 @@ struct PlacedDiagnostic
 };
 
 // What the check finds in the text the editor holds: the same findings as --check on the bytes
-// a reader would read (see documentBytes()), each placed in the text.
+// a reader would read (see editorTextBytes()), each placed in the text.
 QVector<PlacedDiagnostic> diagnoseText(const TextDocument &document,
                                        const ReadingSelection &selection,
                                        PositionEncoding encoding);

@@ -1,5 +1,5 @@
-#ifndef DOCUMENTBYTES_H
-#define DOCUMENTBYTES_H
+#ifndef EDITORTEXTBYTES_H
+#define EDITORTEXTBYTES_H
 
 #include "documentencoding.h"
 
@@ -12,7 +12,7 @@
 // declaration names (UTF-8 when it names none, or one that cannot be loaded: the finder then
 // says so), so that the readings and the check see what the saved file would hold. Nothing of
 // the text is rewritten.
-struct DocumentBytes
+struct EditorTextBytes
 {
     QByteArray bytes;
     DocumentEncoding encoding;
@@ -22,23 +22,23 @@ struct DocumentBytes
     QString error;
 };
 
-DocumentBytes documentBytes(const QString &text);
+EditorTextBytes editorTextBytes(const QString &text);
 
 // Maps offsets in the bytes to offsets in the text (UTF-16 code units). Offsets are asked for in
 // ascending order, as the findings come, so that UTF-8 is walked once.
 class ByteOffsetMap
 {
 public:
-    ByteOffsetMap(const QString &text, const DocumentBytes &bytes);
+    ByteOffsetMap(const QString &text, const EditorTextBytes &bytes);
 
     qint64 textOffset(qint64 byteOffset);
 
 private:
     const QString &m_text;
-    const DocumentBytes &m_bytes;
+    const EditorTextBytes &m_bytes;
     qint64 m_byte = 0; // UTF-8: where the walk stands, in bytes and in the text
     qint64 m_unit = 0;
     std::vector<qint64> m_starts; // other multi-byte encodings: each unit's first byte
 };
 
-#endif // DOCUMENTBYTES_H
+#endif // EDITORTEXTBYTES_H

@@ -1,4 +1,4 @@
-#include "documentbytes.h"
+#include "editortextbytes.h"
 
 #include "textdocument.h"
 
@@ -24,9 +24,9 @@ QString declaredEncoding(const QByteArray &utf8)
 
 } // namespace
 
-DocumentBytes documentBytes(const QString &text)
+EditorTextBytes editorTextBytes(const QString &text)
 {
-    DocumentBytes document;
+    EditorTextBytes document;
     document.bytes = text.toUtf8();
     const QString declared = declaredEncoding(document.bytes);
     document.encoding = DocumentEncoding::forDocument(document.bytes, declared);
@@ -54,7 +54,7 @@ DocumentBytes documentBytes(const QString &text)
     return document;
 }
 
-ByteOffsetMap::ByteOffsetMap(const QString &text, const DocumentBytes &bytes)
+ByteOffsetMap::ByteOffsetMap(const QString &text, const EditorTextBytes &bytes)
     : m_text(text), m_bytes(bytes)
 {
     if (m_bytes.encoding.isValid()
