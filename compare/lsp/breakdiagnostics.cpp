@@ -3,6 +3,11 @@
 #include "breakfinder.h"
 #include "editortextbytes.h"
 
+#include <QHash>
+#include <QSet>
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 const QString diagnosticSource = QStringLiteral("xmllinebreaks");
@@ -18,16 +23,6 @@ int protocolSeverity(Severity severity)
         return 3;
     }
     return 1;
-}
-
-QJsonObject diagnosticJson(const TextRange &range, Severity severity, const QString &code,
-                           const QString &message)
-{
-    return QJsonObject { { QStringLiteral("range"), rangeJson(range) },
-                         { QStringLiteral("severity"), protocolSeverity(severity) },
-                         { QStringLiteral("code"), code },
-                         { QStringLiteral("source"), diagnosticSource },
-                         { QStringLiteral("message"), message } };
 }
 
 // Turns the finder's byte ranges into ranges of the text.
@@ -69,6 +64,22 @@ private:
     PositionEncoding m_encoding;
 };
 
+// One copy of each text that many findings share (names, messages, replacements).
+class SharedStrings
+{
+public:
+    QString operator()(const QString &text)
+    {
+        auto found = m_strings.constFind(text);
+        if (found == m_strings.constEnd())
+            found = m_strings.insert(text);
+        return *found;
+    }
+
+private:
+    QSet<QString> m_strings;
+};
+
 // The fix's text for the editor; a reference is ASCII in any encoding the finder can read.
 QString replacementOf(const TextEdit &edit, const DocumentEncoding &encoding)
 {
@@ -77,57 +88,109 @@ QString replacementOf(const TextEdit &edit, const DocumentEncoding &encoding)
     return encoding.decode(edit.replacement.constData(), edit.replacement.size());
 }
 
-PlacedDiagnostic placedBreak(Diagnostic &&found, const DocumentEncoding &encoding, Placer &placer)
+PlacedDiagnostic placedFinding(const Diagnostic &found, const DocumentEncoding &encoding,
+                               Placer &placer, SharedStrings &shared)
 {
     PlacedDiagnostic placed;
-    placed.range = placer.range(found.byteOffset, found.byteLength);
-    placed.diagnostic =
-            diagnosticJson(placed.range, found.severity(), found.code(), found.message());
+    placed.range = found.byteLength > 0 || found.lineNumber <= 0
+            ? placer.range(found.byteOffset, found.byteLength)
+            : placer.readerPosition(found.lineNumber, found.columnNumber);
+    placed.severity = found.severity();
+    placed.code = shared(found.code());
+    placed.message = shared(found.message());
     if (!found.hasSafeFix())
         return placed;
     for (const TextEdit &edit : found.fix.edits) {
-        const TextRange range = placer.range(edit.byteOffset, edit.byteLength);
-        placed.fixEdits.append(
-                QJsonObject { { QStringLiteral("range"), rangeJson(range) },
-                              { QStringLiteral("newText"), replacementOf(edit, encoding) } });
+        // Most fixes replace just what was found.
+        const bool same =
+                edit.byteOffset == found.byteOffset && edit.byteLength == found.byteLength;
+        placed.fix.append({ same ? placed.range : placer.range(edit.byteOffset, edit.byteLength),
+                            shared(replacementOf(edit, encoding)) });
     }
-    placed.fixTitle = QStringLiteral("Write as %1").arg(replacementText(found.rule));
     return placed;
 }
 
-PlacedDiagnostic placedError(const Diagnostic &error, Placer &placer)
+void appendPosition(QByteArray &json, const TextPosition &at)
 {
-    PlacedDiagnostic placed;
-    placed.range = error.byteLength > 0
-            ? placer.range(error.byteOffset, error.byteLength)
-            : placer.readerPosition(error.lineNumber, error.columnNumber);
-    placed.diagnostic =
-            diagnosticJson(placed.range, error.severity(), error.code(), error.message());
-    return placed;
+    json += "{\"line\":";
+    json += QByteArray::number(at.line);
+    json += ",\"character\":";
+    json += QByteArray::number(at.character);
+    json += '}';
+}
+
+// The diagnostics as JSON text, each message escaped once by Qt's writer.
+QByteArray diagnosticsJson(const QVector<PlacedDiagnostic> &diagnostics)
+{
+    QHash<QString, QByteArray> escaped;
+    QByteArray json;
+    json.reserve(int(qMin<qint64>(qint64(diagnostics.size()) * 300, 1 << 30)));
+    json += '[';
+    for (const PlacedDiagnostic &placed : diagnostics) {
+        QByteArray &message = escaped[placed.message];
+        if (message.isEmpty()) {
+            message = QJsonDocument(QJsonArray { placed.message }).toJson(QJsonDocument::Compact);
+            message = message.mid(1, message.size() - 2);
+        }
+        if (json.size() > 1)
+            json += ',';
+        json += "{\"range\":{\"start\":";
+        appendPosition(json, placed.range.start);
+        json += ",\"end\":";
+        appendPosition(json, placed.range.end);
+        json += "},\"severity\":";
+        json += QByteArray::number(protocolSeverity(placed.severity));
+        json += ",\"code\":\"";
+        json += placed.code.toLatin1();
+        json += "\",\"source\":\"xmllinebreaks\",\"message\":";
+        json += message;
+        json += '}';
+    }
+    json += ']';
+    return json;
 }
 
 } // namespace
 
-QVector<PlacedDiagnostic> diagnoseText(const TextDocument &document,
-                                       const ReadingSelection &selection, PositionEncoding encoding)
+QJsonObject PlacedDiagnostic::json() const
+{
+    return QJsonObject { { QStringLiteral("range"), rangeJson(range) },
+                         { QStringLiteral("severity"), protocolSeverity(severity) },
+                         { QStringLiteral("code"), code },
+                         { QStringLiteral("source"), diagnosticSource },
+                         { QStringLiteral("message"), message } };
+}
+
+QString PlacedDiagnostic::fixTitle() const
+{
+    return fix.isEmpty() ? QString() : QStringLiteral("Write as %1").arg(fix.first().newText);
+}
+
+TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
+                           PositionEncoding encoding)
 {
     const EditorTextBytes bytes = editorTextBytes(document.text());
     Placer placer(document, bytes, encoding);
-    QVector<PlacedDiagnostic> placed;
+    SharedStrings shared;
+    TextDiagnosis diagnosis;
     if (!bytes.error.isEmpty()) {
         PlacedDiagnostic unplaced;
-        unplaced.diagnostic =
-                diagnosticJson({}, Severity::Error, ruleInfo(Rule::ParseError).code, bytes.error);
-        placed.append(unplaced);
-        return placed;
+        unplaced.severity = Severity::Error;
+        unplaced.code = ruleInfo(Rule::ParseError).code;
+        unplaced.message = bytes.error;
+        diagnosis.diagnostics.append(unplaced);
+    } else {
+        BreakFinderOptions options;
+        options.withPositions = false; // the text's own lines place them
+        const BreakSearch search =
+                findLiteralBreaks(bytes.bytes, selection, options, [&](Diagnostic &&found) {
+                    diagnosis.diagnostics.append(
+                            placedFinding(found, bytes.encoding, placer, shared));
+                });
+        if (search.failed)
+            diagnosis.diagnostics.append(
+                    placedFinding(search.error, bytes.encoding, placer, shared));
     }
-    BreakFinderOptions options;
-    options.withPositions = false; // the text's own lines place them
-    const BreakSearch search =
-            findLiteralBreaks(bytes.bytes, selection, options, [&](Diagnostic &&found) {
-                placed.append(placedBreak(std::move(found), bytes.encoding, placer));
-            });
-    if (search.failed)
-        placed.append(placedError(search.error, placer));
-    return placed;
+    diagnosis.json = diagnosticsJson(diagnosis.diagnostics);
+    return diagnosis;
 }

@@ -87,13 +87,17 @@ qint64 ByteOffsetMap::textOffset(qint64 byteOffset)
         m_unit -= pair ? 2 : 1;
         m_byte -= utf8Length(m_text, m_unit, m_unit + 1);
     }
+    const QChar *text = m_text.constData();
     while (m_byte < byteOffset && m_unit < m_text.size()) {
+        if (text[m_unit].unicode() < 0x80) { // most of any document: a byte a unit
+            ++m_byte;
+            ++m_unit;
+            continue;
+        }
         const qint64 length = utf8Length(m_text, m_unit, m_unit + 1);
         // The low half of a pair has no bytes of its own.
         m_byte += length;
-        ++m_unit;
-        if (length == 4)
-            ++m_unit;
+        m_unit += length == 4 ? 2 : 1;
     }
     return m_unit;
 }

@@ -199,9 +199,14 @@ void LanguageServer::cancel(const QJsonObject &params)
 
 void LanguageServer::send(const QJsonObject &message)
 {
+    sendBody(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void LanguageServer::sendBody(const QByteArray &body)
+{
     if (m_finished)
         return;
-    if (!m_writer(framed(QJsonDocument(message).toJson(QJsonDocument::Compact))))
+    if (!m_writer(framed(body)))
         finish(1);
 }
 

@@ -53,6 +53,7 @@ private:
     void handleRequest(const QJsonValue &id, const QString &method, const QJsonObject &params);
     void handleNotification(const QString &method, const QJsonObject &params);
     void send(const QJsonObject &message);
+    void sendBody(const QByteArray &body);
     void reply(const QJsonValue &id, const QJsonValue &result);
     void replyError(const QJsonValue &id, JsonRpc::ErrorCode code, const QString &message);
     void finish(int exitStatus);
@@ -68,8 +69,8 @@ private:
     void documentChanged(OpenDocument &document);
     void startCheck(const QString &uri, OpenDocument &document);
     void checkDone(const QString &uri, quint64 generation, qint64 version,
-                   const QVector<PlacedDiagnostic> &diagnostics);
-    void publish(const QString &uri, qint64 version, const QVector<PlacedDiagnostic> &diagnostics);
+                   const TextDiagnosis &diagnosis);
+    void publish(const QString &uri, qint64 version, const QByteArray &diagnostics);
 
     // What the editor asks about a document (serverfeatures.cpp).
     void hover(const QJsonValue &id, const QJsonObject &params);

@@ -3,6 +3,7 @@
 #include "languageserver.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -89,7 +90,7 @@ void LanguageServer::didClose(const QJsonObject &params)
     const QString uri = found->first;
     m_documents.erase(found);
     // The editor keeps what was published until it is told there is nothing.
-    publish(uri, -1, {});
+    publish(uri, -1, "[]");
 }
 
 void LanguageServer::documentChanged(OpenDocument &document)
@@ -110,15 +111,15 @@ void LanguageServer::startCheck(const QString &uri, OpenDocument &document)
     const PositionEncoding encoding = m_encoding;
     // The pool is destroyed, waiting for its tasks, before the server is.
     m_workers.start([=] {
-        const QVector<PlacedDiagnostic> diagnostics = diagnoseText(snapshot, selection, encoding);
+        const TextDiagnosis diagnosis = diagnoseText(snapshot, selection, encoding);
         QMetaObject::invokeMethod(
-                this, [=] { checkDone(uri, generation, version, diagnostics); },
+                this, [=] { checkDone(uri, generation, version, diagnosis); },
                 Qt::QueuedConnection);
     });
 }
 
 void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 version,
-                               const QVector<PlacedDiagnostic> &diagnostics)
+                               const TextDiagnosis &diagnosis)
 {
     const auto found = m_documents.find(uri);
     if (found == m_documents.end() || found->second->generation != generation)
@@ -132,8 +133,8 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
         return;
     }
     checked.diagnosedVersion = version;
-    checked.diagnostics = diagnostics;
-    publish(uri, version, diagnostics);
+    checked.diagnostics = diagnosis.diagnostics;
+    publish(uri, version, diagnosis.json);
     std::vector<WaitingRequest> waiting;
     waiting.swap(checked.waitingCodeActions);
     for (const WaitingRequest &request : waiting) {
@@ -142,14 +143,14 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
     }
 }
 
-void LanguageServer::publish(const QString &uri, qint64 version,
-                             const QVector<PlacedDiagnostic> &diagnostics)
+void LanguageServer::publish(const QString &uri, qint64 version, const QByteArray &diagnostics)
 {
-    QJsonArray list;
-    for (const PlacedDiagnostic &placed : diagnostics)
-        list.append(placed.diagnostic);
-    QJsonObject params { { QStringLiteral("uri"), uri }, { QStringLiteral("diagnostics"), list } };
+    // Written as text: the diagnostics are JSON already, made on the worker's thread.
+    QByteArray params = QJsonDocument(QJsonObject { { QStringLiteral("uri"), uri } })
+                                .toJson(QJsonDocument::Compact);
+    params.chop(1);
     if (version >= 0)
-        params.insert(QStringLiteral("version"), double(version));
-    send(JsonRpc::notification(QStringLiteral("textDocument/publishDiagnostics"), params));
+        params += ",\"version\":" + QByteArray::number(version);
+    sendBody("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":"
+             + params + ",\"diagnostics\":" + diagnostics + "}}");
 }

@@ -105,28 +105,30 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
     readRange(params.value(QStringLiteral("range")), range);
     QJsonArray actions;
     QJsonArray allEdits;
-    QJsonArray fixable;
     for (const PlacedDiagnostic &placed : document.diagnostics) {
-        if (placed.fixEdits.isEmpty())
+        if (placed.fix.isEmpty())
             continue;
-        for (const QJsonValue &edit : placed.fixEdits)
+        QJsonArray edits;
+        for (const PlacedEdit &edit : placed.fix) {
+            edits.append(QJsonObject { { QStringLiteral("range"), rangeJson(edit.range) },
+                                       { QStringLiteral("newText"), edit.newText } });
+        }
+        for (const QJsonValue &edit : edits)
             allEdits.append(edit);
-        fixable.append(placed.diagnostic);
         if (!wanted(params, quickFixKind) || !touches(placed.range, range))
             continue;
-        actions.append(QJsonObject {
-                { QStringLiteral("title"), placed.fixTitle },
-                { QStringLiteral("kind"), quickFixKind },
-                { QStringLiteral("diagnostics"), QJsonArray { placed.diagnostic } },
-                { QStringLiteral("isPreferred"), true },
-                { QStringLiteral("edit"), workspaceEdit(uri, document, placed.fixEdits) } });
+        actions.append(
+                QJsonObject { { QStringLiteral("title"), placed.fixTitle() },
+                              { QStringLiteral("kind"), quickFixKind },
+                              { QStringLiteral("diagnostics"), QJsonArray { placed.json() } },
+                              { QStringLiteral("isPreferred"), true },
+                              { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
     }
     if (!allEdits.isEmpty() && wanted(params, fixAllKind)) {
         actions.append(QJsonObject {
                 { QStringLiteral("title"),
                   QStringLiteral("Write every literal break as a character reference") },
                 { QStringLiteral("kind"), fixAllKind },
-                { QStringLiteral("diagnostics"), fixable },
                 { QStringLiteral("edit"), workspaceEdit(uri, document, allEdits) } });
     }
     return actions;
