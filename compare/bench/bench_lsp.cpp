@@ -90,15 +90,15 @@ public:
                     && message.value(QStringLiteral("id")).toInt() == id;
         });
     }
+    // Until the server has sent them: their head names the document and its version, so that
+    // the client's own parse of a large list is not counted.
     void waitForDiagnostics(const QString &uri, int version)
     {
-        next([&](const QJsonObject &message) {
-            const QJsonObject params = message.value(QStringLiteral("params")).toObject();
-            return message.value(QStringLiteral("method")).toString()
-                    == QLatin1String("textDocument/publishDiagnostics")
-                    && params.value(QStringLiteral("uri")).toString() == uri
-                    && params.value(QStringLiteral("version")).toInt() == version;
-        });
+        const QByteArray head =
+                "\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":\""
+                + uri.toUtf8() + "\",\"version\":" + QByteArray::number(version) + ',';
+        nextBody(
+                [&](const QByteArray &body) { return body.left(head.size() + 32).contains(head); });
     }
     // VmRSS and VmHWM of the server, in bytes.
     std::pair<qint64, qint64> memory() const
@@ -125,19 +125,27 @@ private:
     }
     QJsonObject next(const std::function<bool(const QJsonObject &)> &wanted)
     {
+        QJsonObject message;
+        nextBody([&](const QByteArray &body) {
+            message = QJsonDocument::fromJson(body).object();
+            return wanted(message);
+        });
+        return message;
+    }
+    void nextBody(const std::function<bool(const QByteArray &)> &wanted)
+    {
         for (;;) {
             const int end = m_buffer.indexOf("\r\n\r\n");
             const int length = end < 0 ? 0 : m_buffer.mid(15, end - 15).trimmed().toInt();
             if (end >= 0 && m_buffer.size() >= end + 4 + length) {
-                const QJsonObject message =
-                        QJsonDocument::fromJson(m_buffer.mid(end + 4, length)).object();
+                const QByteArray body = m_buffer.mid(end + 4, length);
                 m_buffer.remove(0, end + 4 + length);
-                if (wanted(message))
-                    return message;
+                if (wanted(body))
+                    return;
                 continue;
             }
             if (!m_server.waitForReadyRead(600000))
-                return {};
+                return;
             m_buffer += m_server.readAll();
         }
     }

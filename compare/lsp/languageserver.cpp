@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // As deep as the command reads with the default stack, whatever the thread default is.
@@ -44,6 +48,15 @@ LanguageServer::LanguageServer(const ReadingSelection &selection, Writer writer,
 }
 
 LanguageServer::~LanguageServer() = default;
+
+void LanguageServer::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    // glibc keeps what a check or a reading freed resident, in every thread's arena, until
+    // asked: the server's memory is then what its open documents hold.
+    malloc_trim(0);
+#endif
+}
 
 void LanguageServer::receive(const Frame &frame)
 {

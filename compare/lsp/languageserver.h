@@ -57,6 +57,7 @@ private:
     void reply(const QJsonValue &id, const QJsonValue &result);
     void replyError(const QJsonValue &id, JsonRpc::ErrorCode code, const QString &message);
     void finish(int exitStatus);
+    static void releaseFreedMemory();
 
     QJsonObject initialize(const QJsonObject &params);
     void cancel(const QJsonObject &params);

@@ -89,6 +89,7 @@ void LanguageServer::didClose(const QJsonObject &params)
     }
     const QString uri = found->first;
     m_documents.erase(found);
+    releaseFreedMemory();
     // The editor keeps what was published until it is told there is nothing.
     publish(uri, -1, "[]");
 }
@@ -122,6 +123,7 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
                                const TextDiagnosis &diagnosis)
 {
     const auto found = m_documents.find(uri);
+    releaseFreedMemory();
     if (found == m_documents.end() || found->second->generation != generation)
         return; // closed since
     OpenDocument &checked = *found->second;

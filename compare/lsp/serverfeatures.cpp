@@ -66,6 +66,7 @@ void LanguageServer::hover(const QJsonValue &id, const QJsonObject &params)
 void LanguageServer::hoverDone(const QJsonValue &id, const QString &uri, quint64 generation,
                                qint64 version, const QJsonValue &result)
 {
+    releaseFreedMemory();
     if (!m_pendingRequests.remove(JsonRpc::idKey(id)))
         return; // cancelled
     const auto found = m_documents.find(uri);
