@@ -8,28 +8,40 @@
 #include <QMutex>
 #include <QString>
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <vector>
 
 struct DocumentComparison;
 
-// What the hovers of one version of a document have read: its start tags, and the comparison
-// of each element name and attribute name asked for. Shared by the hovers' threads; a new
+// What the hovers of one version of a document have read: its start tags, and the comparisons
+// of the last element and attribute names asked for. Shared by the hovers' threads; a new
 // version gets a new one.
 class HoverCache
 {
 public:
+    // The comparisons kept, the most recent first: each holds a value per element of its name.
+    static constexpr size_t keptComparisons = 4;
+
     const StartTagIndex &startTags(const QString &text);
+    // The comparison of those names, made by compare() unless it is kept; one that compare()
+    // says failed is not kept.
     std::shared_ptr<const DocumentComparison>
     comparison(const QString &elementName, const QString &attributeName,
-               const std::function<DocumentComparison()> &compare);
+               const std::function<DocumentComparison(bool &failed)> &compare);
 
 private:
+    struct Kept
+    {
+        QString elementName;
+        QString attributeName;
+        std::shared_ptr<const DocumentComparison> comparison;
+    };
+
     QMutex m_mutex;
     std::optional<StartTagIndex> m_startTags;
-    std::map<std::pair<QString, QString>, std::shared_ptr<const DocumentComparison>> m_comparisons;
+    std::vector<Kept> m_comparisons;
 };
 
 struct HoverQuery

@@ -4,6 +4,7 @@
 
 #include "lspjson.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -50,7 +51,9 @@ void LanguageServer::hover(const QJsonValue &id, const QJsonObject &params)
     query.document = hovered->text;
     query.encoding = m_encoding;
     query.displayName = displayNameOf(uri);
-    query.temporaryFolder = m_temporaryFolder.path();
+    // Where the private folder could not be made, the system's: the file is private still.
+    query.temporaryFolder =
+            m_temporaryFolder.isValid() ? m_temporaryFolder.path() : QDir::tempPath();
     query.cache = hovered->hoverCache;
     m_pendingRequests.insert(JsonRpc::idKey(id));
     const quint64 generation = hovered->generation;
