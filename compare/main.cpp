@@ -5,6 +5,7 @@
 #include "jsonwriter.h"
 #include "lintcommand.h"
 #include "standardoutput.h"
+#include "standardstreams.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,8 @@
 #include <memory>
 
 // xmllinebreaks-compare: the readings of each FILE side by side, as a table or as JSON; or,
-// with --check and --fix, the literal line breaks in its attribute values.
+// with --check and --fix, the literal line breaks in its attribute values; or, with --lsp, all
+// of that for an editor, as a language server.
 
 namespace {
 
@@ -70,6 +72,8 @@ int main(int argc, char *argv[])
         return usageStatus;
     }
     const CommandOptions &options = parsed.options;
+    if (options.mode == CommandMode::LanguageServer)
+        return runLanguageServer(options.selection);
 
     StandardOutput standardOutput;
     QTextStream out(&standardOutput);
@@ -109,6 +113,8 @@ int main(int argc, char *argv[])
                     status,
                     statusOf(fixLiteralBreaks(file.path(), file.displayName(), options.selection,
                                               options.inPlace, standardOutput, err)));
+            break;
+        case CommandMode::LanguageServer:
             break;
         case CommandMode::Compare: {
             const DocumentComparison comparison =

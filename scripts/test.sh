@@ -53,5 +53,7 @@ buildType=Release
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
     -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large"
+# The language clients that the end-to-end tests of --lsp drive the server with.
+scripts/install-lsp-clients.sh "$build"
 cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
 ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900

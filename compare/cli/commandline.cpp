@@ -35,7 +35,11 @@ QString applicationDescription()
                    "cannot be\n"
                    "read or replaced, or output that cannot be written (the other files are "
                    "still\n"
-                   "compared).")
+                   "compared).\n"
+                   "\n"
+                   "--lsp serves the check, its fixes and the readings of the attribute under "
+                   "the\n"
+                   "cursor to an editor, as a language server on standard input and output.")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -75,6 +79,9 @@ struct CommandLineOptions
                              QStringLiteral("Write the document with those breaks as references, "
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
+    QCommandLineOption lsp { QStringLiteral("lsp"),
+                             QStringLiteral("Run as a language server (LSP 3.17) on standard "
+                                            "input and output, for an editor; takes no FILE.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
                                  QStringLiteral("With --fix: replace each file atomically, "
                                                 "keeping its owner, group, mode, ACL and "
@@ -87,7 +94,8 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, layout, check, fix, inPlace, color });
+        parser.addOptions(
+                { element, attribute, all, format, layout, check, fix, lsp, inPlace, color });
     }
 };
 
@@ -145,6 +153,13 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 {
     if (parser.isSet(known.check) && parser.isSet(known.fix))
         return QStringLiteral("--check and --fix cannot be combined");
+    if (parser.isSet(known.lsp)) {
+        if (parser.isSet(known.check) || parser.isSet(known.fix) || parser.isSet(known.format)
+            || parser.isSet(known.inPlace) || parser.isSet(known.layout))
+            return QStringLiteral("--lsp takes only --element, --attribute and --all");
+        options.mode = CommandMode::LanguageServer;
+        return QString();
+    }
     if (parser.isSet(known.check))
         options.mode = CommandMode::Check;
     else if (parser.isSet(known.fix))
@@ -160,6 +175,11 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
 {
     options.files = parser.positionalArguments();
+    if (options.mode == CommandMode::LanguageServer) {
+        if (!options.files.isEmpty())
+            return QStringLiteral("--lsp takes no FILE: the editor sends the documents");
+        return QString();
+    }
     if (options.files.isEmpty())
         return QStringLiteral("no file given");
     if (options.mode == CommandMode::Fix && !options.inPlace && options.files.size() != 1)

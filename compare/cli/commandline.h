@@ -10,7 +10,7 @@
 
 class QCoreApplication;
 
-enum class CommandMode { Compare, Check, Fix };
+enum class CommandMode { Compare, Check, Fix, LanguageServer };
 enum class OutputFormat { Table, Json };
 
 struct CommandOptions
@@ -21,7 +21,7 @@ struct CommandOptions
     TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     ReadingSelection selection;
-    QStringList files; // "-" for standard input
+    QStringList files; // "-" for standard input; none for the language server
 };
 
 // The options of the command, or a usage error: a message on standard error and status 2
