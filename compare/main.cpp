@@ -7,6 +7,7 @@
 #include "otherbuild.h"
 #include "portcommand.h"
 #include "standardoutput.h"
+#include "standardstreams.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,9 @@
 #include <memory>
 
 // xmllinebreaks-compare: the readings of each FILE side by side, as a table or as JSON; or,
-// with --check and --fix, the literal line breaks in its attribute values; or, with --port,
-// what reading it with the other Qt major version changes.
+// with --check and --fix, the literal line breaks in its attribute values; or, with --lsp, all
+// of that for an editor, as a language server; or, with --port, what reading it with the other
+// Qt major version changes.
 
 namespace {
 
@@ -74,6 +76,8 @@ int main(int argc, char *argv[])
         return usageStatus;
     }
     const CommandOptions &options = parsed.options;
+    if (options.mode == CommandMode::LanguageServer)
+        return runLanguageServer(options.selection);
 
     StandardOutput standardOutput;
     QTextStream out(&standardOutput);
@@ -86,6 +90,7 @@ int main(int argc, char *argv[])
     TableStyle style;
     style.width = outputWidth();
     style.color = useColor(options.color);
+    style.layout = options.layout;
     style.showAttributes =
             options.selection.allAttributes || options.selection.attributeNames.size() > 1;
 
@@ -115,7 +120,9 @@ int main(int argc, char *argv[])
                     statusOf(fixLiteralBreaks(file.path(), file.displayName(), options.selection,
                                               options.inPlace, standardOutput, err)));
             break;
+        case CommandMode::LanguageServer:
         case CommandMode::Port: // run above
+            break;
         case CommandMode::Compare: {
             const DocumentComparison comparison =
                     compareDocument(file.path(), file.displayName(), options.selection);

@@ -31,7 +31,7 @@ done
 
 # Both Qt's packages: the port report's test runs this build against the other Qt's.
 scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev \
-    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev
+    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev libicu-dev
 if [ "$qt" = 6 ]; then
     build=build-qt6
     other=build
@@ -68,5 +68,7 @@ cmake --build "$other" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target xmlline
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
     -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large" \
     -DXML_OTHER_BUILD="$PWD/$other/compare/xmllinebreaks-compare"
+# The language clients that the end-to-end tests of --lsp drive the server with.
+scripts/install-lsp-clients.sh "$build"
 cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
 ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900

@@ -366,8 +366,8 @@ void tst_PortReport::otherBuildErrors_data()
             << QStringList { QStringLiteral("--port"), QStringLiteral("--check"),
                              QStringLiteral("good.xml") }
             << QByteArray()
-            << QByteArray("xmllinebreaks-compare: --port cannot be combined with --check or "
-                          "--fix\nTry 'xmllinebreaks-compare --help' for more information.\n");
+            << QByteArray("xmllinebreaks-compare: --port cannot be combined with --check, --fix "
+                          "or --lsp\nTry 'xmllinebreaks-compare --help' for more information.\n");
 }
 
 // Exit status 2 and one line on standard error, nothing on standard output.

@@ -39,7 +39,11 @@ QString applicationDescription()
                    "usage\n"
                    "error, a file that cannot be read or replaced, or output that cannot be "
                    "written\n"
-                   "(the other files are still compared).")
+                   "(the other files are still compared).\n"
+                   "\n"
+                   "--lsp serves the check, its fixes and the readings of the attribute under "
+                   "the\n"
+                   "cursor to an editor, as a language server on standard input and output.")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -49,7 +53,9 @@ struct CommandLineOptions
     QCommandLineOption element { QStringLiteral("element"),
                                  QStringLiteral("Compare elements of this name (repeatable; "
                                                 "default VALID_ELEMENT and INVALID_ELEMENT). "
-                                                "The stream readings compare local names, the "
+                                                "A NAME with a prefix (xsl:template) is the "
+                                                "qualified name in every reading; one without: "
+                                                "the stream readings compare local names, the "
                                                 "simple reader and the DOM qualified names."),
                                  QStringLiteral("NAME") };
     QCommandLineOption attribute { QStringLiteral("attribute"),
@@ -64,6 +70,12 @@ struct CommandLineOptions
                                 QStringLiteral("table (default) or json; with --port, text "
                                                "(default), table or json."),
                                 QStringLiteral("FORMAT"), QStringLiteral("table") };
+    QCommandLineOption layout { QStringLiteral("layout"),
+                                QStringLiteral("The table's layout: table (a line per row), "
+                                               "records (a block per row, values whole) or auto "
+                                               "(default: the table where every row shows its "
+                                               "differences in the width, else records)."),
+                                QStringLiteral("LAYOUT"), QStringLiteral("auto") };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Report literal line breaks and tabs in the chosen "
                                               "attribute values as FILE:LINE:COLUMN: warning: "
@@ -72,6 +84,9 @@ struct CommandLineOptions
                              QStringLiteral("Write the document with those breaks as references, "
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
+    QCommandLineOption lsp { QStringLiteral("lsp"),
+                             QStringLiteral("Run as a language server (LSP 3.17) on standard "
+                                            "input and output, for an editor; takes no FILE.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
                                  QStringLiteral("With --fix: replace each file atomically, "
                                                 "keeping its owner, group, mode, ACL and "
@@ -96,8 +111,8 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions(
-                { element, attribute, all, format, check, fix, inPlace, port, otherBuild, color });
+        parser.addOptions({ element, attribute, all, format, layout, check, fix, lsp, inPlace, port,
+                            otherBuild, color });
     }
 };
 
@@ -128,6 +143,25 @@ QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &k
     return QString();
 }
 
+QString readLayout(const QCommandLineParser &parser, const CommandLineOptions &known,
+                   CommandOptions &options)
+{
+    const QString layout = parser.value(known.layout);
+    if (layout == QLatin1String("auto"))
+        options.layout = TableLayout::Auto;
+    else if (layout == QLatin1String("table"))
+        options.layout = TableLayout::Table;
+    else if (layout == QLatin1String("records"))
+        options.layout = TableLayout::Records;
+    else
+        return QStringLiteral("unknown layout '%1' (table, records or auto)").arg(layout);
+    if (parser.isSet(known.layout)
+        && (options.format != OutputFormat::Table || parser.isSet(known.check)
+            || parser.isSet(known.fix)))
+        return QStringLiteral("--layout applies to the table only");
+    return QString();
+}
+
 QString readColor(const QCommandLineParser &parser, const CommandLineOptions &known,
                   CommandOptions &options)
 {
@@ -150,8 +184,10 @@ QString readPort(const QCommandLineParser &parser, const CommandLineOptions &kno
         return QStringLiteral("--other-build needs --port");
     if (!parser.isSet(known.port))
         return QString();
-    if (parser.isSet(known.check) || parser.isSet(known.fix))
-        return QStringLiteral("--port cannot be combined with --check or --fix");
+    if (parser.isSet(known.check) || parser.isSet(known.fix) || parser.isSet(known.lsp))
+        return QStringLiteral("--port cannot be combined with --check, --fix or --lsp");
+    if (parser.isSet(known.layout))
+        return QStringLiteral("--layout does not apply to --port");
     options.mode = CommandMode::Port;
     options.otherBuild = parser.value(known.otherBuild);
     return QString();
@@ -162,6 +198,13 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 {
     if (parser.isSet(known.check) && parser.isSet(known.fix))
         return QStringLiteral("--check and --fix cannot be combined");
+    if (parser.isSet(known.lsp)) {
+        if (parser.isSet(known.check) || parser.isSet(known.fix) || parser.isSet(known.format)
+            || parser.isSet(known.inPlace) || parser.isSet(known.layout))
+            return QStringLiteral("--lsp takes only --element, --attribute and --all");
+        options.mode = CommandMode::LanguageServer;
+        return QString();
+    }
     if (parser.isSet(known.check))
         options.mode = CommandMode::Check;
     else if (parser.isSet(known.fix))
@@ -177,6 +220,11 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
 {
     options.files = parser.positionalArguments();
+    if (options.mode == CommandMode::LanguageServer) {
+        if (!options.files.isEmpty())
+            return QStringLiteral("--lsp takes no FILE: the editor sends the documents");
+        return QString();
+    }
     if (options.files.isEmpty())
         return QStringLiteral("no file given");
     if (options.mode == CommandMode::Fix && !options.inPlace && options.files.size() != 1)
@@ -228,9 +276,9 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
 
     CommandOptions &options = parsed.options;
     for (const QString &error :
-         { readFormat(parser, known, options), readColor(parser, known, options),
-           readMode(parser, known, options), readPort(parser, known, options),
-           readFiles(parser, options) }) {
+         { readFormat(parser, known, options), readLayout(parser, known, options),
+           readColor(parser, known, options), readMode(parser, known, options),
+           readPort(parser, known, options), readFiles(parser, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

@@ -2,6 +2,7 @@
 #define COMMANDLINE_H
 
 #include "readingsink.h"
+#include "tablewriter.h"
 #include "terminal.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 
 class QCoreApplication;
 
-enum class CommandMode { Compare, Check, Fix, Port };
+enum class CommandMode { Compare, Check, Fix, LanguageServer, Port };
 // Text is --port's default: a note per difference.
 enum class OutputFormat { Table, Json, Text };
 
@@ -18,10 +19,11 @@ struct CommandOptions
     CommandMode mode = CommandMode::Compare;
     OutputFormat format = OutputFormat::Table;
     ColorChoice color = ColorChoice::Auto;
+    TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
     ReadingSelection selection;
-    QStringList files; // "-" for standard input
+    QStringList files; // "-" for standard input; none for the language server
 };
 
 // The options of the command, or a usage error: a message on standard error and status 2
