@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace {
 
@@ -78,7 +77,7 @@ QString place(const Row &row)
 }
 
 // Columns of names and codes, as wide as their widest cell (a name cut at widestName), and of
-// values, which share what the others leave of the width.
+// values, which share what the others leave of the width; widths in a terminal's columns.
 class Table
 {
 public:
@@ -90,8 +89,7 @@ public:
     void addRow(const QStringList &cells)
     {
         for (int i = 0; i < cells.size(); ++i) {
-            const int shown =
-                    int(displayValue(cells[i], std::numeric_limits<int>::max()).text.size());
+            const int shown = displayedWidth(cells[i]);
             m_widths[i] = qMax(m_widths[i], m_values[i] ? shown : qMin(shown, widestName));
         }
         m_rows.append(cells);
@@ -122,7 +120,7 @@ public:
                 const DisplayedValue cell = displayValue(cells[i], m_widths[i]);
                 line += cell.text;
                 if (i + 1 < cells.size())
-                    line += QString(m_widths[i] - int(cell.text.size()) + gap, QLatin1Char(' '));
+                    line += QString(m_widths[i] - cell.width + gap, QLatin1Char(' '));
             }
             out << line << '\n';
         }
