@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -17,13 +19,16 @@ const QString applicationDescription = QStringLiteral(
         "and Qt's DOM. Values show a line feed as \\n, a carriage return as \\r, a tab as "
         "\\t.\n"
         "\n"
-        "--check reports every literal line feed, carriage return or tab in a chosen\n"
-        "attribute value, which conforming readers turn into a space. --fix writes them as\n"
-        "references instead: LF, CR LF and a lone CR as &#10;, a tab as &#9;.\n"
+        "--check reports every literal line feed, carriage return or tab in an attribute\n"
+        "value (every attribute of every element unless --element or --attribute narrow\n"
+        "it), which conforming readers turn into a space. --fix writes them as references\n"
+        "instead: LF, CR LF and a lone CR as &#10;, a tab as &#9;. A FILE that is a folder\n"
+        "is walked down for XML-family files (.xml, .svg, .ui, .ts, ...), folders starting\n"
+        "with a dot left out.\n"
         "\n"
         "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 --check\n"
-        "found something, --fix fixed something; 2 a usage error or a file that cannot be\n"
-        "read (the other files are still compared).");
+        "found something, --fix fixed something; 2 a usage error, or a file that cannot be\n"
+        "read or, with --check and --fix, parsed (the other files are still read).");
 
 // Every option of the command, in the order --help lists them.
 struct CommandLineOptions
@@ -43,8 +48,9 @@ struct CommandLineOptions
                                             "attribute (narrowed by --element and --attribute "
                                             "where given).") };
     QCommandLineOption format { QStringLiteral("format"),
-                                QStringLiteral("table (default) or json."),
-                                QStringLiteral("FORMAT"), QStringLiteral("table") };
+                                QStringLiteral("table (default) or json; with --check text "
+                                               "(default), json, sarif or github."),
+                                QStringLiteral("FORMAT") };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Report literal line breaks and tabs in the chosen "
                                               "attribute values as FILE:LINE:COLUMN: warning: "
@@ -55,6 +61,28 @@ struct CommandLineOptions
                                             "files with --in-place.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
                                  QStringLiteral("With --fix: replace each file.") };
+    QCommandLineOption ignoreElement { QStringLiteral("ignore-element"),
+                                       QStringLiteral("With --check and --fix: leave out "
+                                                      "elements of this name (repeatable)."),
+                                       QStringLiteral("NAME") };
+    QCommandLineOption ignoreAttribute { QStringLiteral("ignore-attribute"),
+                                         QStringLiteral("With --check and --fix: leave out "
+                                                        "attributes of this name, such as SVG's "
+                                                        "d or points (repeatable)."),
+                                         QStringLiteral("NAME") };
+    QCommandLineOption include { QStringLiteral("include"),
+                                 QStringLiteral("In folders, take the files matching this glob "
+                                                "instead of the XML-family extensions "
+                                                "(repeatable)."),
+                                 QStringLiteral("GLOB") };
+    QCommandLineOption exclude { QStringLiteral("exclude"),
+                                 QStringLiteral("In folders, leave out the files and folders "
+                                                "matching this glob (repeatable)."),
+                                 QStringLiteral("GLOB") };
+    QCommandLineOption jobs { QStringLiteral("jobs"),
+                              QStringLiteral("Check or fix N files at a time (default: the "
+                                             "number of cores)."),
+                              QStringLiteral("N") };
     QCommandLineOption color { QStringLiteral("color"),
                                QStringLiteral("auto (default: on a terminal), always or never; "
                                               "never with NO_COLOR set."),
@@ -62,17 +90,41 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, check, fix, inPlace, color });
+        parser.addOptions({ element, attribute, all, format, check, fix, inPlace, ignoreElement,
+                            ignoreAttribute, include, exclude, jobs, color });
     }
 };
 
 // Each part of the options reads its own; an empty string when they are good, else the
 // usage error.
+QString readDiagnosticFormat(const QString &format, CommandOptions &options)
+{
+    if (format.isEmpty() || format == QLatin1String("text"))
+        options.diagnosticFormat = DiagnosticFormat::Text;
+    else if (format == QLatin1String("json"))
+        options.diagnosticFormat = DiagnosticFormat::Json;
+    else if (format == QLatin1String("sarif"))
+        options.diagnosticFormat = DiagnosticFormat::Sarif;
+    else if (format == QLatin1String("github"))
+        options.diagnosticFormat = DiagnosticFormat::Github;
+    else
+        return QStringLiteral("unknown format '%1' for --check (text, json, sarif or github)")
+                .arg(format);
+    return QString();
+}
+
+// After readMode: the formats depend on it.
 QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &known,
                    CommandOptions &options)
 {
     const QString format = parser.value(known.format);
-    if (format == QLatin1String("table"))
+    if (options.mode == CommandMode::Check)
+        return readDiagnosticFormat(format, options);
+    if (options.mode == CommandMode::Fix) {
+        return parser.isSet(known.format) ? QStringLiteral("--format does not apply to --fix")
+                                          : QString();
+    }
+    if (format.isEmpty() || format == QLatin1String("table"))
         options.format = OutputFormat::Table;
     else if (format == QLatin1String("json"))
         options.format = OutputFormat::Json;
@@ -105,8 +157,6 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
         options.mode = CommandMode::Check;
     else if (parser.isSet(known.fix))
         options.mode = CommandMode::Fix;
-    if ((parser.isSet(known.check) || parser.isSet(known.fix)) && parser.isSet(known.format))
-        return QStringLiteral("--format does not apply to --check or --fix");
     options.inPlace = parser.isSet(known.inPlace);
     if (options.inPlace && options.mode != CommandMode::Fix)
         return QStringLiteral("--in-place needs --fix");
@@ -122,6 +172,36 @@ QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
         return QStringLiteral("--fix without --in-place takes exactly one file");
     if (options.inPlace && options.files.contains(QStringLiteral("-")))
         return QStringLiteral("--in-place cannot replace standard input");
+    if (options.mode == CommandMode::Fix && !options.inPlace
+        && QFileInfo(options.files.constFirst()).isDir())
+        return QStringLiteral("--fix of a folder needs --in-place");
+    return QString();
+}
+
+// Folders and jobs are the check's and the fix's; the comparison reads the files as named.
+QString readLintOptions(const QCommandLineParser &parser, const CommandLineOptions &known,
+                        CommandOptions &options)
+{
+    const bool lint = options.mode != CommandMode::Compare;
+    for (const QCommandLineOption *option : { &known.ignoreElement, &known.ignoreAttribute,
+                                              &known.include, &known.exclude, &known.jobs }) {
+        if (!lint && parser.isSet(*option)) {
+            return QStringLiteral("--%1 needs --check or --fix").arg(option->names().constFirst());
+        }
+    }
+    options.fileFilter.includeGlobs = parser.values(known.include);
+    options.fileFilter.excludeGlobs = parser.values(known.exclude);
+    options.ignoredElementNames = withoutDuplicates(parser.values(known.ignoreElement));
+    options.ignoredAttributeNames = withoutDuplicates(parser.values(known.ignoreAttribute));
+    options.jobs = qMax(1, QThread::idealThreadCount());
+    if (parser.isSet(known.jobs)) {
+        bool ok = false;
+        const int jobs = parser.value(known.jobs).toInt(&ok);
+        if (!ok || jobs < 1)
+            return QStringLiteral("--jobs takes a number of at least 1, not '%1'")
+                    .arg(parser.value(known.jobs));
+        options.jobs = jobs;
+    }
     return QString();
 }
 
@@ -129,7 +209,9 @@ void readSelection(const QCommandLineParser &parser, const CommandLineOptions &k
                    CommandOptions &options)
 {
     ReadingSelection &selection = options.selection;
-    const bool all = parser.isSet(known.all);
+    // The check and the fix look at every attribute unless told otherwise; the comparison
+    // keeps the demo's names.
+    const bool all = parser.isSet(known.all) || options.mode != CommandMode::Compare;
     if (parser.isSet(known.element))
         selection.elementNames = withoutDuplicates(parser.values(known.element));
     else
@@ -166,8 +248,9 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
 
     CommandOptions &options = parsed.options;
     for (const QString &error :
-         { readFormat(parser, known, options), readColor(parser, known, options),
-           readMode(parser, known, options), readFiles(parser, options) }) {
+         { readMode(parser, known, options), readFormat(parser, known, options),
+           readColor(parser, known, options), readFiles(parser, options),
+           readLintOptions(parser, known, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

@@ -1,6 +1,8 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
+#include "diagnosticwriter.h"
+#include "documentfiles.h"
 #include "readingsink.h"
 #include "terminal.h"
 
@@ -16,10 +18,15 @@ struct CommandOptions
 {
     CommandMode mode = CommandMode::Compare;
     OutputFormat format = OutputFormat::Table;
+    DiagnosticFormat diagnosticFormat = DiagnosticFormat::Text; // of --check
     ColorChoice color = ColorChoice::Auto;
     bool inPlace = false;
     ReadingSelection selection;
     QStringList files; // "-" for standard input
+    DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
+    QStringList ignoredElementNames; // left out by --check and --fix
+    QStringList ignoredAttributeNames;
+    int jobs = 1; // files checked or fixed at the same time
 };
 
 // The options of the command, or a usage error: a message on standard error and status 2
