@@ -14,51 +14,54 @@
 namespace {
 
 // Where the fixed bytes differ from the original's outside its breaks, or where a break's place
-// does not hold its reference; empty when nowhere. Walks the breaks of the original's own scan,
-// so that it holds for every encoding, those decoded whole included.
+// does not hold its reference; empty when nowhere. Walks the findings of the original, with the
+// references written here, so that it holds for every encoding, those decoded whole included.
 QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fixed,
-                                const LiteralBreakScan &scan)
+                                const QVector<Diagnostic> &found, const DocumentEncoding &encoding)
 {
-    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("&#10;"));
-    const QByteArray tab = scan.encoding.encode(QStringLiteral("&#9;"));
+    const QByteArray lineFeed = encoding.encode(QStringLiteral("&#10;"));
+    const QByteArray tab = encoding.encode(QStringLiteral("&#9;"));
     qint64 from = 0; // in the original
     qint64 at = 0; // in the fixed bytes
-    for (const LiteralBreak &found : scan.breaks) {
-        if (found.byteOffset < from || found.byteLength <= 0
-            || found.byteOffset + found.byteLength > original.size())
+    for (const Diagnostic &diagnostic : found) {
+        if (diagnostic.byteOffset < from || diagnostic.byteLength <= 0
+            || diagnostic.byteOffset + diagnostic.byteLength > original.size())
             return QStringLiteral("a break out of order or outside the document at byte %1")
-                    .arg(found.byteOffset);
-        const qint64 kept = found.byteOffset - from;
+                    .arg(diagnostic.byteOffset);
+        const qint64 kept = diagnostic.byteOffset - from;
         if (original.mid(from, kept) != fixed.mid(at, kept))
-            return QStringLiteral("differs before the break at byte %1").arg(found.byteOffset);
+            return QStringLiteral("differs before the break at byte %1").arg(diagnostic.byteOffset);
         at += kept;
 
-        const QString written =
-                scan.encoding.decode(original.constData() + found.byteOffset, found.byteLength);
+        const QString written = encoding.decode(original.constData() + diagnostic.byteOffset,
+                                                diagnostic.byteLength);
         QString expected;
-        switch (found.kind) {
-        case LiteralBreak::Kind::LineFeed:
+        switch (diagnostic.rule) {
+        case Rule::LiteralLineFeed:
             expected = QStringLiteral("\n");
             break;
-        case LiteralBreak::Kind::CarriageReturnLineFeed:
+        case Rule::LiteralCarriageReturnLineFeed:
             expected = QStringLiteral("\r\n");
             break;
-        case LiteralBreak::Kind::CarriageReturn:
+        case Rule::LiteralCarriageReturn:
             expected = QStringLiteral("\r");
             break;
-        case LiteralBreak::Kind::Tab:
+        case Rule::LiteralTab:
             expected = QStringLiteral("\t");
             break;
+        default:
+            return QStringLiteral("a finding of another rule at byte %1")
+                    .arg(diagnostic.byteOffset);
         }
         if (written != expected)
-            return QStringLiteral("the break at byte %1 is not what its kind says")
-                    .arg(found.byteOffset);
-        const QByteArray &reference = found.kind == LiteralBreak::Kind::Tab ? tab : lineFeed;
+            return QStringLiteral("the break at byte %1 is not what its rule says")
+                    .arg(diagnostic.byteOffset);
+        const QByteArray &reference = diagnostic.rule == Rule::LiteralTab ? tab : lineFeed;
         if (fixed.mid(at, reference.size()) != reference)
             return QStringLiteral("no reference in place of the break at byte %1")
-                    .arg(found.byteOffset);
+                    .arg(diagnostic.byteOffset);
         at += reference.size();
-        from = found.byteOffset + found.byteLength;
+        from = diagnostic.byteOffset + diagnostic.byteLength;
     }
     if (original.mid(from) != fixed.mid(at))
         return QStringLiteral("differs after the last break");
@@ -164,10 +167,14 @@ QString CompareHarness::run(const QByteArray &input)
     if (outcome != LintOutcome::Found)
         return QString();
 
-    const LiteralBreakScan scan = locateLiteralBreaks(input, selection, false);
-    if (scan.failed || scan.breaks.isEmpty())
+    QVector<Diagnostic> found;
+    const BreakSearch search =
+            findLiteralBreaks(input, selection, { false, true }, [&found](Diagnostic &&diagnostic) {
+                found.append(std::move(diagnostic));
+            });
+    if (search.failed || found.isEmpty())
         return QStringLiteral("fixed, yet a scan of the same bytes found nothing to fix");
-    const QString difference = differenceOutsideBreaks(input, fixed.data(), scan);
+    const QString difference = differenceOutsideBreaks(input, fixed.data(), found, search.encoding);
     if (!difference.isEmpty())
         return QStringLiteral("fixed bytes: ") + difference;
 

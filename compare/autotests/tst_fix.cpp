@@ -2,6 +2,7 @@
 #include "lintdocument.h"
 #include "breakfinder.h"
 #include "fixverification.h"
+#include "safeedits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +217,10 @@ void tst_Fix::refused()
 // verification reads only the fixed start tags, and must still see each of these.
 enum class Tampering {
     ByteOutsideBreaks,
+    ByteBeforeFirstBreak,
+    ByteInProlog,
+    LastByte,
+    BytesAppended,
     Reference,
     BreakInText,
     BreakBetweenAttributes,
@@ -237,6 +242,20 @@ void tst_Fix::verificationRefuses_data()
     QTest::newRow("another reference")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::Reference
             << QStringLiteral("a break is not written as its reference");
+    QTest::newRow("a byte before the first break")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/><VALID_ELEMENT TEXT=\"c\nd\"/></r>")
+            << Tampering::ByteBeforeFirstBreak
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
+    QTest::newRow("a byte in the prolog")
+            << latin1("<?xml version=\"1.0\"?><!-- prolog --><r><VALID_ELEMENT TEXT=\"a\nb\"/></r>")
+            << Tampering::ByteInProlog
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
+    QTest::newRow("the last byte")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::LastByte
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
+    QTest::newRow("bytes appended")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::BytesAppended
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
     QTest::newRow("a break in text")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/>\n</r>") << Tampering::BreakInText
             << QStringLiteral("a break lies outside its start tag");
@@ -264,47 +283,76 @@ void tst_Fix::verificationRefuses()
     QFETCH(QString, expected);
 
     const ReadingSelection selection;
-    LiteralBreakScan scan = locateLiteralBreaks(document, selection, false);
-    QVERIFY2(!scan.failed, qPrintable(scan.errorString));
-    QVERIFY(!scan.breaks.isEmpty());
-    QCOMPARE(verifyFix(document, fixedDocument(document, scan), scan, selection), QString());
+    QVector<Diagnostic> found;
+    const BreakSearch search = findLiteralBreaks(
+            document, selection, { false, true },
+            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    QVERIFY2(!search.failed, qPrintable(search.error.message()));
+    QVERIFY(!found.isEmpty());
+    QCOMPARE(
+            verifyFix(document, applySafeEdits(document, found), found, search.encoding, selection),
+            QString());
 
-    LiteralBreak &first = scan.breaks.first();
+    Diagnostic &first = found.first();
+    TextEdit &firstEdit = first.fix.edits.first();
     // Moves the first break to the line feed at or after from.
     const auto moveBreak = [&](int from) {
-        first.byteOffset = document.indexOf('\n', from);
-        first.byteLength = 1;
+        first.byteOffset = firstEdit.byteOffset = document.indexOf('\n', from);
+        first.byteLength = firstEdit.byteLength = 1;
     };
     switch (tampering) {
     case Tampering::ByteOutsideBreaks:
+    case Tampering::ByteBeforeFirstBreak:
+    case Tampering::ByteInProlog:
+    case Tampering::LastByte:
+    case Tampering::BytesAppended:
     case Tampering::Reference:
         break;
     case Tampering::BreakInText:
         moveBreak(document.indexOf("/>"));
         break;
     case Tampering::BreakBetweenAttributes: {
-        LiteralBreak between = first;
+        Diagnostic between = first;
         between.byteOffset = document.indexOf('\n', int(first.byteOffset) + 1);
-        scan.breaks.insert(1, between);
+        between.fix.edits.first().byteOffset = between.byteOffset;
+        found.insert(1, between);
         break;
     }
     case Tampering::BreakInOtherAttribute:
         moveBreak(0);
         break;
     case Tampering::TagTakingInTheNext:
-        first.tagLength += qstrlen("<x/>");
+        first.contextLength += qstrlen("<x/>");
         break;
     case Tampering::TagCutShort:
-        first.tagLength -= 1;
+        first.contextLength -= 1;
         break;
     }
-    QByteArray fixed = fixedDocument(document, scan);
-    if (tampering == Tampering::ByteOutsideBreaks)
+    QByteArray fixed = applySafeEdits(document, found);
+    switch (tampering) {
+    case Tampering::ByteOutsideBreaks:
         fixed[fixed.indexOf("text")] = 'T';
-    else if (tampering == Tampering::Reference)
+        break;
+    case Tampering::ByteBeforeFirstBreak:
+        fixed[fixed.indexOf("<VALID_ELEMENT") + 1] = 'v';
+        break;
+    case Tampering::ByteInProlog:
+        fixed[fixed.indexOf("prolog")] = 'P';
+        break;
+    case Tampering::LastByte:
+        fixed[fixed.size() - 1] = ' ';
+        break;
+    case Tampering::BytesAppended:
+        fixed.append("<!-- after -->");
+        break;
+    case Tampering::Reference:
         fixed.replace("&#10;", "&#13;");
+        break;
+    default:
+        break;
+    }
 
-    const QString refusal = verifyFix(document, fixed, scan, selection);
+    const QString refusal = verifyFix(document, fixed, found, search.encoding, selection);
     QVERIFY2(refusal.startsWith(expected), qPrintable(refusal));
 }
 
@@ -405,14 +453,16 @@ void tst_Fix::roundTrip()
     all.allElements = true;
     all.allAttributes = true;
     const QByteArray original = readAll(path);
-    const LiteralBreakScan scan = locateLiteralBreaks(original, all, false);
-    if (scan.failed && scan.errorLineNumber > 0)
+    qint64 breaks = 0;
+    const BreakSearch search = findLiteralBreaks(original, all, { false, true },
+                                                 [&breaks](Diagnostic &&) { ++breaks; });
+    if (search.failed && search.error.lineNumber > 0)
         QSKIP("not well-formed for the stream reader");
-    QVERIFY2(!scan.failed, qPrintable(scan.errorString));
+    QVERIFY2(!search.failed, qPrintable(search.error.message()));
 
     const LintRun run = runFix(path, all);
     QVERIFY2(run.outcome != LintOutcome::Error, qPrintable(run.err));
-    QCOMPARE(run.outcome, scan.breaks.isEmpty() ? LintOutcome::Clean : LintOutcome::Found);
+    QCOMPARE(run.outcome, breaks == 0 ? LintOutcome::Clean : LintOutcome::Found);
 
     const LintDocument fixed(run.out);
     QVERIFY(fixed.isValid());
@@ -420,7 +470,7 @@ void tst_Fix::roundTrip()
     QCOMPARE(QString::fromUtf8(check.out), QString());
     QCOMPARE(check.outcome, LintOutcome::Clean);
 
-    const DocumentEncoding::Units units = scan.encoding.units();
+    const DocumentEncoding::Units units = search.encoding.units();
     const bool sixteen = units == DocumentEncoding::Units::Utf16LittleEndian
             || units == DocumentEncoding::Units::Utf16BigEndian;
     const QString difference = differenceOutsideBreaks(

@@ -134,61 +134,12 @@ bool report(const QString &what, double value, double limit, const QString &unit
     return met;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The measurements of one run, each in a process of its own.
+QList<Task> tasksFor(const QString &command, const QString &document)
 {
-    QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-            "Times xmllinebreaks-compare on a generated document against the program's whole "
-            "run, a bare stream-reader scan and a bare QDomDocument of it."));
-    parser.addHelpOption();
-    const QCommandLineOption elementsOption({ QStringLiteral("n"), QStringLiteral("elements") },
-                                            QStringLiteral("Matching elements (default 1000000)."),
-                                            QStringLiteral("count"), QStringLiteral("1000000"));
-    const QCommandLineOption repeatOption({ QStringLiteral("r"), QStringLiteral("repeat") },
-                                          QStringLiteral("Runs of each; the fastest counts."),
-                                          QStringLiteral("runs"), QStringLiteral("3"));
-    const QCommandLineOption commandOption(
-            QStringLiteral("command"), QStringLiteral("The command to measure."),
-            QStringLiteral("path"), QStringLiteral(COMPARE_COMMAND_PATH));
-    QCommandLineOption childOption(QStringLiteral("child"), QString(), QStringLiteral("task"));
-    childOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({ elementsOption, repeatOption, commandOption, childOption });
-    parser.addPositionalArgument(QStringLiteral("document"), QString());
-    parser.process(application);
-
-    if (parser.isSet(childOption)) {
-        const QString task = parser.value(childOption);
-        const QString path = parser.positionalArguments().value(0);
-        if (task == QLatin1String("bare-scan"))
-            return bareScan(path);
-        if (task == QLatin1String("bare-dom"))
-            return bareDom(path);
-        if (task == QLatin1String("whole-run"))
-            return wholeRun(path);
-        return 2;
-    }
-
-    bool ok = false;
-    BenchDocumentOptions options;
-    options.matchingElements = parser.value(elementsOption).toInt(&ok);
-    const int repetitions = parser.value(repeatOption).toInt();
-    if (!ok || options.matchingElements <= 0 || repetitions <= 0)
-        parser.showHelp(2);
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
-    const QString document = folder.filePath(QStringLiteral("document.xml"));
-    if (!writeBenchDocument(document, options))
-        return 1;
-    const qint64 bytes = QFileInfo(document).size();
     const QString self = QCoreApplication::applicationFilePath();
-    const QString command = parser.value(commandOption);
     const QString child = QStringLiteral("--child");
-
-    QList<Task> tasks {
+    return {
         { QStringLiteral("bare QXmlStreamReader scan"),
           self,
           { child, QStringLiteral("bare-scan"), document },
@@ -225,7 +176,12 @@ int main(int argc, char *argv[])
           { 0, 1 },
           {} },
     };
-    const QString output = folder.filePath(QStringLiteral("output"));
+}
+
+// Round by round over all tasks, so that other load on the machine falls on each alike; the
+// fastest run of each counts, and the peak of all.
+void runRounds(QList<Task> &tasks, int repetitions, const QString &output)
+{
     for (int round = 1; round <= repetitions; ++round) {
         for (Task &task : tasks) {
             QTextStream(stderr) << "  round " << round << "/" << repetitions << ": " << task.title
@@ -245,15 +201,20 @@ int main(int argc, char *argv[])
                 result.ok = false, result.status = m.status;
         }
     }
+}
 
-    out() << "Document: " << options.matchingElements << " matching elements, " << bytes
-          << " bytes (" << mib(bytes / 1024) << " MiB); fastest of " << repetitions
-          << " runs, peak of all" << Qt::endl
+// The table of measurements; whether every task ran as it should.
+bool printMeasurements(const QList<Task> &tasks, int matchingElements, qint64 bytes,
+                       int repetitions)
+{
+    out() << "Document: " << matchingElements << " matching elements, " << bytes << " bytes ("
+          << mib(bytes / 1024) << " MiB); fastest of " << repetitions << " runs, peak of all"
+          << Qt::endl
           << Qt::endl
           << QStringLiteral("Measurement").leftJustified(44) << "   Seconds  Peak RSS MiB  Exit"
           << Qt::endl;
     bool allRan = true;
-    for (const Task &task : qAsConst(tasks)) {
+    for (const Task &task : tasks) {
         out() << task.title.leftJustified(44)
               << QString::number(task.result.seconds, 'f', 3).rightJustified(10)
               << mib(task.result.peakKiB).rightJustified(14)
@@ -262,13 +223,19 @@ int main(int argc, char *argv[])
         allRan = allRan && task.result.ok;
     }
     out() << Qt::endl;
+    return allRan;
+}
+
+// Whether every target is met, each said in a line.
+bool meetsTargets(const QList<Task> &tasks, qint64 bytes)
+{
     const Measurement &bare = tasks.at(0).result;
     const Measurement &dom = tasks.at(1).result;
     const Measurement &whole = tasks.at(2).result;
     const Measurement &json = tasks.at(3).result;
     const Measurement &check = tasks.at(5).result;
     const Measurement &fix = tasks.at(6).result;
-    bool met = allRan;
+    bool met = true;
     met = report(QStringLiteral("--format json per whole run"), json.seconds / whole.seconds,
                  jsonPerWholeRun, QStringLiteral(" x"))
             && met;
@@ -282,5 +249,65 @@ int main(int argc, char *argv[])
     met = report(QStringLiteral("--format json peak RSS, MiB"), double(json.peakKiB) / 1024,
                  peakPerReference * double(reference) / 1024, QString())
             && met;
-    return met ? 0 : 1;
+    return met;
+}
+
+int runChild(const QString &task, const QString &path)
+{
+    if (task == QLatin1String("bare-scan"))
+        return bareScan(path);
+    if (task == QLatin1String("bare-dom"))
+        return bareDom(path);
+    if (task == QLatin1String("whole-run"))
+        return wholeRun(path);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Times xmllinebreaks-compare on a generated document against the program's whole "
+            "run, a bare stream-reader scan and a bare QDomDocument of it."));
+    parser.addHelpOption();
+    const QCommandLineOption elementsOption({ QStringLiteral("n"), QStringLiteral("elements") },
+                                            QStringLiteral("Matching elements (default 1000000)."),
+                                            QStringLiteral("count"), QStringLiteral("1000000"));
+    const QCommandLineOption repeatOption({ QStringLiteral("r"), QStringLiteral("repeat") },
+                                          QStringLiteral("Runs of each; the fastest counts."),
+                                          QStringLiteral("runs"), QStringLiteral("3"));
+    const QCommandLineOption commandOption(
+            QStringLiteral("command"), QStringLiteral("The command to measure."),
+            QStringLiteral("path"), QStringLiteral(COMPARE_COMMAND_PATH));
+    QCommandLineOption childOption(QStringLiteral("child"), QString(), QStringLiteral("task"));
+    childOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({ elementsOption, repeatOption, commandOption, childOption });
+    parser.addPositionalArgument(QStringLiteral("document"), QString());
+    parser.process(application);
+
+    if (parser.isSet(childOption))
+        return runChild(parser.value(childOption), parser.positionalArguments().value(0));
+
+    bool ok = false;
+    BenchDocumentOptions options;
+    options.matchingElements = parser.value(elementsOption).toInt(&ok);
+    const int repetitions = parser.value(repeatOption).toInt();
+    if (!ok || options.matchingElements <= 0 || repetitions <= 0)
+        parser.showHelp(2);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    const QString document = folder.filePath(QStringLiteral("document.xml"));
+    if (!writeBenchDocument(document, options))
+        return 1;
+    const qint64 bytes = QFileInfo(document).size();
+
+    QList<Task> tasks = tasksFor(parser.value(commandOption), document);
+    runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")));
+    const bool allRan = printMeasurements(tasks, options.matchingElements, bytes, repetitions);
+    const bool met = meetsTargets(tasks, bytes);
+    return allRan && met ? 0 : 1;
 }

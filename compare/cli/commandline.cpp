@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "diagnostic.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,22 +15,36 @@ QStringList withoutDuplicates(QStringList names)
     return names;
 }
 
-const QString applicationDescription = QStringLiteral(
-        "Lays the readings of XML documents side by side: the four readings of xmllinebreaks\n"
-        "(preprocessed text, &#10; replacement, plain QXmlStreamReader, QXmlSimpleReader)\n"
-        "and Qt's DOM. Values show a line feed as \\n, a carriage return as \\r, a tab as "
-        "\\t.\n"
-        "\n"
-        "--check reports every literal line feed, carriage return or tab in an attribute\n"
-        "value (every attribute of every element unless --element or --attribute narrow\n"
-        "it), which conforming readers turn into a space. --fix writes them as references\n"
-        "instead: LF, CR LF and a lone CR as &#10;, a tab as &#9;. A FILE that is a folder\n"
-        "is walked down for XML-family files (.xml, .svg, .ui, .ts, ...), folders starting\n"
-        "with a dot left out.\n"
-        "\n"
-        "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 --check\n"
-        "found something, --fix fixed something; 2 a usage error, or a file that cannot be\n"
-        "read or, with --check and --fix, parsed (the other files are still read).");
+// The references come from the lint's rules, so that the help says what --fix writes.
+QString applicationDescription()
+{
+    return QStringLiteral(
+                   "Lays the readings of XML documents side by side: the four readings of "
+                   "xmllinebreaks\n"
+                   "(preprocessed text, &#10; replacement, plain QXmlStreamReader, "
+                   "QXmlSimpleReader)\n"
+                   "and Qt's DOM. Values show a line feed as \\n, a carriage return as \\r, a "
+                   "tab as \\t.\n"
+                   "\n"
+                   "--check reports every literal line feed, carriage return or tab in an "
+                   "attribute\n"
+                   "value (every attribute of every element unless --element or --attribute "
+                   "narrow\n"
+                   "it), which conforming readers turn into a space. --fix writes them as "
+                   "references\n"
+                   "instead: LF, CR LF and a lone CR as %1, a tab as %2. A FILE that is a "
+                   "folder\n"
+                   "is walked down for XML-family files (.xml, .svg, .ui, .ts, ...), folders "
+                   "starting\n"
+                   "with a dot left out.\n"
+                   "\n"
+                   "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 "
+                   "--check\n"
+                   "found something, --fix fixed something; 2 a usage error, or a file that "
+                   "cannot be\n"
+                   "read or, with --check and --fix, parsed (the other files are still read).")
+            .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
+}
 
 // Every option of the command, in the order --help lists them.
 struct CommandLineOptions
@@ -227,7 +243,7 @@ void readSelection(const QCommandLineParser &parser, const CommandLineOptions &k
 ParsedCommandLine parseCommandLine(const QCoreApplication &application)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(applicationDescription);
+    parser.setApplicationDescription(applicationDescription());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const CommandLineOptions known;

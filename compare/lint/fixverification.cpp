@@ -1,6 +1,12 @@
 #include "fixverification.h"
 
+#include "breakfinder.h"
+#include "documentprolog.h"
 #include "simplereadervalues.h"
+#include "tagexcerpt.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstring>
@@ -22,39 +28,43 @@ bool sameBytes(const QByteArray &bytes, qint64 at, const char *expected, qint64 
             && std::memcmp(bytes.constData() + at, expected, size_t(size)) == 0;
 }
 
-// Proves that fixed is the original but at the breaks, where it holds their references, and
-// says where the fixed start tags stand in it. Each break must lie inside its tag, before the
-// closing '>', and the tags must follow one another: then the tags are all that changed.
-QString compareOutsideBreaks(const QByteArray &original, const QByteArray &fixed,
-                             const LiteralBreakScan &scan, std::vector<TagRange> &fixedTags)
+// Proves that fixed is the original but at the edits, where it holds their replacements, and
+// says where the fixed start tags stand in it. Each edit must lie inside its tag, after the '<'
+// and before the closing '>', and the tags must follow the prolog and one another.
+QString compareOutsideEdits(const QByteArray &original, const QByteArray &fixed,
+                            const QVector<Diagnostic> &diagnostics, qint64 prolog,
+                            std::vector<TagRange> &fixedTags)
 {
-    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("&#10;"));
-    const QByteArray tab = scan.encoding.encode(QStringLiteral("&#9;"));
     qint64 shift = 0; // where fixed stands ahead of the original
     qint64 copied = 0;
     qint64 tagOffset = -1;
-    qint64 tagEnd = scan.prologLength;
-    for (const LiteralBreak &found : scan.breaks) {
-        if (found.tagOffset != tagOffset) {
-            if (found.tagOffset < tagEnd || found.tagLength <= 0)
+    qint64 tagEnd = prolog;
+    for (const Diagnostic &diagnostic : diagnostics) {
+        if (!diagnostic.hasSafeFix())
+            continue;
+        if (diagnostic.contextOffset != tagOffset) {
+            if (diagnostic.contextOffset < tagEnd || diagnostic.contextLength <= 0)
                 return QStringLiteral("a fixed start tag overlaps another, or the prolog");
-            tagOffset = found.tagOffset;
-            tagEnd = found.tagOffset + found.tagLength;
-            fixedTags.push_back({ found.tagOffset + shift, found.tagLength });
+            tagOffset = diagnostic.contextOffset;
+            tagEnd = diagnostic.contextOffset + diagnostic.contextLength;
+            fixedTags.push_back({ tagOffset + shift, diagnostic.contextLength });
         }
-        if (found.byteOffset < copied || found.byteOffset <= found.tagOffset
-            || found.byteLength <= 0 || found.byteOffset + found.byteLength >= tagEnd)
-            return QStringLiteral("a break lies outside its start tag");
-        if (!sameBytes(fixed, copied + shift, original.constData() + copied,
-                       found.byteOffset - copied))
-            return QStringLiteral("the fixed document differs from the original outside the "
-                                  "breaks");
-        const QByteArray &reference = found.kind == LiteralBreak::Kind::Tab ? tab : lineFeed;
-        if (!sameBytes(fixed, found.byteOffset + shift, reference.constData(), reference.size()))
-            return QStringLiteral("a break is not written as its reference");
-        shift += reference.size() - found.byteLength;
-        fixedTags.back().length += reference.size() - found.byteLength;
-        copied = found.byteOffset + found.byteLength;
+        for (const TextEdit &edit : diagnostic.fix.edits) {
+            if (edit.byteOffset < copied || edit.byteOffset <= tagOffset || edit.byteLength < 0
+                || edit.byteOffset + edit.byteLength >= tagEnd)
+                return QStringLiteral("a break lies outside its start tag");
+            if (!sameBytes(fixed, copied + shift, original.constData() + copied,
+                           edit.byteOffset - copied))
+                return QStringLiteral("the fixed document differs from the original outside "
+                                      "the breaks");
+            if (!sameBytes(fixed, edit.byteOffset + shift, edit.replacement.constData(),
+                           edit.replacement.size()))
+                return QStringLiteral("a break is not written as its reference");
+            const qint64 growth = edit.replacement.size() - edit.byteLength;
+            shift += growth;
+            fixedTags.back().length += growth;
+            copied = edit.byteOffset + edit.byteLength;
+        }
     }
     if (fixed.size() != original.size() + shift
         || !sameBytes(fixed, copied + shift, original.constData() + copied,
@@ -63,68 +73,14 @@ QString compareOutsideBreaks(const QByteArray &original, const QByteArray &fixed
     return QString();
 }
 
-// A document made of another's prolog (the declaration and the DTD, with the entities and the
-// attribute types that values depend on) and some of its start tags, each as an empty element,
-// inside one wrapper: a reader reads their values there as in the whole document, at a
-// fraction of its size. In the excerpt, the wrapper is element 0 and the tags follow from 1.
-class TagExcerpt
-{
-public:
-    TagExcerpt(const DocumentEncoding &encoding, const QByteArray &bytes, qint64 prologLength,
-               qint64 tagBytes)
-        : m_encoding(encoding),
-          m_close(encoding.encode(QStringLiteral(">"))),
-          m_emptyClose(encoding.encode(QStringLiteral("/>")))
-    {
-        const QByteArray open = encoding.encode(QStringLiteral("<excerpt>"));
-        m_bytes.reserve(int(prologLength + 2 * open.size() + tagBytes));
-        m_bytes.append(bytes.constData(), int(prologLength));
-        m_bytes.append(open);
-    }
-
-    void append(const char *bytes, qint64 size) { m_bytes.append(bytes, int(size)); }
-    void append(const QByteArray &bytes) { m_bytes.append(bytes); }
-
-    // The rest of a start tag, which must end in '>': made an empty element's where it is not.
-    bool appendTagEnd(const char *bytes, qint64 size)
-    {
-        const auto endsWith = [&](const QByteArray &end) {
-            return size >= end.size()
-                    && std::memcmp(bytes + size - end.size(), end.constData(), size_t(end.size()))
-                    == 0;
-        };
-        if (endsWith(m_emptyClose)) {
-            append(bytes, size);
-        } else if (endsWith(m_close)) {
-            append(bytes, size - m_close.size());
-            append(m_emptyClose);
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    QByteArray finish()
-    {
-        m_bytes.append(m_encoding.encode(QStringLiteral("</excerpt>")));
-        return m_bytes;
-    }
-
-private:
-    const DocumentEncoding &m_encoding;
-    const QByteArray m_close;
-    const QByteArray m_emptyClose;
-    QByteArray m_bytes;
-};
-
 // The fixed start tags of the fixed document, as they are.
-bool fixedExcerpt(const QByteArray &fixed, const LiteralBreakScan &scan,
+bool fixedExcerpt(const QByteArray &fixed, const DocumentEncoding &encoding, qint64 prolog,
                   const std::vector<TagRange> &tags, QByteArray &excerpt)
 {
     const qint64 tagBytes =
             std::accumulate(tags.cbegin(), tags.cend(), qint64(tags.size()),
                             [](qint64 sum, const TagRange &tag) { return sum + tag.length; });
-    TagExcerpt writer(scan.encoding, fixed, scan.prologLength, tagBytes);
+    TagExcerpt writer(encoding, fixed, prolog, tagBytes);
     for (const TagRange &tag : tags) {
         if (!writer.appendTagEnd(fixed.constData() + tag.offset, tag.length))
             return false;
@@ -133,27 +89,32 @@ bool fixedExcerpt(const QByteArray &fixed, const LiteralBreakScan &scan,
     return true;
 }
 
+bool isLineEnd(Rule rule)
+{
+    return rule == Rule::LiteralCarriageReturnLineFeed || rule == Rule::LiteralCarriageReturn;
+}
+
 // The fixed start tags of the original for the simple reader, with the literal CR LF and CR
 // of the breaks written as LF, as a conforming reader's end-of-line handling reads them and
 // the simple reader does not.
-bool simpleReaderExcerpt(const QByteArray &original, const LiteralBreakScan &scan,
-                         QByteArray &excerpt)
+bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                         const DocumentEncoding &encoding, qint64 prolog, QByteArray &excerpt)
 {
     qint64 tagBytes = 0;
-    for (int at = 0; at < scan.breaks.size(); ++at) {
-        if (at == 0 || scan.breaks.at(at).tagOffset != scan.breaks.at(at - 1).tagOffset)
-            tagBytes += scan.breaks.at(at).tagLength + 1;
+    for (int at = 0; at < diagnostics.size(); ++at) {
+        if (at == 0 || diagnostics.at(at).contextOffset != diagnostics.at(at - 1).contextOffset)
+            tagBytes += diagnostics.at(at).contextLength + 1;
     }
-    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("\n"));
-    TagExcerpt writer(scan.encoding, original, scan.prologLength, tagBytes);
-    for (int at = 0; at < scan.breaks.size();) {
-        const LiteralBreak &first = scan.breaks.at(at);
-        const qint64 tagEnd = first.tagOffset + first.tagLength;
-        qint64 copied = first.tagOffset;
-        for (; at < scan.breaks.size() && scan.breaks.at(at).tagOffset == first.tagOffset; ++at) {
-            const LiteralBreak &found = scan.breaks.at(at);
-            if (found.kind != LiteralBreak::Kind::CarriageReturnLineFeed
-                && found.kind != LiteralBreak::Kind::CarriageReturn)
+    const QByteArray lineFeed = encoding.encode(QStringLiteral("\n"));
+    TagExcerpt writer(encoding, original, prolog, tagBytes);
+    for (int at = 0; at < diagnostics.size();) {
+        const Diagnostic &first = diagnostics.at(at);
+        const qint64 tagEnd = first.contextOffset + first.contextLength;
+        qint64 copied = first.contextOffset;
+        for (; at < diagnostics.size() && diagnostics.at(at).contextOffset == first.contextOffset;
+             ++at) {
+            const Diagnostic &found = diagnostics.at(at);
+            if (!isLineEnd(found.rule))
                 continue;
             writer.append(original.constData() + copied, found.byteOffset - copied);
             writer.append(lineFeed);
@@ -202,52 +163,113 @@ const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &value
     return nullptr;
 }
 
-// The simple reader's values of the fixed attributes in the original, or why there are none.
-struct SimpleReading
+// What a reader read from an excerpt: the chosen values of its elements, or why nothing.
+struct ExcerptValues
 {
-    std::vector<ReadAttributeValue> values;
+    std::vector<ReadAttributeValue> values; // by element, in order
+    qint64 elementCount = 0;
     QString error;
 };
 
-SimpleReading readOriginalValues(const QByteArray &original, const LiteralBreakScan &scan,
+// The stream reader's values of the excerpt's elements. The prefixes are declared in the tags'
+// ancestors, which the excerpt leaves out: it is read without namespace processing.
+ExcerptValues readStreamValues(const QByteArray &excerpt, const ReadingSelection &selection)
+{
+    ExcerptValues read;
+    QBuffer buffer;
+    buffer.setData(excerpt);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
+    xml.setNamespaceProcessing(false);
+    QString lastName; // names repeat: one string is shared by all values of a name in a row
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const qint64 elementIndex = read.elementCount++;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const auto name = attribute.qualifiedName();
+            if (!selectsLintAttribute(selection, name))
+                continue;
+            if (name != lastName)
+                lastName = name.toString();
+            read.values.push_back({ elementIndex, lastName, attribute.value().toString() });
+        }
+    }
+    if (xml.hasError())
+        read.error = xml.errorString();
+    return read;
+}
+
+// The simple reader's values of the fixed attributes in the original, or why there are none.
+ExcerptValues readOriginalValues(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                                 const DocumentEncoding &encoding, qint64 prolog,
                                  const std::vector<qint64> &excerptElements,
                                  const ReadingSelection &selection)
 {
-    SimpleReading reading;
+    ExcerptValues read;
     QByteArray excerpt;
-    if (!simpleReaderExcerpt(original, scan, excerpt)) {
-        reading.error = QStringLiteral("a start tag does not end in '>'");
-        return reading;
+    if (!simpleReaderExcerpt(original, diagnostics, encoding, prolog, excerpt)) {
+        read.error = QStringLiteral("a start tag does not end in '>'");
+        return read;
     }
     QString error;
-    if (!readSimpleReaderValues(excerpt, excerptElements, selection, reading.values, &error))
-        reading.error = QStringLiteral("the simple reader cannot read the document: %1").arg(error);
-    return reading;
+    if (!readSimpleReaderValues(excerpt, excerptElements, selection, read.values, &error))
+        read.error = QStringLiteral("the simple reader cannot read the document: %1").arg(error);
+    return read;
+}
+
+// Whether the check finds anything in the excerpt of fixed tags, all of whose elements count.
+QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selection)
+{
+    ReadingSelection everyElement = selection;
+    everyElement.allElements = true;
+    qint64 left = 0;
+    const BreakSearch search = findLiteralBreaks(excerpt, everyElement, { false, false },
+                                                 [&left](Diagnostic &&) { ++left; });
+    if (search.failed)
+        return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
+    if (left > 0)
+        return QStringLiteral("the check still finds literal breaks in the fixed document");
+    return QString();
+}
+
+// Each fixed attribute reads in the fixed excerpt as the simple reader read it in the original.
+QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValues &before,
+                      const ExcerptValues &after)
+{
+    qint64 excerptIndex = 0;
+    const Diagnostic *previous = nullptr;
+    for (const Diagnostic &found : diagnostics) {
+        if (!previous || previous->contextOffset != found.contextOffset)
+            ++excerptIndex;
+        else if (previous->attributeName == found.attributeName)
+            continue;
+        previous = &found;
+        const ReadAttributeValue *original =
+                findValue(before.values, excerptIndex, found.attributeName);
+        const ReadAttributeValue *fixed =
+                findValue(after.values, excerptIndex, found.attributeName);
+        if (!original || !fixed || !readsAsWritten(original->value, fixed->value)) {
+            return QStringLiteral("attribute %1 of element %2 would not read as written "
+                                  "once fixed")
+                    .arg(found.attributeName, found.elementName);
+        }
+    }
+    return QString();
 }
 
 } // namespace
 
-QByteArray fixedDocument(const QByteArray &bytes, const LiteralBreakScan &scan)
-{
-    const QByteArray lineFeed = scan.encoding.encode(QStringLiteral("&#10;"));
-    const QByteArray tab = scan.encoding.encode(QStringLiteral("&#9;"));
-    QByteArray fixed;
-    fixed.reserve(bytes.size() + scan.breaks.size() * lineFeed.size());
-    qint64 copied = 0;
-    for (const LiteralBreak &found : scan.breaks) {
-        fixed.append(bytes.constData() + copied, int(found.byteOffset - copied));
-        fixed.append(found.kind == LiteralBreak::Kind::Tab ? tab : lineFeed);
-        copied = found.byteOffset + found.byteLength;
-    }
-    fixed.append(bytes.constData() + copied, int(bytes.size() - copied));
-    return fixed;
-}
-
-QString verifyFix(const QByteArray &original, const QByteArray &fixed, const LiteralBreakScan &scan,
+QString verifyFix(const QByteArray &original, const QByteArray &fixed,
+                  const QVector<Diagnostic> &diagnostics, const DocumentEncoding &encoding,
                   const ReadingSelection &selection)
 {
+    const qint64 prolog = prologLength(original, encoding);
+    if (prolog < 0)
+        return QStringLiteral("the document's first start tag cannot be found in its bytes");
     std::vector<TagRange> fixedTags;
-    const QString difference = compareOutsideBreaks(original, fixed, scan, fixedTags);
+    const QString difference = compareOutsideEdits(original, fixed, diagnostics, prolog, fixedTags);
     if (!difference.isEmpty())
         return difference;
 
@@ -256,48 +278,26 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed, const Lit
     std::iota(excerptElements.begin(), excerptElements.end(), 1);
     // What the simple reader reads depends on the original alone: it is read on a thread of
     // its own meanwhile. Leaving early waits for it.
-    std::future<SimpleReading> simple = std::async(
-            std::launch::async | std::launch::deferred, readOriginalValues, std::cref(original),
-            std::cref(scan), std::cref(excerptElements), std::cref(selection));
+    std::future<ExcerptValues> simple =
+            std::async(std::launch::async | std::launch::deferred, readOriginalValues,
+                       std::cref(original), std::cref(diagnostics), std::cref(encoding), prolog,
+                       std::cref(excerptElements), std::cref(selection));
 
     QByteArray excerpt;
-    if (!fixedExcerpt(fixed, scan, fixedTags, excerpt))
+    if (!fixedExcerpt(fixed, encoding, prolog, fixedTags, excerpt))
         return QStringLiteral("a fixed start tag does not end in '>'");
-    // Every element in the excerpt is a fixed one: all of them are checked. The prefixes
-    // are declared in the tags' ancestors, which the excerpt leaves out.
-    ReadingSelection everyElement = selection;
-    everyElement.allElements = true;
-    const LiteralBreakScan rescan =
-            locateLiteralBreaks(excerpt, everyElement, false, excerptElements, false);
-    if (rescan.failed)
-        return QStringLiteral("the fixed start tags do not parse: %1").arg(rescan.errorString);
+    const ExcerptValues after = readStreamValues(excerpt, selection);
+    if (!after.error.isEmpty())
+        return QStringLiteral("the fixed start tags do not parse: %1").arg(after.error);
     // Each tag must come out as one element: none may take in another, or the excerpt's end.
-    if (rescan.elementCount != qint64(fixedTags.size()) + 1)
+    if (after.elementCount != qint64(fixedTags.size()) + 1)
         return QStringLiteral("the fixed start tags do not read as one element each");
-    if (!rescan.breaks.isEmpty())
-        return QStringLiteral("the check still finds literal breaks in the fixed document");
+    const QString left = breaksLeftIn(excerpt, selection);
+    if (!left.isEmpty())
+        return left;
 
-    const SimpleReading expected = simple.get();
-    if (!expected.error.isEmpty())
-        return expected.error;
-
-    qint64 excerptIndex = 0;
-    const LiteralBreak *previous = nullptr;
-    for (const LiteralBreak &found : scan.breaks) {
-        if (!previous || previous->tagOffset != found.tagOffset)
-            ++excerptIndex;
-        else if (previous->attributeName == found.attributeName)
-            continue;
-        previous = &found;
-        const ReadAttributeValue *before =
-                findValue(expected.values, excerptIndex, found.attributeName);
-        const ReadAttributeValue *after =
-                findValue(rescan.values, excerptIndex, found.attributeName);
-        if (!before || !after || !readsAsWritten(before->value, after->value)) {
-            return QStringLiteral("attribute %1 of element %2 would not read as written "
-                                  "once fixed")
-                    .arg(found.attributeName, found.elementName);
-        }
-    }
-    return QString();
+    const ExcerptValues before = simple.get();
+    if (!before.error.isEmpty())
+        return before.error;
+    return compareValues(diagnostics, before, after);
 }

@@ -1,25 +1,31 @@
 #ifndef FIXVERIFICATION_H
 #define FIXVERIFICATION_H
 
-#include "breakfinder.h"
+#include "diagnostic.h"
+#include "documentencoding.h"
+#include "readingsink.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
-// The document in bytes with the breaks of scan, a scan of it, written as character
-// references in its own encoding: LF, CR LF and a lone CR as &#10; (what XML's end-of-line
-// handling makes one line feed of), a tab as &#9;. Every other byte stays as it was.
-QByteArray fixedDocument(const QByteArray &bytes, const LiteralBreakScan &scan);
-
-// Whether fixed, the original with the breaks of scan (a scan of the original) written as
-// references, may take the original's place: every byte outside the breaks is the original's
-// and each break's place holds its reference; the check finds nothing more in the fixed start
-// tags; and the stream reader reads each fixed value as the simple reader reads it in the
-// original, its literal CR LF and CR as LF. An empty string when all that holds, else why not.
+// Whether fixed, the original with the safe edits of its diagnostics applied, may take the
+// original's place. Each check catches a fault of its own:
+// - every byte outside the edits is the original's and each edit's place holds its
+//   replacement (an edit applied wrongly, bytes lost, added or changed anywhere, the prolog
+//   included);
+// - each fixed start tag still reads as one element (an edit that breaks a tag's syntax);
+// - the check finds no literal break left in the fixed start tags (a replacement that does not
+//   replace, a break the search missed in a fixed tag);
+// - the stream reader reads each fixed value as the simple reader reads it in the original, its
+//   literal CR LF and CR as LF (a reference that reads as something else).
+// An empty string when all that holds, else why not. The diagnostics, in the order of the file,
+// give each edit's start tag as their context; encoding is the original's.
 //
 // The original parsed whole and only bytes inside the fixed start tags differ, so the fixed
 // tags are read out of the document, after its prolog, not the whole fixed document again.
-QString verifyFix(const QByteArray &original, const QByteArray &fixed, const LiteralBreakScan &scan,
+QString verifyFix(const QByteArray &original, const QByteArray &fixed,
+                  const QVector<Diagnostic> &diagnostics, const DocumentEncoding &encoding,
                   const ReadingSelection &selection);
 
 #endif // FIXVERIFICATION_H

@@ -2,6 +2,7 @@
 
 #include "breakfinder.h"
 #include "fixverification.h"
+#include "safeedits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,41 +29,30 @@ bool readWhole(const QString &path, const QString &displayName, QByteArray &byte
 }
 
 // The reader's message at the reader's own line and column, in the form editors read.
-void reportScanError(const LiteralBreakScan &scan, const QString &displayName, QTextStream &err)
+void reportSearchError(const Diagnostic &error, const QString &displayName, QTextStream &err)
 {
-    if (scan.errorLineNumber > 0) {
-        err << displayName << ':' << scan.errorLineNumber << ':' << scan.errorColumnNumber
-            << ": error: " << scan.errorString << '\n';
+    if (error.lineNumber > 0) {
+        err << displayName << ':' << error.lineNumber << ':' << error.columnNumber << ": "
+            << severityName(error.severity()) << ": " << error.message() << '\n';
     } else {
-        err << commandName << ": " << displayName << ": " << scan.errorString << '\n';
+        err << commandName << ": " << displayName << ": " << error.message() << '\n';
     }
 }
 
-QString describe(const LiteralBreak &found)
+// Every finding in the document, or false (with the error written) when it does not read.
+bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool withPositions,
+             const QString &displayName, QTextStream &err, QVector<Diagnostic> &found,
+             DocumentEncoding &encoding)
 {
-    QString what;
-    QString advice;
-    switch (found.kind) {
-    case LiteralBreak::Kind::LineFeed:
-        what = QStringLiteral("line feed");
-        advice = QStringLiteral("write &#10; to keep the line break");
-        break;
-    case LiteralBreak::Kind::CarriageReturnLineFeed:
-        what = QStringLiteral("CR LF line break");
-        advice = QStringLiteral("write &#10; to keep the line break");
-        break;
-    case LiteralBreak::Kind::CarriageReturn:
-        what = QStringLiteral("carriage return");
-        advice = QStringLiteral("write &#10; for a line break, or &#13; for a carriage return");
-        break;
-    case LiteralBreak::Kind::Tab:
-        what = QStringLiteral("tab");
-        advice = QStringLiteral("write &#9; to keep the tab");
-        break;
+    const BreakSearch search = findLiteralBreaks(
+            bytes, selection, { withPositions, true },
+            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    if (search.failed) {
+        reportSearchError(search.error, displayName, err);
+        return false;
     }
-    return QStringLiteral("literal %1 in attribute %2 of element %3: conforming XML readers read "
-                          "it as a space; %4")
-            .arg(what, found.attributeName, found.elementName, advice);
+    encoding = search.encoding;
+    return true;
 }
 
 bool replaceFile(const QString &path, const QString &displayName, const QByteArray &fixed,
@@ -98,16 +88,15 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, err))
         return LintOutcome::Error;
-    const LiteralBreakScan scan = locateLiteralBreaks(bytes, selection, true);
-    if (scan.failed) {
-        reportScanError(scan, displayName, err);
+    QVector<Diagnostic> found;
+    DocumentEncoding encoding;
+    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
         return LintOutcome::Error;
+    for (const Diagnostic &diagnostic : qAsConst(found)) {
+        out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
+            << severityName(diagnostic.severity()) << ": " << diagnostic.message() << '\n';
     }
-    for (const LiteralBreak &found : scan.breaks) {
-        out << displayName << ':' << found.lineNumber << ':' << found.columnNumber
-            << ": warning: " << describe(found) << '\n';
-    }
-    return scan.breaks.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
 }
 
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
@@ -117,16 +106,15 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, err))
         return LintOutcome::Error;
-    const LiteralBreakScan scan = locateLiteralBreaks(bytes, selection, false);
-    if (scan.failed) {
-        reportScanError(scan, displayName, err);
+    QVector<Diagnostic> found;
+    DocumentEncoding encoding;
+    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
         return LintOutcome::Error;
-    }
 
     QByteArray fixed;
-    if (!scan.breaks.isEmpty()) {
-        fixed = fixedDocument(bytes, scan);
-        const QString refusal = verifyFix(bytes, fixed, scan, selection);
+    if (!found.isEmpty()) {
+        fixed = applySafeEdits(bytes, found);
+        const QString refusal = verifyFix(bytes, fixed, found, encoding, selection);
         if (!refusal.isEmpty()) {
             err << commandName << ": " << displayName << ": not fixed: " << refusal << '\n';
             return LintOutcome::Error;
@@ -135,15 +123,15 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
 
     if (inPlace) {
         // A file with nothing to fix keeps its bytes and its time stamp.
-        if (!scan.breaks.isEmpty() && !replaceFile(path, displayName, fixed, err))
+        if (!found.isEmpty() && !replaceFile(path, displayName, fixed, err))
             return LintOutcome::Error;
     } else {
-        const QByteArray &document = scan.breaks.isEmpty() ? bytes : fixed;
+        const QByteArray &document = found.isEmpty() ? bytes : fixed;
         if (out.write(document) != document.size()) {
             err << commandName << ": " << displayName << ": cannot write: " << out.errorString()
                 << '\n';
             return LintOutcome::Error;
         }
     }
-    return scan.breaks.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
 }

@@ -1,5 +1,7 @@
 #include "simplereadervalues.h"
 
+#include "breakfinder.h"
+
 #include "stackbudget.h"
 #include "xmlreadings.h"
 

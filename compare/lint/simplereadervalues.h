@@ -1,12 +1,20 @@
 #ifndef SIMPLEREADERVALUES_H
 #define SIMPLEREADERVALUES_H
 
-#include "breakfinder.h"
+#include "readingsink.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
+
+// An attribute value as a reader read it, asked for by its element's place.
+struct ReadAttributeValue
+{
+    qint64 elementIndex = 0;
+    QString attributeName; // qualified
+    QString value;
+};
 
 // The values of the chosen attributes that QXmlSimpleReader reads from the document in bytes,
 // for the elements at the given places (ascending, counted over all start tags from 0): what the

@@ -1,0 +1,233 @@
+#ifndef CODEUNITS_H
+#define CODEUNITS_H
+
+#include "documentencoding.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// A document's code units, read as numbers, in each encoding the reader reads: markup
+// characters are one unit each in all of them and never part of another character. With them,
+// the reader's character offsets map back to the file's bytes, and lines and columns are
+// counted as the file has them.
+
+inline constexpr uint lineFeedUnit = 0x0a;
+inline constexpr uint carriageReturnUnit = 0x0d;
+inline constexpr uint tabUnit = 0x09;
+
+inline bool isXmlSpace(uint unit)
+{
+    return unit == 0x20 || unit == tabUnit || unit == lineFeedUnit || unit == carriageReturnUnit;
+}
+
+inline bool isLowSurrogate(uint unit)
+{
+    return unit >= 0xdc00 && unit <= 0xdfff;
+}
+
+// The document's code units, read as numbers. Markup characters are one unit each in all of
+// them and never part of another character.
+struct Utf8Units
+{
+    const uchar *data;
+    qint64 size;
+
+    uint at(qint64 i) const { return data[i]; }
+    qint64 byteOffset(qint64 i) const { return i; }
+    qint64 codePoints(qint64 from, qint64 to) const
+    {
+        return std::count_if(data + from, data + to, [](uchar b) { return (b & 0xc0) != 0x80; });
+    }
+    QString text(qint64 from, qint64 to) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(data + from), int(to - from));
+    }
+};
+
+struct SingleByteUnits
+{
+    const uchar *data;
+    qint64 size;
+    const DocumentEncoding *encoding;
+
+    uint at(qint64 i) const { return data[i]; }
+    qint64 byteOffset(qint64 i) const { return i; }
+    qint64 codePoints(qint64 from, qint64 to) const { return to - from; }
+    QString text(qint64 from, qint64 to) const
+    {
+        return encoding->decode(reinterpret_cast<const char *>(data + from), to - from);
+    }
+};
+
+template<bool BigEndian>
+struct Utf16Units
+{
+    const uchar *data;
+    qint64 size; // in units
+
+    uint at(qint64 i) const
+    {
+        return BigEndian ? uint(data[2 * i]) << 8 | data[2 * i + 1]
+                         : uint(data[2 * i + 1]) << 8 | data[2 * i];
+    }
+    qint64 byteOffset(qint64 i) const { return 2 * i; }
+    qint64 codePoints(qint64 from, qint64 to) const
+    {
+        qint64 count = 0;
+        for (qint64 i = from; i < to; ++i)
+            count += isLowSurrogate(at(i)) ? 0 : 1;
+        return count;
+    }
+    QString text(qint64 from, qint64 to) const
+    {
+        QString result(int(to - from), Qt::Uninitialized);
+        for (qint64 i = from; i < to; ++i)
+            result[int(i - from)] = QChar(ushort(at(i)));
+        return result;
+    }
+};
+
+struct DecodedUnits
+{
+    const QChar *data;
+    qint64 size;
+    const qint64 *starts; // size + 1 entries
+
+    uint at(qint64 i) const { return data[i].unicode(); }
+    qint64 byteOffset(qint64 i) const { return starts[i]; }
+    qint64 codePoints(qint64 from, qint64 to) const
+    {
+        return std::count_if(data + from, data + to, [](QChar c) { return !c.isLowSurrogate(); });
+    }
+    QString text(qint64 from, qint64 to) const { return QString(data + from, int(to - from)); }
+};
+
+// From the reader's character offsets (UTF-16 units of the decoded text, a byte order mark
+// not counted) to code units of the file, going forward only.
+struct Utf8Offsets
+{
+    const uchar *data;
+    qint64 size;
+    qint64 unit;
+    qint64 characters = 0;
+
+    qint64 unitAt(qint64 characterOffset)
+    {
+        // Eight ASCII bytes at a time where they are; the reader refuses malformed UTF-8, so
+        // elsewhere lead bytes tell each sequence's length.
+        while (characters < characterOffset && unit < size) {
+            if (characters + 8 <= characterOffset && unit + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, data + unit, sizeof word);
+                if (!(word & 0x8080808080808080ULL)) {
+                    unit += 8;
+                    characters += 8;
+                    continue;
+                }
+            }
+            const uchar lead = data[unit];
+            const int length = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+            unit += length;
+            characters += length == 4 ? 2 : 1;
+        }
+        return characters == characterOffset ? unit : -1;
+    }
+};
+
+struct FixedOffsets
+{
+    qint64 skipped; // the byte order mark, in units
+
+    qint64 unitAt(qint64 characterOffset) const { return skipped + characterOffset; }
+};
+
+// Where each line starts, counted forward as far as the breaks found.
+template<typename Units>
+struct LineCursor
+{
+    const Units &units;
+    qint64 unit;
+    qint64 lineNumber = 1;
+    qint64 lineStart;
+    qint64 countedTo = -1; // the characters of its line before this unit are counted
+    qint64 counted = 0;
+
+    LineCursor(const Units &units, qint64 start) : units(units), unit(start), lineStart(start) { }
+
+    // The column of the unit at target, on or after the last one asked for: the characters
+    // before it on its line are counted on from there, or a long line would be counted again
+    // for each break on it.
+    qint64 columnAt(qint64 target)
+    {
+        advanceTo(target);
+        if (countedTo < lineStart) {
+            countedTo = lineStart;
+            counted = 0;
+        }
+        counted += units.codePoints(countedTo, target);
+        countedTo = target;
+        return 1 + counted;
+    }
+
+    void advanceTo(qint64 target)
+    {
+        for (; unit < target; ++unit) {
+            const uint c = units.at(unit);
+            if (c == lineFeedUnit
+                || (c == carriageReturnUnit
+                    && (unit + 1 >= units.size || units.at(unit + 1) != lineFeedUnit))) {
+                ++lineNumber;
+                lineStart = unit + 1;
+            }
+        }
+    }
+};
+
+// Calls work(units, offsets, firstUnit) with the document's code units, the map from the
+// reader's character offsets to them, and the first unit after the byte order mark.
+template<typename Work>
+void withCodeUnits(const QByteArray &bytes, const DocumentEncoding &encoding, Work &&work)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint64 size = bytes.size();
+    const int mark = encoding.byteOrderMarkLength();
+    switch (encoding.units()) {
+    case DocumentEncoding::Units::Utf8:
+        work(Utf8Units { data, size }, Utf8Offsets { data, size, mark }, qint64(mark));
+        break;
+    case DocumentEncoding::Units::SingleByte:
+        work(SingleByteUnits { data, size, &encoding }, FixedOffsets { 0 }, qint64(0));
+        break;
+    case DocumentEncoding::Units::Utf16LittleEndian:
+        work(Utf16Units<false> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
+        break;
+    case DocumentEncoding::Units::Utf16BigEndian:
+        work(Utf16Units<true> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
+        break;
+    case DocumentEncoding::Units::Decoded: {
+        QString text;
+        std::vector<qint64> starts;
+        encoding.decodeWithOffsets(bytes, text, starts);
+        work(DecodedUnits { text.constData(), text.size(), starts.data() }, FixedOffsets { 0 },
+             qint64(0));
+        break;
+    }
+    }
+}
+
+// Where the start tag that ends just before end begins: '<' cannot stand in an attribute
+// value, so the last one before end opens it.
+template<typename Units>
+qint64 startTagBegin(const Units &units, qint64 end)
+{
+    qint64 at = end - 1;
+    while (at > 0 && units.at(at) != '<')
+        --at;
+    return at;
+}
+
+#endif // CODEUNITS_H

@@ -1,0 +1,29 @@
+#include "documentprolog.h"
+
+#include "codeunits.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd() && !xml.hasError() && xml.readNext() != QXmlStreamReader::StartElement) { }
+    if (!xml.isStartElement())
+        return -1;
+    qint64 length = -1;
+    withCodeUnits(bytes, encoding, [&](const auto &units, auto offsets, qint64) {
+        // The reader stands where the first start tag ends.
+        const qint64 end = offsets.unitAt(xml.characterOffset());
+        if (end < 1 || end > units.size || units.at(end - 1) != '>')
+            return;
+        const qint64 begin = startTagBegin(units, end);
+        if (units.at(begin) == '<')
+            length = units.byteOffset(begin);
+    });
+    return length;
+}

@@ -1,0 +1,34 @@
+#ifndef TAGEXCERPT_H
+#define TAGEXCERPT_H
+
+#include "documentencoding.h"
+
+#include <QByteArray>
+
+// A document made of another's prolog (the declaration and the DTD, with the entities and the
+// attribute types that values depend on) and some of its start tags, each as an empty element,
+// inside one wrapper: a reader reads their values there as in the whole document, at a
+// fraction of its size. In the excerpt, the wrapper is element 0 and the tags follow from 1.
+class TagExcerpt
+{
+public:
+    // tagBytes: about how many bytes the tags will take, to size the excerpt once.
+    TagExcerpt(const DocumentEncoding &encoding, const QByteArray &bytes, qint64 prologLength,
+               qint64 tagBytes);
+
+    void append(const char *bytes, qint64 size) { m_bytes.append(bytes, int(size)); }
+    void append(const QByteArray &bytes) { m_bytes.append(bytes); }
+
+    // The rest of a start tag, which must end in '>': made an empty element's where it is not.
+    bool appendTagEnd(const char *bytes, qint64 size);
+
+    QByteArray finish();
+
+private:
+    const DocumentEncoding &m_encoding;
+    const QByteArray m_close;
+    const QByteArray m_emptyClose;
+    QByteArray m_bytes;
+};
+
+#endif // TAGEXCERPT_H
