@@ -1,8 +1,10 @@
 #include "commandline.h"
 #include "documentcomparison.h"
+#include "documentfiles.h"
 #include "inputfile.h"
 #include "jsonwriter.h"
 #include "lintcommand.h"
+#include "lintrun.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
@@ -40,6 +42,31 @@ void setUtf8(QTextStream &stream)
 #endif
 }
 
+// --check, and --fix --in-place: folders walked, files checked in parallel. Standard input is
+// kept in a temporary file first, as for the comparison.
+int runLintOnFiles(const CommandOptions &options, QFile &standardOutput)
+{
+    std::vector<std::unique_ptr<InputFile>> standardInput;
+    QVector<LintFile> files;
+    for (const DocumentFile &file : listDocumentFiles(options.files, options.fileFilter)) {
+        LintFile lintFile { file.path, file.displayName, file.errorString };
+        if (file.path == QLatin1String("-")) {
+            standardInput.push_back(std::make_unique<InputFile>(file.path));
+            lintFile.path = standardInput.back()->path();
+            lintFile.errorString = standardInput.back()->errorString();
+        }
+        files.append(lintFile);
+    }
+    QFile standardError;
+    standardError.open(stderr, QIODevice::WriteOnly);
+    LintRunOptions lint;
+    lint.selection = options.selection;
+    lint.format = options.diagnosticFormat;
+    lint.fixInPlace = options.mode == CommandMode::Fix;
+    lint.jobs = options.jobs;
+    return runLint(files, lint, standardOutput, standardError);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,6 +87,8 @@ int main(int argc, char *argv[])
 
     QFile standardOutput;
     standardOutput.open(stdout, QIODevice::WriteOnly);
+    if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
+        return runLintOnFiles(options, standardOutput);
     QTextStream out(&standardOutput);
     setUtf8(out);
     std::unique_ptr<JsonWriter> json;
@@ -84,10 +113,7 @@ int main(int argc, char *argv[])
             continue;
         }
         switch (options.mode) {
-        case CommandMode::Check:
-            status = qMax(status,
-                          statusOf(checkLiteralBreaks(file.path(), file.displayName(),
-                                                      options.selection, out, err)));
+        case CommandMode::Check: // by runLintOnFiles()
             break;
         case CommandMode::Fix:
             out.flush();

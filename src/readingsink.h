@@ -20,6 +20,10 @@ struct ReadingSelection
     QStringList attributeNames { QStringLiteral("TEXT") };
     bool allElements = false; // every element, whatever its name
     bool allAttributes = false; // every attribute the element has, in the reader's order
+    // Left out by the check and the fix whatever else is chosen: elements by local or
+    // qualified name, attributes by qualified name.
+    QStringList ignoredElementNames;
+    QStringList ignoredAttributeNames;
 
     bool selectsElement(QStringView name) const
     {

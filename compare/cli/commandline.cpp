@@ -207,8 +207,9 @@ QString readLintOptions(const QCommandLineParser &parser, const CommandLineOptio
     }
     options.fileFilter.includeGlobs = parser.values(known.include);
     options.fileFilter.excludeGlobs = parser.values(known.exclude);
-    options.ignoredElementNames = withoutDuplicates(parser.values(known.ignoreElement));
-    options.ignoredAttributeNames = withoutDuplicates(parser.values(known.ignoreAttribute));
+    options.selection.ignoredElementNames = withoutDuplicates(parser.values(known.ignoreElement));
+    options.selection.ignoredAttributeNames =
+            withoutDuplicates(parser.values(known.ignoreAttribute));
     options.jobs = qMax(1, QThread::idealThreadCount());
     if (parser.isSet(known.jobs)) {
         bool ok = false;

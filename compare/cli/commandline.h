@@ -24,8 +24,6 @@ struct CommandOptions
     ReadingSelection selection;
     QStringList files; // "-" for standard input
     DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
-    QStringList ignoredElementNames; // left out by --check and --fix
-    QStringList ignoredAttributeNames;
     int jobs = 1; // files checked or fixed at the same time
 };
 

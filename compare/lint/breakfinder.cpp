@@ -103,8 +103,10 @@ public:
                  const DocumentEncoding &encoding, const DiagnosticHandler &found)
         : m_selection(selection), m_options(options), m_found(found)
     {
-        for (Rule rule : breakRules)
-            m_replacements[size_t(rule)] = encoding.encode(replacementText(rule));
+        for (Rule rule : breakRules) {
+            m_replacementTexts[size_t(rule)] = replacementText(rule);
+            m_replacements[size_t(rule)] = encoding.encode(m_replacementTexts[size_t(rule)]);
+        }
     }
 
     // Continues the reader, which stands at the first start tag.
@@ -119,7 +121,7 @@ public:
             if (!xml.isStartElement())
                 continue;
             ++elementIndex;
-            if (!m_selection.selectsElement(xml.name()))
+            if (!selectsLintElement(m_selection, xml.name(), xml.qualifiedName()))
                 continue;
             const qint64 end = offsets.unitAt(xml.characterOffset());
             if (end < 2 || end > units.size || units.at(end - 1) != '>') {
@@ -237,7 +239,8 @@ private:
             }
             found.fix.applicability = Applicability::Safe;
             found.fix.edits = { { found.byteOffset, found.byteLength,
-                                  m_replacements[size_t(found.rule)] } };
+                                  m_replacements[size_t(found.rule)],
+                                  m_replacementTexts[size_t(found.rule)] } };
             m_found(Diagnostic(found));
             i += length - 1;
         }
@@ -248,6 +251,7 @@ private:
     const DiagnosticHandler &m_found;
     // Each break rule's reference in the document's encoding, made once.
     std::array<QByteArray, std::size(breakRules)> m_replacements;
+    std::array<QString, std::size(breakRules)> m_replacementTexts;
     QString m_lastAttributeName;
     QString m_lastElementName;
 };
@@ -295,8 +299,31 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     return search;
 }
 
+namespace {
+
+bool isListed(const QStringList &names, QStringView name)
+{
+    for (const QString &listed : names) {
+        if (name == listed)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool selectsLintElement(const ReadingSelection &selection, QStringView localName,
+                        QStringView qualifiedName)
+{
+    return selection.selectsElement(localName)
+            && !isListed(selection.ignoredElementNames, localName)
+            && !isListed(selection.ignoredElementNames, qualifiedName);
+}
+
 bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName)
 {
+    if (isListed(selection.ignoredAttributeNames, qualifiedName))
+        return false;
     if (selection.allAttributes) {
         return qualifiedName != QLatin1String("xmlns")
                 && !qualifiedName.startsWith(QLatin1String("xmlns:"));

@@ -32,6 +32,10 @@ using DiagnosticHandler = std::function<void(Diagnostic &&)>;
 // Whether the check takes the attribute of that qualified name, as written in the tag;
 // namespace declarations it never takes.
 bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName);
+// Whether the selection takes the element, by its local name, and does not leave it out by
+// either name.
+bool selectsLintElement(const ReadingSelection &selection, QStringView localName,
+                        QStringView qualifiedName);
 
 // Every literal line feed, CR LF, lone CR or tab in a chosen attribute value of the document in
 // bytes, as a diagnostic with its safe fix (the break written as a character reference in the

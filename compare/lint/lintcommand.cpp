@@ -13,42 +13,56 @@ namespace {
 
 const QLatin1String commandName("xmllinebreaks-compare");
 
-bool readWhole(const QString &path, const QString &displayName, QByteArray &bytes, QTextStream &err)
+QString errorLine(const QString &displayName, const QString &what)
+{
+    return commandName + QLatin1String(": ") + displayName + QLatin1String(": ") + what
+            + QLatin1Char('\n');
+}
+
+// The file's bytes, read once: the finder works on them in place.
+bool readWhole(const QString &path, const QString &displayName, QByteArray &bytes,
+               const LintReport &report)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        err << commandName << ": " << displayName << ": " << file.errorString() << '\n';
+        report.error(errorLine(displayName, file.errorString()));
         return false;
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        err << commandName << ": " << displayName << ": " << file.errorString() << '\n';
+        report.error(errorLine(displayName, file.errorString()));
         return false;
     }
     return true;
 }
 
 // The reader's message at the reader's own line and column, in the form editors read.
-void reportSearchError(const Diagnostic &error, const QString &displayName, QTextStream &err)
+void reportSearchError(const Diagnostic &error, const QString &displayName,
+                       const LintReport &report)
 {
+    if (report.failed)
+        report.failed(error);
     if (error.lineNumber > 0) {
-        err << displayName << ':' << error.lineNumber << ':' << error.columnNumber << ": "
-            << severityName(error.severity()) << ": " << error.message() << '\n';
+        report.error(QStringLiteral("%1:%2:%3: %4: %5\n")
+                             .arg(displayName)
+                             .arg(error.lineNumber)
+                             .arg(error.columnNumber)
+                             .arg(severityName(error.severity()), error.message()));
     } else {
-        err << commandName << ": " << displayName << ": " << error.message() << '\n';
+        report.error(errorLine(displayName, error.message()));
     }
 }
 
 // Every finding in the document, or false (with the error written) when it does not read.
 bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool withPositions,
-             const QString &displayName, QTextStream &err, QVector<Diagnostic> &found,
+             const QString &displayName, const LintReport &report, QVector<Diagnostic> &found,
              DocumentEncoding &encoding)
 {
     const BreakSearch search = findLiteralBreaks(
             bytes, selection, { withPositions, true },
             [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
     if (search.failed) {
-        reportSearchError(search.error, displayName, err);
+        reportSearchError(search.error, displayName, report);
         return false;
     }
     encoding = search.encoding;
@@ -56,12 +70,11 @@ bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool wi
 }
 
 bool replaceFile(const QString &path, const QString &displayName, const QByteArray &fixed,
-                 QTextStream &err)
+                 const LintReport &report)
 {
     QSaveFile file(path);
     const auto fail = [&] {
-        err << commandName << ": " << displayName << ": cannot write: " << file.errorString()
-            << '\n';
+        report.error(errorLine(displayName, QLatin1String("cannot write: ") + file.errorString()));
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
@@ -79,36 +92,65 @@ bool replaceFile(const QString &path, const QString &displayName, const QByteArr
     return true;
 }
 
+// Error lines on a text stream.
+LintReport streamReport(QTextStream &err)
+{
+    LintReport report;
+    report.error = [&err](const QString &line) { err << line; };
+    return report;
+}
+
 } // namespace
+
+LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
+                               const ReadingSelection &selection, const LintReport &report)
+{
+    QByteArray bytes;
+    if (!readWhole(path, displayName, bytes, report))
+        return LintOutcome::Error;
+    // Each finding goes out as it is found: none is held.
+    bool foundAny = false;
+    const BreakSearch search =
+            findLiteralBreaks(bytes, selection, { true, true }, [&](Diagnostic &&diagnostic) {
+                foundAny = true;
+                report.found(std::move(diagnostic));
+            });
+    if (search.failed) {
+        reportSearchError(search.error, displayName, report);
+        return LintOutcome::Error;
+    }
+    return foundAny ? LintOutcome::Found : LintOutcome::Clean;
+}
 
 LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
                                const ReadingSelection &selection, QTextStream &out,
                                QTextStream &err)
 {
-    QByteArray bytes;
-    if (!readWhole(path, displayName, bytes, err))
-        return LintOutcome::Error;
-    QVector<Diagnostic> found;
-    DocumentEncoding encoding;
-    if (!findAll(bytes, selection, true, displayName, err, found, encoding))
-        return LintOutcome::Error;
-    for (const Diagnostic &diagnostic : qAsConst(found)) {
+    LintReport report = streamReport(err);
+    report.found = [&](Diagnostic &&diagnostic) {
         out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
             << severityName(diagnostic.severity()) << ": " << diagnostic.message() << '\n';
-    }
-    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    };
+    return checkLiteralBreaks(path, displayName, selection, report);
 }
 
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              QTextStream &err)
 {
+    return fixLiteralBreaks(path, displayName, selection, inPlace, out, streamReport(err));
+}
+
+LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
+                             const ReadingSelection &selection, bool inPlace, QIODevice &out,
+                             const LintReport &report)
+{
     QByteArray bytes;
-    if (!readWhole(path, displayName, bytes, err))
+    if (!readWhole(path, displayName, bytes, report))
         return LintOutcome::Error;
     QVector<Diagnostic> found;
     DocumentEncoding encoding;
-    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
+    if (!findAll(bytes, selection, false, displayName, report, found, encoding))
         return LintOutcome::Error;
 
     QByteArray fixed;
@@ -116,20 +158,20 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
         fixed = applySafeEdits(bytes, found);
         const QString refusal = verifyFix(bytes, fixed, found, encoding, selection);
         if (!refusal.isEmpty()) {
-            err << commandName << ": " << displayName << ": not fixed: " << refusal << '\n';
+            report.error(errorLine(displayName, QLatin1String("not fixed: ") + refusal));
             return LintOutcome::Error;
         }
     }
 
     if (inPlace) {
         // A file with nothing to fix keeps its bytes and its time stamp.
-        if (!found.isEmpty() && !replaceFile(path, displayName, fixed, err))
+        if (!found.isEmpty() && !replaceFile(path, displayName, fixed, report))
             return LintOutcome::Error;
     } else {
         const QByteArray &document = found.isEmpty() ? bytes : fixed;
         if (out.write(document) != document.size()) {
-            err << commandName << ": " << displayName << ": cannot write: " << out.errorString()
-                << '\n';
+            report.error(
+                    errorLine(displayName, QLatin1String("cannot write: ") + out.errorString()));
             return LintOutcome::Error;
         }
     }

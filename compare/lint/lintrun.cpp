@@ -1,0 +1,137 @@
+#include "lintrun.h"
+
+#include "lintcommand.h"
+#include "orderedoutput.h"
+
+#include <QBuffer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int statusOf(LintOutcome outcome)
+{
+    switch (outcome) {
+    case LintOutcome::Clean:
+        return 0;
+    case LintOutcome::Found:
+        return 1;
+    case LintOutcome::Error:
+        return 2;
+    }
+    return 2;
+}
+
+// Runs work(i) for every i below count on jobs threads, each taking the next index as it
+// becomes free; one job works on the calling thread alone.
+void forEachIndex(int count, int jobs, const std::function<void(int)> &work)
+{
+    if (jobs <= 1 || count <= 1) {
+        for (int i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<int> next { 0 };
+    const auto worker = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> threads;
+    const int threadCount = qMin(jobs, count);
+    threads.reserve(size_t(threadCount - 1));
+    for (int i = 1; i < threadCount; ++i)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// What became of one file, for the exit status and the summary at the end.
+struct FileResult
+{
+    LintOutcome outcome = LintOutcome::Clean;
+    bool parsed = true; // false when the document did not parse: a result of its own
+    QString errorString; // the last error line, where the file could not be checked
+};
+
+class FileLint
+{
+public:
+    FileLint(const LintRunOptions &options, const DiagnosticWriter &writer, OrderedOutput &output)
+        : m_options(options), m_writer(writer), m_output(output)
+    {
+    }
+
+    FileResult run(int index, const LintFile &file) const
+    {
+        FileOutput output(m_output, index);
+        FileResult result;
+        LintReport report;
+        report.found = [&](Diagnostic &&diagnostic) {
+            m_writer.append(file.displayName, diagnostic, output.buffer());
+            output.flushIfFull();
+        };
+        // The text format's error line is its result; the others have one of their own too.
+        report.failed = [&](const Diagnostic &error) {
+            result.parsed = false;
+            if (m_options.format != DiagnosticFormat::Text) {
+                m_writer.append(file.displayName, error, output.buffer());
+                output.flushIfFull();
+            }
+        };
+        report.error = [&](const QString &line) {
+            result.errorString = line.trimmed();
+            output.error(line.toUtf8());
+        };
+        if (!file.errorString.isEmpty()) {
+            report.error(QStringLiteral("xmllinebreaks-compare: %1: %2\n")
+                                 .arg(file.displayName, file.errorString));
+            result.outcome = LintOutcome::Error;
+        } else if (m_options.fixInPlace) {
+            QBuffer nowhere;
+            result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,
+                                              true, nowhere, report);
+        } else {
+            result.outcome =
+                    checkLiteralBreaks(file.path, file.displayName, m_options.selection, report);
+        }
+        return result;
+    }
+
+private:
+    const LintRunOptions &m_options;
+    const DiagnosticWriter &m_writer;
+    OrderedOutput &m_output;
+};
+
+} // namespace
+
+int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
+            QIODevice &err)
+{
+    const std::unique_ptr<DiagnosticWriter> writer = makeDiagnosticWriter(options.format);
+    OrderedOutput output(out, err, files.size(), writer->separator());
+    if (!options.fixInPlace)
+        output.writeOut(writer->begin());
+
+    std::vector<FileResult> results(size_t(files.size()));
+    const FileLint lint(options, *writer, output);
+    forEachIndex(files.size(), options.jobs,
+                 [&](int i) { results[size_t(i)] = lint.run(i, files.at(i)); });
+
+    LintRunSummary summary;
+    for (int i = 0; i < files.size(); ++i) {
+        const FileResult &result = results[size_t(i)];
+        summary.exitStatus = qMax(summary.exitStatus, statusOf(result.outcome));
+        if (result.outcome == LintOutcome::Error && result.parsed)
+            summary.unchecked.append({ files.at(i).displayName, result.errorString });
+    }
+    if (!options.fixInPlace)
+        output.writeOut(writer->end(summary));
+    if (output.failed())
+        summary.exitStatus = 2;
+    return summary.exitStatus;
+}
