@@ -13,6 +13,8 @@ private slots:
     void breaks();
     void messages_data();
     void messages();
+    void ignored_data();
+    void ignored();
     void malformed();
     void unreadable();
 };
@@ -205,13 +207,60 @@ void tst_Check::messages()
     QCOMPARE(QString::fromUtf8(run.out), expected + QLatin1Char('\n'));
 }
 
+void tst_Check::ignored_data()
+{
+    QTest::addColumn<QStringList>("attributes"); // empty: every attribute
+    QTest::addColumn<QStringList>("ignoredElements");
+    QTest::addColumn<QStringList>("ignoredAttributes");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    QTest::newRow("nothing left out")
+            << none << none << none
+            << QStringList { "1:33 line feed d path", "2:9 line feed id path",
+                             "3:15 line feed d s:path", "4:11 tab TEXT s:path",
+                             "4:31 line feed transform g" };
+    QTest::newRow("an attribute") << none << none << QStringList { "d" }
+                                  << QStringList { "2:9 line feed id path", "4:11 tab TEXT s:path",
+                                                   "4:31 line feed transform g" };
+    QTest::newRow("an element by local name") << none << QStringList { "path" } << none
+                                              << QStringList { "4:31 line feed transform g" };
+    QTest::newRow("an element by qualified name")
+            << none << QStringList { "s:path", "g" } << none
+            << QStringList { "1:33 line feed d path", "2:9 line feed id path" };
+    // Left out wins over chosen.
+    QTest::newRow("an attribute also chosen")
+            << QStringList { "d", "TEXT" } << none << QStringList { "d" }
+            << QStringList { "4:11 tab TEXT s:path" };
+}
+
+void tst_Check::ignored()
+{
+    QFETCH(QStringList, attributes);
+    QFETCH(QStringList, ignoredElements);
+    QFETCH(QStringList, ignoredAttributes);
+    QFETCH(QStringList, expected);
+
+    const LintDocument file("<svg xmlns:s=\"urn:s\"><path d=\"M0\n1\" id=\"a\nb\"/><s:path "
+                            "d=\"x\ny\" TEXT=\"c\td\"/><g transform=\"a\nb\"/></svg>");
+    QVERIFY(file.isValid());
+    ReadingSelection selection = selectionOf(attributes, true);
+    selection.allAttributes = attributes.isEmpty();
+    selection.ignoredElementNames = ignoredElements;
+    selection.ignoredAttributeNames = ignoredAttributes;
+    const LintRun run = runCheck(file.path(), selection);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(summaries(run.out), expected);
+}
+
 void tst_Check::malformed()
 {
     const LintDocument file("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n");
     QVERIFY(file.isValid());
     const LintRun run = runCheck(file.path());
     QCOMPARE(run.outcome, LintOutcome::Error);
-    QCOMPARE(run.out, QByteArray());
+    // Each finding is written as it is found: those before the error stand.
+    QCOMPARE(summaries(run.out), QStringList { "2:23 line feed TEXT VALID_ELEMENT" });
     // The stream reader's own message, line and column.
     QCOMPARE(run.err, QStringLiteral("doc.xml:4:4: error: Opening and ending tag mismatch.\n"));
 }
