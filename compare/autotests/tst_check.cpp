@@ -218,7 +218,7 @@ void tst_Check::ignored_data()
     QTest::newRow("nothing left out")
             << none << none << none
             << QStringList { "1:33 line feed d path", "2:9 line feed id path",
-                             "3:15 line feed d s:path", "4:11 tab TEXT s:path",
+                             "3:17 line feed d s:path", "4:11 tab TEXT s:path",
                              "4:31 line feed transform g" };
     QTest::newRow("an attribute") << none << none << QStringList { "d" }
                                   << QStringList { "2:9 line feed id path", "4:11 tab TEXT s:path",
