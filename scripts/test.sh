@@ -34,6 +34,8 @@ else
     scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev
     build=build
 fi
+# The lint's tests: SARIF against its schema, and the pre-commit hooks in a git repository.
+scripts/install-packages.sh python3-jsonschema pre-commit git
 
 if [ "$sanitize" = ON ]; then
     build="$build-asan"
