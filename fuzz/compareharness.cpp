@@ -169,9 +169,8 @@ QString CompareHarness::run(const QByteArray &input)
 
     QVector<Diagnostic> found;
     const BreakSearch search =
-            findLiteralBreaks(input, selection, { false, true }, [&found](Diagnostic &&diagnostic) {
-                found.append(std::move(diagnostic));
-            });
+            findLiteralBreaks(input, selection, { false, true },
+                              [&found](const Diagnostic &diagnostic) { found.append(diagnostic); });
     if (search.failed || found.isEmpty())
         return QStringLiteral("fixed, yet a scan of the same bytes found nothing to fix");
     const QString difference = differenceOutsideBreaks(input, fixed.data(), found, search.encoding);

@@ -284,9 +284,9 @@ void tst_Fix::verificationRefuses()
 
     const ReadingSelection selection;
     QVector<Diagnostic> found;
-    const BreakSearch search = findLiteralBreaks(
-            document, selection, { false, true },
-            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    const BreakSearch search =
+            findLiteralBreaks(document, selection, { false, true },
+                              [&found](const Diagnostic &diagnostic) { found.append(diagnostic); });
     QVERIFY2(!search.failed, qPrintable(search.error.message()));
     QVERIFY(!found.isEmpty());
     QCOMPARE(
@@ -455,7 +455,7 @@ void tst_Fix::roundTrip()
     const QByteArray original = readAll(path);
     qint64 breaks = 0;
     const BreakSearch search = findLiteralBreaks(original, all, { false, true },
-                                                 [&breaks](Diagnostic &&) { ++breaks; });
+                                                 [&breaks](const Diagnostic &) { ++breaks; });
     if (search.failed && search.error.lineNumber > 0)
         QSKIP("not well-formed for the stream reader");
     QVERIFY2(!search.failed, qPrintable(search.error.message()));

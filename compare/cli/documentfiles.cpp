@@ -1,6 +1,5 @@
 #include "documentfiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -35,14 +34,53 @@ bool matchesAny(const QVector<CompiledGlob> &globs, const QString &name, const Q
     });
 }
 
-// QDir lists an unreadable folder as empty; the walk must tell the two apart.
-QString folderError(const QString &path)
+enum class EntryType { File, Folder, Other };
+
+// A folder's entry by name, with its type as the folder tells it: a walk of many files asks
+// nothing of each file itself.
+struct FolderEntry
 {
-    DIR *folder = opendir(QFile::encodeName(path).constData());
+    QString name;
+    EntryType type;
+};
+
+EntryType typeOf(const QString &folderPath, const dirent *entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Folder;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryType::Other;
+    }
+    // A link is taken as a file unless it leads to a folder, which is never followed; a link
+    // that leads nowhere is a file that cannot be read, and is said so.
+    const QFileInfo info(folderPath + QFile::decodeName(entry->d_name));
+    if (info.isDir())
+        return info.isSymLink() ? EntryType::Other : EntryType::Folder;
+    return EntryType::File;
+}
+
+// The folder's entries, or why it cannot be read (QDir would list it as empty).
+QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
+{
+    DIR *folder = opendir(QFile::encodeName(folderPath).constData());
     if (!folder)
         return QString::fromLocal8Bit(std::strerror(errno));
+    errno = 0;
+    while (const dirent *entry = readdir(folder)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            entries.append({ QFile::decodeName(name), typeOf(folderPath, entry) });
+        errno = 0;
+    }
+    const int readError = errno;
     closedir(folder);
-    return QString();
+    return readError != 0 ? QString::fromLocal8Bit(std::strerror(readError)) : QString();
 }
 
 class FolderWalk
@@ -80,24 +118,22 @@ private:
     void walk(const QString &relativeFolder)
     {
         const QString folderPath = m_prefix + relativeFolder;
-        const QString error = folderError(folderPath);
+        QVector<FolderEntry> entries;
+        const QString error = readFolder(folderPath, entries);
         if (!error.isEmpty()) {
             const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
             m_found.append({ relativeFolder, { folderPath, shown, error } });
             return;
         }
-        const QFileInfoList entries = QDir(folderPath)
-                                              .entryInfoList(QDir::AllEntries | QDir::Hidden
-                                                             | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            const QString name = entry.fileName();
+        for (const FolderEntry &entry : qAsConst(entries)) {
+            const QString &name = entry.name;
             const QString relativePath = relativeFolder + name;
             if (matchesAny(m_exclude, name, relativePath))
                 continue;
-            if (entry.isDir()) {
-                if (!entry.isSymLink() && !name.startsWith(QLatin1Char('.')))
+            if (entry.type == EntryType::Folder) {
+                if (!name.startsWith(QLatin1Char('.')))
                     walk(relativePath + QLatin1Char('/'));
-            } else if (isChosen(name, relativePath)) {
+            } else if (entry.type == EntryType::File && isChosen(name, relativePath)) {
                 m_found.append({ relativePath,
                                  { m_prefix + relativePath, m_prefix + relativePath, QString() } });
             }

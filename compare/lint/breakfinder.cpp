@@ -178,9 +178,12 @@ private:
     bool readStartTag(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
                       qint64 end, qint64 elementIndex)
     {
-        const qint64 begin = startTagBegin(units, end);
+        bool holdsBreaks = false;
+        const qint64 begin = startTagBegin(units, end, holdsBreaks);
         if (units.at(begin) != '<')
             return false;
+        if (!holdsBreaks)
+            return true;
         Diagnostic found;
         found.elementIndex = elementIndex;
         found.contextOffset = units.byteOffset(begin);
@@ -238,10 +241,14 @@ private:
                 found.lineNumber = lines.lineNumber;
             }
             found.fix.applicability = Applicability::Safe;
-            found.fix.edits = { { found.byteOffset, found.byteLength,
-                                  m_replacements[size_t(found.rule)],
-                                  m_replacementTexts[size_t(found.rule)] } };
-            m_found(Diagnostic(found));
+            // One edit, rewritten in place for each finding: the handler copies what it keeps.
+            found.fix.edits.resize(1);
+            TextEdit &edit = found.fix.edits.first();
+            edit.byteOffset = found.byteOffset;
+            edit.byteLength = found.byteLength;
+            edit.replacement = m_replacements[size_t(found.rule)];
+            edit.text = m_replacementTexts[size_t(found.rule)];
+            m_found(found);
             i += length - 1;
         }
     }

@@ -26,8 +26,9 @@ struct BreakSearch
     Diagnostic error;
 };
 
-// Gets each finding, in the order of the file.
-using DiagnosticHandler = std::function<void(Diagnostic &&)>;
+// Gets each finding, in the order of the file; it copies what it keeps, so that a check that
+// only writes its findings out makes no diagnostic of its own for each.
+using DiagnosticHandler = std::function<void(const Diagnostic &)>;
 
 // Whether the check takes the attribute of that qualified name, as written in the tag;
 // namespace declarations it never takes.

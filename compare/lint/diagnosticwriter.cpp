@@ -5,27 +5,77 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <charconv>
+
 namespace {
 
 // NAME:LINE:COLUMN: warning: MESSAGE, the line and column left out where the reader gave none.
 class TextDiagnosticWriter : public DiagnosticWriter
 {
 public:
-    void append(const QString &displayName, const Diagnostic &diagnostic,
-                QByteArray &out) const override
+    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
-        out += displayName.toUtf8();
+        out += m_texts.fileName(displayName);
         if (diagnostic.lineNumber > 0) {
-            out += ':' + QByteArray::number(diagnostic.lineNumber);
-            if (diagnostic.columnNumber > 0)
-                out += ':' + QByteArray::number(diagnostic.columnNumber);
+            out += ':';
+            appendNumber(diagnostic.lineNumber, out);
+            if (diagnostic.columnNumber > 0) {
+                out += ':';
+                appendNumber(diagnostic.columnNumber, out);
+            }
         }
-        out += ": " + severityName(diagnostic.severity()).toUtf8() + ": "
-                + diagnostic.message().toUtf8() + '\n';
+        out += m_texts.message(diagnostic);
+        out += '\n';
     }
+
+private:
+    DiagnosticTextCache m_texts;
 };
 
 } // namespace
+
+const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
+{
+    const auto textOf = [&] {
+        return (QLatin1String(": ") + severityName(diagnostic.severity()) + QLatin1String(": ")
+                + diagnostic.message())
+                .toUtf8();
+    };
+    if (!diagnostic.detail.isEmpty()) {
+        m_uncached = textOf();
+        return m_uncached;
+    }
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const Entry &entry = m_messages.at(i);
+        if (entry.rule == diagnostic.rule && entry.attributeName == diagnostic.attributeName
+            && entry.elementName == diagnostic.elementName) {
+            if (i > 0)
+                m_messages.move(i, 0);
+            return m_messages.constFirst().text;
+        }
+    }
+    if (m_messages.size() == capacity)
+        m_messages.removeLast();
+    m_messages.prepend(
+            { diagnostic.rule, diagnostic.elementName, diagnostic.attributeName, textOf() });
+    return m_messages.constFirst().text;
+}
+
+const QByteArray &DiagnosticTextCache::fileName(const QString &displayName)
+{
+    if (displayName != m_fileName || m_fileNameText.isEmpty()) {
+        m_fileName = displayName;
+        m_fileNameText = displayName.toUtf8();
+    }
+    return m_fileNameText;
+}
+
+void appendNumber(qint64 number, QByteArray &out)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, int(end.ptr - digits));
+}
 
 std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter()
 {

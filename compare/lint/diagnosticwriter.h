@@ -34,8 +34,10 @@ struct LintRunSummary
 
 // Writes diagnostics in one format. The output is begin(), then each diagnostic's text, then
 // end(). A diagnostic's text depends on it alone and starts with separator(), so that the
-// texts of files checked at the same time can be joined in the files' order; the very first
-// diagnostic's separator is left out.
+// texts of files checked at the same time, each by a writer of its own, can be joined in the
+// files' order; the very first diagnostic's separator is left out. A writer keeps what
+// repeats from one diagnostic to the next (the file's name, the messages), so one thread uses
+// it at a time.
 class DiagnosticWriter
 {
 public:
@@ -45,7 +47,7 @@ public:
     virtual QByteArray separator() const { return QByteArray(); }
     // Appends the text of one diagnostic in the file shown as displayName.
     virtual void append(const QString &displayName, const Diagnostic &diagnostic,
-                        QByteArray &out) const = 0;
+                        QByteArray &out) = 0;
     virtual QByteArray end(const LintRunSummary &summary) const
     {
         Q_UNUSED(summary);

@@ -226,7 +226,7 @@ QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selectio
     everyElement.allElements = true;
     qint64 left = 0;
     const BreakSearch search = findLiteralBreaks(excerpt, everyElement, { false, false },
-                                                 [&left](Diagnostic &&) { ++left; });
+                                                 [&left](const Diagnostic &) { ++left; });
     if (search.failed)
         return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
     if (left > 0)

@@ -40,8 +40,7 @@ QByteArray commandName(Severity severity)
 class GithubDiagnosticWriter : public DiagnosticWriter
 {
 public:
-    void append(const QString &displayName, const Diagnostic &diagnostic,
-                QByteArray &out) const override
+    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
         const RuleInfo &rule = ruleInfo(diagnostic.rule);
         out += "::" + commandName(rule.severity) + " file=" + escapedProperty(displayName);

@@ -52,8 +52,7 @@ public:
     }
     QByteArray separator() const override { return QByteArrayLiteral(","); }
 
-    void append(const QString &displayName, const Diagnostic &diagnostic,
-                QByteArray &out) const override
+    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
         const RuleInfo &rule = ruleInfo(diagnostic.rule);
         QJsonObject object {

@@ -58,9 +58,9 @@ bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool wi
              const QString &displayName, const LintReport &report, QVector<Diagnostic> &found,
              DocumentEncoding &encoding)
 {
-    const BreakSearch search = findLiteralBreaks(
-            bytes, selection, { withPositions, true },
-            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    const BreakSearch search =
+            findLiteralBreaks(bytes, selection, { withPositions, true },
+                              [&found](const Diagnostic &diagnostic) { found.append(diagnostic); });
     if (search.failed) {
         reportSearchError(search.error, displayName, report);
         return false;
@@ -111,9 +111,9 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
     // Each finding goes out as it is found: none is held.
     bool foundAny = false;
     const BreakSearch search =
-            findLiteralBreaks(bytes, selection, { true, true }, [&](Diagnostic &&diagnostic) {
+            findLiteralBreaks(bytes, selection, { true, true }, [&](const Diagnostic &diagnostic) {
                 foundAny = true;
-                report.found(std::move(diagnostic));
+                report.found(diagnostic);
             });
     if (search.failed) {
         reportSearchError(search.error, displayName, report);
@@ -127,7 +127,7 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
                                QTextStream &err)
 {
     LintReport report = streamReport(err);
-    report.found = [&](Diagnostic &&diagnostic) {
+    report.found = [&](const Diagnostic &diagnostic) {
         out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
             << severityName(diagnostic.severity()) << ": " << diagnostic.message() << '\n';
     };

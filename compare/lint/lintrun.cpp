@@ -25,26 +25,27 @@ int statusOf(LintOutcome outcome)
     return 2;
 }
 
-// Runs work(i) for every i below count on jobs threads, each taking the next index as it
-// becomes free; one job works on the calling thread alone.
-void forEachIndex(int count, int jobs, const std::function<void(int)> &work)
+// The threads for count items: no more than jobs, nor than items.
+int threadsFor(int count, int jobs)
 {
-    if (jobs <= 1 || count <= 1) {
-        for (int i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
+    return qMax(1, qMin(jobs, count));
+}
+
+// Runs work(thread, i) for every i below count on threadsFor(count, jobs) threads, each taking
+// the next index as it becomes free; one job works on the calling thread alone.
+void forEachIndex(int count, int jobs, const std::function<void(int, int)> &work)
+{
     std::atomic<int> next { 0 };
-    const auto worker = [&] {
+    const auto worker = [&](int thread) {
         for (int i = next++; i < count; i = next++)
-            work(i);
+            work(thread, i);
     };
+    const int threadCount = threadsFor(count, jobs);
     std::vector<std::thread> threads;
-    const int threadCount = qMin(jobs, count);
     threads.reserve(size_t(threadCount - 1));
-    for (int i = 1; i < threadCount; ++i)
-        threads.emplace_back(worker);
-    worker();
+    for (int thread = 1; thread < threadCount; ++thread)
+        threads.emplace_back(worker, thread);
+    worker(0);
     for (std::thread &thread : threads)
         thread.join();
 }
@@ -60,25 +61,26 @@ struct FileResult
 class FileLint
 {
 public:
-    FileLint(const LintRunOptions &options, const DiagnosticWriter &writer, OrderedOutput &output)
-        : m_options(options), m_writer(writer), m_output(output)
+    FileLint(const LintRunOptions &options, OrderedOutput &output)
+        : m_options(options), m_output(output)
     {
     }
 
-    FileResult run(int index, const LintFile &file) const
+    // The writer is the calling thread's own, kept from file to file: messages repeat.
+    FileResult run(int index, const LintFile &file, DiagnosticWriter *writer) const
     {
         FileOutput output(m_output, index);
         FileResult result;
         LintReport report;
-        report.found = [&](Diagnostic &&diagnostic) {
-            m_writer.append(file.displayName, diagnostic, output.buffer());
+        report.found = [&](const Diagnostic &diagnostic) {
+            writer->append(file.displayName, diagnostic, output.buffer());
             output.flushIfFull();
         };
         // The text format's error line is its result; the others have one of their own too.
         report.failed = [&](const Diagnostic &error) {
             result.parsed = false;
             if (m_options.format != DiagnosticFormat::Text) {
-                m_writer.append(file.displayName, error, output.buffer());
+                writer->append(file.displayName, error, output.buffer());
                 output.flushIfFull();
             }
         };
@@ -103,7 +105,6 @@ public:
 
 private:
     const LintRunOptions &m_options;
-    const DiagnosticWriter &m_writer;
     OrderedOutput &m_output;
 };
 
@@ -118,9 +119,13 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
         output.writeOut(writer->begin());
 
     std::vector<FileResult> results(size_t(files.size()));
-    const FileLint lint(options, *writer, output);
-    forEachIndex(files.size(), options.jobs,
-                 [&](int i) { results[size_t(i)] = lint.run(i, files.at(i)); });
+    const FileLint lint(options, output);
+    std::vector<std::unique_ptr<DiagnosticWriter>> writers;
+    for (int thread = 0; thread < threadsFor(files.size(), options.jobs); ++thread)
+        writers.push_back(makeDiagnosticWriter(options.format));
+    forEachIndex(files.size(), options.jobs, [&](int thread, int i) {
+        results[size_t(i)] = lint.run(i, files.at(i), writers[size_t(thread)].get());
+    });
 
     LintRunSummary summary;
     for (int i = 0; i < files.size(); ++i) {
@@ -131,6 +136,7 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
     }
     if (!options.fixInPlace)
         output.writeOut(writer->end(summary));
+    output.flush();
     if (output.failed())
         summary.exitStatus = 2;
     return summary.exitStatus;

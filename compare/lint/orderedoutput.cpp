@@ -4,8 +4,11 @@
 
 namespace {
 
-// Each piece goes out whole at once, so that standard error and standard output, on one
-// terminal, show in the order they were written.
+// Standard output goes out a buffer at a time, or at least this often, so that a run over
+// many files makes few writes yet shows its findings as it goes.
+constexpr int outBufferSize = 64 * 1024;
+constexpr qint64 flushIntervalMs = 100;
+
 bool flushed(QIODevice &device)
 {
     auto *file = qobject_cast<QFileDevice *>(&device);
@@ -17,20 +20,49 @@ bool flushed(QIODevice &device)
 OrderedOutput::OrderedOutput(QIODevice &out, QIODevice &err, int fileCount, QByteArray separator)
     : m_out(out), m_err(err), m_separator(std::move(separator)), m_slots(fileCount)
 {
+    m_sinceFlush.start();
+}
+
+OrderedOutput::~OrderedOutput()
+{
+    flush();
+}
+
+void OrderedOutput::flushOut()
+{
+    if (m_pendingOut.isEmpty())
+        return;
+    if (m_out.write(m_pendingOut) != m_pendingOut.size() || !flushed(m_out))
+        m_failed = true;
+    m_pendingOut.resize(0);
+    m_sinceFlush.restart();
+}
+
+void OrderedOutput::flush()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    flushOut();
 }
 
 void OrderedOutput::writeNow(Stream stream, QByteArray text)
 {
     if (text.isEmpty())
         return;
-    QIODevice &device = stream == Stream::Out ? m_out : m_err;
-    if (stream == Stream::Out && !m_wroteOut) {
+    if (stream == Stream::Err) {
+        // What standard output said before it comes first, on one terminal.
+        flushOut();
+        if (m_err.write(text) != text.size() || !flushed(m_err))
+            m_failed = true;
+        return;
+    }
+    if (!m_wroteOut) {
         m_wroteOut = true;
         if (text.startsWith(m_separator))
             text.remove(0, m_separator.size());
     }
-    if (device.write(text) != text.size() || !flushed(device))
-        m_failed = true;
+    m_pendingOut += text;
+    if (m_pendingOut.size() >= outBufferSize || m_sinceFlush.elapsed() >= flushIntervalMs)
+        flushOut();
 }
 
 void OrderedOutput::write(int file, Stream stream, const QByteArray &text)
@@ -61,8 +93,7 @@ void OrderedOutput::finish(int file)
 void OrderedOutput::writeOut(const QByteArray &text)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_out.write(text) != text.size() || !flushed(m_out))
-        m_failed = true;
+    m_pendingOut += text;
 }
 
 void FileOutput::flush()
@@ -70,7 +101,13 @@ void FileOutput::flush()
     if (m_buffer.isEmpty())
         return;
     m_output.write(m_file, OrderedOutput::Stream::Out, m_buffer);
-    m_buffer.clear();
+    // The buffer's room is kept for the next diagnostics, once the output lets go of it.
+    if (m_buffer.isDetached()) {
+        m_buffer.resize(0);
+    } else {
+        m_buffer = QByteArray();
+        m_buffer.reserve(bufferSize + bufferSize / 4);
+    }
 }
 
 void FileOutput::error(const QByteArray &text)

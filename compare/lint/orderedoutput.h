@@ -2,6 +2,7 @@
 #define ORDEREDOUTPUT_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QVector>
 
 #include <mutex>
@@ -18,12 +19,18 @@ public:
 
     // fileCount slots; separator is the one the first text written on out leaves out.
     OrderedOutput(QIODevice &out, QIODevice &err, int fileCount, QByteArray separator);
+    ~OrderedOutput();
+    OrderedOutput(const OrderedOutput &) = delete;
+    OrderedOutput &operator=(const OrderedOutput &) = delete;
 
     void write(int file, Stream stream, const QByteArray &text);
     // The file has written all it has; those after it may follow.
     void finish(int file);
-    // Writes to out directly, before or after every file.
+    // Writes to out, before or after every file.
     void writeOut(const QByteArray &text);
+    // Out is written a buffer at a time (and standard error as it comes): what is held goes
+    // out now.
+    void flush();
 
     bool failed() const { return m_failed; } // a write that did not go through
 
@@ -40,10 +47,13 @@ private:
     };
 
     void writeNow(Stream stream, QByteArray text);
+    void flushOut();
 
     QIODevice &m_out;
     QIODevice &m_err;
     const QByteArray m_separator;
+    QByteArray m_pendingOut;
+    QElapsedTimer m_sinceFlush;
     bool m_wroteOut = false;
     bool m_failed = false;
     int m_current = 0; // the file that writes straight through
@@ -56,6 +66,7 @@ class FileOutput
 {
 public:
     FileOutput(OrderedOutput &output, int file) : m_output(output), m_file(file) { }
+
     ~FileOutput() { finish(); }
     FileOutput(const FileOutput &) = delete;
     FileOutput &operator=(const FileOutput &) = delete;

@@ -168,8 +168,7 @@ public:
     }
     QByteArray separator() const override { return QByteArrayLiteral(","); }
 
-    void append(const QString &displayName, const Diagnostic &diagnostic,
-                QByteArray &out) const override
+    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
         QJsonObject result {
             { QStringLiteral("ruleId"), diagnostic.code() },
