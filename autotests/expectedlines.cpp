@@ -13,6 +13,8 @@ QString header(Reading reading)
         return QStringLiteral("\nParsing with QXmlStreamReader:");
     case Reading::Simple:
         return QStringLiteral("\nParsing with QXmlSimpleReader:");
+    case Reading::Dom: // not one of the program's readings
+        break;
     }
     return QString();
 }
@@ -27,6 +29,8 @@ QString openFailure(Reading reading)
         return QStringLiteral("Failed to open file with QXmlStreamReader.");
     case Reading::Simple:
         return QStringLiteral("Failed to open file with QXmlSimpleReader.");
+    case Reading::Dom: // not one of the program's readings
+        break;
     }
     return QString();
 }
@@ -41,6 +45,8 @@ QString readFailure(Reading reading)
         return QStringLiteral("Failed to read file with QXmlStreamReader.");
     case Reading::Simple:
         return QStringLiteral("Failed to read file with QXmlSimpleReader.");
+    case Reading::Dom: // not one of the program's readings
+        break;
     }
     return QString();
 }
@@ -55,6 +61,8 @@ QString outOfMemory(Reading reading)
         return QStringLiteral("Out of memory parsing XML with QXmlStreamReader.");
     case Reading::Simple:
         return QStringLiteral("Out of memory parsing XML with QXmlSimpleReader.");
+    case Reading::Dom: // not one of the program's readings
+        break;
     }
     return QString();
 }

@@ -26,10 +26,10 @@ public:
         if (reading != Reading::Preprocessed)
             m_sink.valueRead(reading, value);
     }
-    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override
+    void failed(Reading reading, const ReadingEnd &end) override
     {
         if (reading != Reading::Preprocessed)
-            m_sink.failed(reading, failure, error);
+            m_sink.failed(reading, end);
     }
 
 private:
@@ -46,7 +46,8 @@ void runReadingsWithLiteralRewrite(const QString &filePath)
     {
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            log.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+            log.failed(Reading::Preprocessed,
+                       ReadingEnd::failedWith(ReadingFailure::OpenFailed, file.errorString()));
         } else {
             QString text =
                     literalRewriteTextValueLineFeeds(QString::fromUtf8(file.readAll().constData()));

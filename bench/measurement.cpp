@@ -80,10 +80,7 @@ public:
     {
         m_log.valueRead(reading, value);
     }
-    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override
-    {
-        m_log.failed(reading, failure, error);
-    }
+    void failed(Reading reading, const ReadingEnd &end) override { m_log.failed(reading, end); }
 
 private:
     ReadingLog m_log;

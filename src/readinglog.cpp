@@ -20,6 +20,8 @@ void ReadingLog::started(Reading reading)
     case Reading::Simple:
         qDebug() << "\nParsing with QXmlSimpleReader:";
         break;
+    case Reading::Dom: // not one of the program's readings
+        break;
     }
 }
 
@@ -31,9 +33,9 @@ void ReadingLog::valueRead(Reading reading, const ReportedValue &value)
         qDebug() << value.elementName << "TEXT attribute:" << value.value;
 }
 
-void ReadingLog::failed(Reading reading, ReadingFailure failure, const ReadingError &error)
+void ReadingLog::failed(Reading reading, const ReadingEnd &end)
 {
-    switch (failure) {
+    switch (end.failure) {
     case ReadingFailure::OpenFailed:
         switch (reading) {
         case Reading::Preprocessed:
@@ -45,6 +47,8 @@ void ReadingLog::failed(Reading reading, ReadingFailure failure, const ReadingEr
             break;
         case Reading::Simple:
             qDebug() << "Failed to open file with QXmlSimpleReader.";
+            break;
+        case Reading::Dom:
             break;
         }
         break;
@@ -60,6 +64,8 @@ void ReadingLog::failed(Reading reading, ReadingFailure failure, const ReadingEr
         case Reading::Simple:
             qDebug() << "Failed to read file with QXmlSimpleReader.";
             break;
+        case Reading::Dom:
+            break;
         }
         break;
     case ReadingFailure::OutOfMemory:
@@ -74,13 +80,17 @@ void ReadingLog::failed(Reading reading, ReadingFailure failure, const ReadingEr
         case Reading::Simple:
             qDebug() << "Out of memory parsing XML with QXmlSimpleReader.";
             break;
+        case Reading::Dom:
+            break;
         }
         break;
     case ReadingFailure::ParseError:
         if (reading == Reading::Simple)
             qDebug() << "Error parsing XML with QXmlSimpleReader.";
         else
-            qDebug() << "Error parsing XML with QXmlStreamReader:" << error.message;
+            qDebug() << "Error parsing XML with QXmlStreamReader:" << end.message;
+        break;
+    case ReadingFailure::LeftOut: // the program runs every reading
         break;
     }
 }

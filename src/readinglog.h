@@ -10,7 +10,7 @@ class ReadingLog : public ReadingSink
 public:
     void started(Reading reading) override;
     void valueRead(Reading reading, const ReportedValue &value) override;
-    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override;
+    void failed(Reading reading, const ReadingEnd &end) override;
 };
 
 #endif // READINGLOG_H

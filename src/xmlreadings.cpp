@@ -1,6 +1,8 @@
 #include "xmlreadings.h"
 
+#include "attributereport.h"
 #include "readinglog.h"
+#include "saxattributes.h"
 #include "stackbudget.h"
 #include "textvaluerewrite.h"
 
@@ -29,13 +31,6 @@ ReadingLimits &currentLimits()
     return limits;
 }
 
-using ValueTransform = QString (*)(const QString &);
-
-QString asRead(const QString &value)
-{
-    return value;
-}
-
 // One start tag that the selection takes, reported once per chosen attribute.
 void reportStreamElement(const QXmlStreamReader &xml, qint64 elementIndex, Reading reading,
                          ReadingSink &sink, const ReadingSelection &selection,
@@ -47,27 +42,14 @@ void reportStreamElement(const QXmlStreamReader &xml, qint64 elementIndex, Readi
     reported.columnNumber = xml.columnNumber();
     reported.elementName = xml.name().toString();
     const QXmlStreamAttributes attributes = xml.attributes();
-    if (selection.allAttributes) {
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            reported.attributeName = attribute.qualifiedName().toString();
-            reported.value = transform(attribute.value().toString());
-            reported.hasAttribute = true;
-            sink.valueRead(reading, reported);
-        }
-        return;
-    }
-    for (const QString &attributeName : selection.attributeNames) {
-        reported.attributeName = attributeName;
-        reported.hasAttribute = attributes.hasAttribute(attributeName);
-        reported.value = transform(attributes.value(attributeName).toString());
-        sink.valueRead(reading, reported);
-    }
+    reportChosenAttributes(StreamAttributes(attributes, transform), selection, reported,
+                           [&](const ReportedValue &value) { sink.valueRead(reading, value); });
 }
 
 // The scan that all three stream-reader readings share: the chosen values of every start
 // tag that the selection takes, and the reader's error, if any, once the scan has stopped.
 void scanElements(QXmlStreamReader &xml, Reading reading, ReadingSink &sink,
-                  const ReadingSelection &selection, ValueTransform transform = asRead)
+                  const ReadingSelection &selection, ValueTransform transform = valueAsRead)
 {
     qint64 elementIndex = -1;
     while (!xml.atEnd() && !xml.hasError()) {
@@ -79,20 +61,22 @@ void scanElements(QXmlStreamReader &xml, Reading reading, ReadingSink &sink,
             reportStreamElement(xml, elementIndex, reading, sink, selection, transform);
     }
     if (xml.hasError()) {
-        sink.failed(reading, ReadingFailure::ParseError,
-                    { xml.errorString(), xml.lineNumber(), xml.columnNumber() });
+        sink.failed(reading,
+                    ReadingEnd::failedWith(ReadingFailure::ParseError, xml.errorString(),
+                                           xml.lineNumber(), xml.columnNumber()));
     }
 }
 
 void scanFile(const QString &filePath, Reading reading, ReadingSink &sink,
-              const ReadingSelection &selection, ValueTransform transform = asRead)
+              const ReadingSelection &selection, ValueTransform transform = valueAsRead)
 {
     // Qt reports a string it cannot make that way; the reader and its text are gone by the
     // time the failure is written.
     try {
         QFile file(filePath);
         if (!file.open(readMode)) {
-            sink.failed(reading, ReadingFailure::OpenFailed, { file.errorString() });
+            sink.failed(reading,
+                        ReadingEnd::failedWith(ReadingFailure::OpenFailed, file.errorString()));
             return;
         }
         QXmlStreamReader xml(&file);
@@ -100,7 +84,7 @@ void scanFile(const QString &filePath, Reading reading, ReadingSink &sink,
         scanElements(xml, reading, sink, selection, transform);
         file.close();
     } catch (const std::bad_alloc &) {
-        sink.failed(reading, ReadingFailure::OutOfMemory, {});
+        sink.failed(reading, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
     }
 }
 
@@ -152,19 +136,20 @@ QString preprocessXML(const QString &filePath, ReadingSink &sink)
     try {
         QFile file(filePath);
         if (!file.open(readMode)) {
-            sink.failed(Reading::Preprocessed, ReadingFailure::OpenFailed, { file.errorString() });
+            sink.failed(Reading::Preprocessed,
+                        ReadingEnd::failedWith(ReadingFailure::OpenFailed, file.errorString()));
             return QString();
         }
         // readAll() gives an empty array for a file larger than one array holds, and a short
         // one where it stops reading.
         const qint64 size = file.size();
         if (size > limits.maximumBytes) {
-            sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed, {});
+            sink.failed(Reading::Preprocessed, ReadingEnd::failedWith(ReadingFailure::ReadFailed));
             return QString();
         }
         // Decoding sizes the text for one character a byte before it counts them.
         if (size > limits.maximumTextLength) {
-            sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+            sink.failed(Reading::Preprocessed, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
             return QString();
         }
         QString content;
@@ -172,8 +157,8 @@ QString preprocessXML(const QString &filePath, ReadingSink &sink)
             // The bytes go as soon as they are decoded, before the text is rewritten.
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError || !file.atEnd()) {
-                sink.failed(Reading::Preprocessed, ReadingFailure::ReadFailed,
-                            { file.errorString() });
+                sink.failed(Reading::Preprocessed,
+                            ReadingEnd::failedWith(ReadingFailure::ReadFailed, file.errorString()));
                 return QString();
             }
             file.close();
@@ -181,7 +166,7 @@ QString preprocessXML(const QString &filePath, ReadingSink &sink)
         }
         return rewriteTextValueLineFeeds(std::move(content));
     } catch (const std::bad_alloc &) {
-        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+        sink.failed(Reading::Preprocessed, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
         return QString();
     }
 }
@@ -198,7 +183,7 @@ void parsePreprocessedXML(QString xmlContent, ReadingSink &sink, const ReadingSe
     // sizes it with an int, which would wrap instead of failing.
     if (xmlContent.size() > readingLimits().maximumBytes / 3) {
         xmlContent.clear();
-        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+        sink.failed(Reading::Preprocessed, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
         return;
     }
     try {
@@ -210,7 +195,7 @@ void parsePreprocessedXML(QString xmlContent, ReadingSink &sink, const ReadingSe
         scanElements(xml, Reading::Preprocessed, sink, selection);
     } catch (const std::bad_alloc &) {
         xmlContent.clear();
-        sink.failed(Reading::Preprocessed, ReadingFailure::OutOfMemory, {});
+        sink.failed(Reading::Preprocessed, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
     }
 }
 
@@ -262,13 +247,86 @@ void parseWithQXmlStreamReader(const QString &filePath, ReadingSink &sink,
     scanFile(filePath, Reading::Plain, sink, selection);
 }
 
-namespace {
-
-} // namespace
-
 // The SAX classes are deprecated in Qt 5.15; this reading is about exactly them.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
+
+namespace {
+
+// Reports what the simple reader delivers, as the fourth reading.
+class SimpleHandler : public QXmlDefaultHandler
+{
+public:
+    SimpleHandler(ReadingSink &sink, const ReadingSelection &selection)
+        : m_sink(sink), m_selection(selection)
+    {
+    }
+
+    void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
+
+    bool startDocument() override
+    {
+        m_stack.emplace();
+        return true;
+    }
+
+    bool startElement(const QString &, const QString &, const QString &qName,
+                      const QXmlAttributes &attributes) override
+    {
+        // The reader recurses once per level; refusing the element ends the parse while
+        // the rest of it still fits in the thread's stack.
+        if (m_stack && m_stack->remainingBytes() < simpleReaderStackReserve) {
+            m_errorMessage = QStringLiteral("nested deeper than the stack allows");
+            return false;
+        }
+        ++m_elementIndex;
+        if (m_selection.selectsElement(qName))
+            report(qName, attributes);
+        return true;
+    }
+
+    // Keeps the reader's own words; the parse ends as it would without an error handler.
+    bool fatalError(const QXmlParseException &exception) override
+    {
+        if (m_errorMessage.isEmpty())
+            m_errorMessage = exception.message();
+        return false;
+    }
+
+    ReadingEnd position() const
+    {
+        ReadingEnd error = ReadingEnd::failedWith(ReadingFailure::ParseError, m_errorMessage);
+        if (m_locator) {
+            error.lineNumber = m_locator->lineNumber();
+            error.columnNumber = m_locator->columnNumber();
+        }
+        return error;
+    }
+
+private:
+    void report(const QString &qName, const QXmlAttributes &attributes)
+    {
+        ReportedValue reported;
+        reported.elementIndex = m_elementIndex;
+        if (m_locator) {
+            reported.lineNumber = m_locator->lineNumber();
+            reported.columnNumber = m_locator->columnNumber();
+        }
+        reported.elementName = qName;
+        reportChosenAttributes(
+                SaxAttributes(attributes), m_selection, reported,
+                [this](const ReportedValue &value) { m_sink.valueRead(Reading::Simple, value); });
+    }
+
+    ReadingSink &m_sink;
+    const ReadingSelection &m_selection;
+    QXmlLocator *m_locator = nullptr;
+    QString m_errorMessage;
+    std::optional<StackBudget> m_stack; // made on the thread that parses
+    qint64 m_elementIndex = -1;
+};
+
+} // namespace
 
 void parseWithQXmlSimpleReader(const QString &filePath)
 {
@@ -279,105 +337,20 @@ void parseWithQXmlSimpleReader(const QString &filePath)
 void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
                                const ReadingSelection &selection)
 {
-    class SimpleHandler : public QXmlDefaultHandler
-    {
-    public:
-        SimpleHandler(ReadingSink &sink, const ReadingSelection &selection)
-            : m_sink(sink), m_selection(selection)
-        {
-        }
-
-        void setDocumentLocator(QXmlLocator *locator) override { m_locator = locator; }
-
-        bool startDocument() override
-        {
-            m_stack.emplace();
-            return true;
-        }
-
-        bool startElement(const QString &, const QString &, const QString &qName,
-                          const QXmlAttributes &attributes) override
-        {
-            // The reader recurses once per level; refusing the element ends the parse while
-            // the rest of it still fits in the thread's stack.
-            if (m_stack && m_stack->remainingBytes() < simpleReaderStackReserve) {
-                m_errorMessage = QStringLiteral("nested deeper than the stack allows");
-                return false;
-            }
-            ++m_elementIndex;
-            if (m_selection.selectsElement(qName))
-                report(qName, attributes);
-            return true;
-        }
-
-        // Keeps the reader's own words; the parse ends as it would without an error handler.
-        bool fatalError(const QXmlParseException &exception) override
-        {
-            if (m_errorMessage.isEmpty())
-                m_errorMessage = exception.message();
-            return false;
-        }
-
-        ReadingError position() const
-        {
-            ReadingError error;
-            error.message = m_errorMessage;
-            if (m_locator) {
-                error.lineNumber = m_locator->lineNumber();
-                error.columnNumber = m_locator->columnNumber();
-            }
-            return error;
-        }
-
-    private:
-        void report(const QString &qName, const QXmlAttributes &attributes)
-        {
-            ReportedValue reported;
-            reported.elementIndex = m_elementIndex;
-            if (m_locator) {
-                reported.lineNumber = m_locator->lineNumber();
-                reported.columnNumber = m_locator->columnNumber();
-            }
-            reported.elementName = qName;
-            if (m_selection.allAttributes) {
-                for (int i = 0; i < attributes.count(); ++i) {
-                    reported.attributeName = attributes.qName(i);
-                    reported.value = attributes.value(i);
-                    reported.hasAttribute = true;
-                    m_sink.valueRead(Reading::Simple, reported);
-                }
-                return;
-            }
-            for (const QString &attributeName : m_selection.attributeNames) {
-                const int index = attributes.index(attributeName);
-                reported.attributeName = attributeName;
-                reported.hasAttribute = index >= 0;
-                reported.value = index >= 0 ? attributes.value(index) : QString();
-                m_sink.valueRead(Reading::Simple, reported);
-            }
-        }
-
-        ReadingSink &m_sink;
-        const ReadingSelection &m_selection;
-        QXmlLocator *m_locator = nullptr;
-        QString m_errorMessage;
-        std::optional<StackBudget> m_stack; // made on the thread that parses
-        qint64 m_elementIndex = -1;
-    };
-
     // Qt reports a string it cannot make that way; the reader and its text are gone by the
     // time the failure is written.
     try {
         QFile file(filePath);
         if (!file.open(readMode)) {
-            sink.failed(Reading::Simple, ReadingFailure::OpenFailed, { file.errorString() });
+            sink.failed(Reading::Simple,
+                        ReadingEnd::failedWith(ReadingFailure::OpenFailed, file.errorString()));
             return;
         }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
         // Qt 6's reader counts the characters of one text with an int and crashes past it;
         // a file no larger cannot hold such a text.
         if (file.size() > std::numeric_limits<int>::max()) {
-            sink.failed(Reading::Simple, ReadingFailure::OutOfMemory, {});
+            sink.failed(Reading::Simple, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
             return;
         }
 #endif
@@ -388,10 +361,10 @@ void parseWithQXmlSimpleReader(const QString &filePath, ReadingSink &sink,
         reader.setErrorHandler(&handler);
         sink.started(Reading::Simple);
         if (!reader.parse(&source))
-            sink.failed(Reading::Simple, ReadingFailure::ParseError, handler.position());
+            sink.failed(Reading::Simple, handler.position());
         file.close();
     } catch (const std::bad_alloc &) {
-        sink.failed(Reading::Simple, ReadingFailure::OutOfMemory, {});
+        sink.failed(Reading::Simple, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
     }
 }
 

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,6 +23,7 @@ private slots:
     void exitStatus();
     void color_data();
     void color();
+    void domOnlyAttributesInStableOrder();
 
 private:
     struct Run
@@ -266,6 +270,35 @@ void tst_CompareCommand::color()
     const Run result = run(arguments, environment);
     QCOMPARE(result.status, 0);
     QCOMPARE(result.out.contains("\x1b["), colored);
+}
+
+void tst_CompareCommand::domOnlyAttributesInStableOrder()
+{
+    // Only the DOM reports namespace declarations, and it keeps them in a hash: whatever its
+    // seed, they come by name, after the attributes the readings report.
+    const QString path = m_dir.filePath(QStringLiteral("namespaces.xml"));
+    QVERIFY(writeFile(path,
+                      "<r xmlns:c=\"urn:c\" xmlns:a=\"urn:a\" b=\"1\" xmlns:d=\"urn:d\" "
+                      "xmlns:b=\"urn:b\" xmlns=\"urn:r\"/>"));
+    const QStringList arguments { QStringLiteral("--all"), QStringLiteral("--format"),
+                                  QStringLiteral("json"), path };
+    QStringList names;
+    for (const char *seed : { "QT_HASH_SEED=1", "QT_HASH_SEED=2", "QT_HASH_SEED=3" }) {
+        const Run result = run(arguments, { QString::fromLatin1(seed) });
+        QCOMPARE(result.status, 0);
+        const QJsonArray attributes = QJsonDocument::fromJson(result.out)
+                                              .object()
+                                              .value(QStringLiteral("files"))[0]
+                                              .toObject()
+                                              .value(QStringLiteral("elements"))[0]
+                                              .toObject()
+                                              .value(QStringLiteral("attributes"))
+                                              .toArray();
+        names.clear();
+        for (const QJsonValue &attribute : attributes)
+            names.append(attribute.toObject().value(QStringLiteral("name")).toString());
+        QCOMPARE(names, QStringList({ "b", "xmlns", "xmlns:a", "xmlns:b", "xmlns:c", "xmlns:d" }));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CompareCommand)

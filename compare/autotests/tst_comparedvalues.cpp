@@ -56,19 +56,18 @@ QVector<QStringList> reportLinesByReading(const QStringList &texts)
 }
 
 // The lines the log would hold for the comparison's values of one reading.
-QStringList linesOf(const DocumentComparison &comparison, ComparedReading reading)
+QStringList linesOf(const DocumentComparison &comparison, Reading reading)
 {
     QStringList lines;
     for (const ComparedElement &element : comparison.elements) {
         for (const ComparedAttribute &attribute : element.attributes) {
-            const ComparedValue &value = attribute.values[size_t(reading)];
+            const ComparedValue &value = attribute.values[columnOf(reading)];
             if (value.state == ComparedValue::NotReported)
                 continue;
             QString line;
             QDebug(&line) << element.name
-                          << (reading == ComparedReading::Replacement
-                                      ? "TEXT attribute (processed):"
-                                      : "TEXT attribute:")
+                          << (reading == Reading::Replacement ? "TEXT attribute (processed):"
+                                                              : "TEXT attribute:")
                           << value.value;
             lines.append(line.chopped(1)); // QDebug ends with a space
         }
@@ -112,8 +111,8 @@ void tst_ComparedValues::compareWithLog(const QString &path)
     }
     const QVector<QStringList> logged = reportLinesByReading(texts);
     const DocumentComparison comparison = compareDocument(path, path, ReadingSelection());
-    for (ComparedReading reading : { ComparedReading::Preprocessed, ComparedReading::Replacement,
-                                     ComparedReading::Plain, ComparedReading::Simple }) {
+    for (Reading reading :
+         { Reading::Preprocessed, Reading::Replacement, Reading::Plain, Reading::Simple }) {
         const QString difference =
                 firstDifference(linesOf(comparison, reading), logged.at(int(reading)));
         QVERIFY2(difference.isEmpty(),
@@ -218,14 +217,15 @@ void tst_ComparedValues::domStack()
     thread->start();
     QVERIFY(thread->wait(120000));
 
-    const ReadingEnd &dom = comparison.end(ComparedReading::Dom);
+    const ReadingEnd &dom = comparison.end(Reading::Dom);
     QVERIFY2(levels > 100, qPrintable(QString::number(levels)));
     QCOMPARE(dom.failed, !built);
-    QCOMPARE(dom.leftOutReason.isEmpty(), built);
+    QCOMPARE(dom.failure == ReadingFailure::LeftOut, !built);
+    QCOMPARE(dom.message.isEmpty(), built);
     QVERIFY(!comparison.elements.isEmpty());
     const ComparedElement &deepest = comparison.elements.last();
     QCOMPARE(deepest.attributes.size(), 1);
-    const ComparedValue &value = deepest.attributes.first().values[size_t(ComparedReading::Dom)];
+    const ComparedValue &value = deepest.attributes.first().values[columnOf(Reading::Dom)];
     QCOMPARE(int(value.state), int(built ? ComparedValue::Present : ComparedValue::NotReported));
 }
 
@@ -258,8 +258,8 @@ void tst_ComparedValues::domManyAttributes()
     const QVector<ComparedAttribute> &attributes = comparison.elements.first().attributes;
     QCOMPARE(attributes.size(), count);
     for (const ComparedAttribute &attribute : attributes) {
-        const ComparedValue &dom = attribute.values[size_t(ComparedReading::Dom)];
-        const ComparedValue &plain = attribute.values[size_t(ComparedReading::Plain)];
+        const ComparedValue &dom = attribute.values[columnOf(Reading::Dom)];
+        const ComparedValue &plain = attribute.values[columnOf(Reading::Plain)];
         QCOMPARE(dom.state, ComparedValue::Present);
         QCOMPARE(plain.state, ComparedValue::Present);
         QCOMPARE(dom.value, plain.value);

@@ -3,7 +3,8 @@
 #include <QtTest>
 
 // The DOM's values come back from where they were held exactly as they were given: text,
-// names, positions, whether the element has the attribute, and the failure after them.
+// names, positions, whether the element has the attribute, and the failure after them, all as
+// the reading they were given for.
 class tst_HeldValues : public QObject
 {
     Q_OBJECT
@@ -19,20 +20,32 @@ struct Recorded
 {
     QVector<ReportedValue> values;
     bool failed = false;
-    ReadingError error;
+    ReadingEnd error;
+    bool started = true; // a DOM whose file cannot be opened fails without
 };
 
-class RecordingSink : public DomSink
+class RecordingSink : public ReadingSink
 {
 public:
-    void domValueRead(const ReportedValue &value) override { recorded.values.append(value); }
-    void domFailed(const ReadingError &error) override
+    void started(Reading reading) override
+    {
+        recorded.started = true;
+        readings.append(reading);
+    }
+    void valueRead(Reading reading, const ReportedValue &value) override
+    {
+        recorded.values.append(value);
+        readings.append(reading);
+    }
+    void failed(Reading reading, const ReadingEnd &end) override
     {
         recorded.failed = true;
-        recorded.error = error;
+        recorded.error = end;
+        readings.append(reading);
     }
 
-    Recorded recorded;
+    Recorded recorded { {}, false, {}, false };
+    QVector<Reading> readings; // of each call, in order
 };
 
 ReportedValue value(qint64 index, const QString &element, const QString &attribute,
@@ -76,22 +89,29 @@ void tst_HeldValues::replay_data()
                           false,
                           {} };
     QTest::newRow("failure alone")
-            << Recorded { {}, true, { QStringLiteral("No such file or directory") } };
+            << Recorded { {},
+                          true,
+                          ReadingEnd::failedWith(ReadingFailure::ParseError,
+                                                 QStringLiteral("No such file or directory")),
+                          false };
     QTest::newRow("values, then a failure")
             << Recorded { { value(0, valid, text, QStringLiteral("a")),
                             value(7, valid, text, QStringLiteral("b")) },
                           true,
-                          { QStringLiteral("unexpected end of file"), 12, 4 } };
+                          ReadingEnd::failedWith(ReadingFailure::ParseError,
+                                                 QStringLiteral("unexpected end of file"), 12, 4) };
 }
 
 void tst_HeldValues::replay()
 {
     QFETCH(Recorded, given);
     HeldDomValues held;
+    if (given.started)
+        held.started(Reading::Dom);
     for (const ReportedValue &reported : qAsConst(given.values))
-        held.domValueRead(reported);
+        held.valueRead(Reading::Dom, reported);
     if (given.failed)
-        held.domFailed(given.error);
+        held.failed(Reading::Dom, given.error);
 
     RecordingSink sink;
     held.replay(sink);
@@ -108,16 +128,22 @@ void tst_HeldValues::replay()
         QCOMPARE(actual.value, expected.value);
         QCOMPARE(actual.hasAttribute, expected.hasAttribute);
     }
+    QCOMPARE(replayed.started, given.started);
     QCOMPARE(replayed.failed, given.failed);
+    QCOMPARE(replayed.error.failed, given.error.failed);
+    QCOMPARE(int(replayed.error.failure), int(given.error.failure));
     QCOMPARE(replayed.error.message, given.error.message);
     QCOMPARE(replayed.error.lineNumber, given.error.lineNumber);
     QCOMPARE(replayed.error.columnNumber, given.error.columnNumber);
 
+    // Everything comes back as the DOM's, the collector's fifth column.
+    for (Reading reading : qAsConst(sink.readings))
+        QCOMPARE(int(reading), int(Reading::Dom));
+
     // What was held is gone: a second replay yields nothing.
     RecordingSink empty;
     held.replay(empty);
-    QVERIFY(empty.recorded.values.isEmpty());
-    QVERIFY(!empty.recorded.failed);
+    QVERIFY(empty.readings.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_HeldValues)

@@ -36,8 +36,8 @@ QByteArray qtObjectText(const ComparedElement &element)
     QJsonArray attributes;
     for (const ComparedAttribute &attribute : element.attributes) {
         QJsonObject values;
-        for (ComparedReading reading : allComparedReadings) {
-            const ComparedValue &value = attribute.values[size_t(reading)];
+        for (Reading reading : allComparedReadings) {
+            const ComparedValue &value = attribute.values[columnOf(reading)];
             if (value.state == ComparedValue::Present)
                 values.insert(comparedReadingKey(reading), value.value);
             else if (value.state == ComparedValue::Absent)
@@ -118,12 +118,11 @@ void tst_JsonWriter::elements_data()
             0, name, { attribute(text, QStringLiteral("a")) }) };
 
     ComparedAttribute mixed = attribute(text, QStringLiteral("first line\nsecond line"));
-    mixed.values[size_t(ComparedReading::Plain)] =
-            present(QStringLiteral("first line second line"));
-    mixed.values[size_t(ComparedReading::Replacement)] =
+    mixed.values[columnOf(Reading::Plain)] = present(QStringLiteral("first line second line"));
+    mixed.values[columnOf(Reading::Replacement)] =
             present(QStringLiteral("first line&#10;second line"));
-    mixed.values[size_t(ComparedReading::Simple)] = absent;
-    mixed.values[size_t(ComparedReading::Dom)] = notReported;
+    mixed.values[columnOf(Reading::Simple)] = absent;
+    mixed.values[columnOf(Reading::Dom)] = notReported;
     QTest::newRow("readings differ, one absent, one not reported")
             << QVector<ComparedElement> { element(1, name, { mixed }) };
 

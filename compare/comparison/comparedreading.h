@@ -7,30 +7,56 @@
 
 #include <array>
 
-// The columns of a comparison: the program's four readings, then Qt's DOM.
-enum class ComparedReading {
-    Preprocessed,
-    Replacement,
-    Plain,
-    Simple,
-    Dom,
+// The columns of a comparison: the program's four readings, then Qt's DOM, each with what
+// the table, the JSON and the collector need to know of it.
+struct ReadingColumn
+{
+    Reading reading;
+    const char *title; // in the table
+    const char *key; // in JSON, lower case
+    bool qualifiedNames; // reports elements by qualified name (the stream readings: local)
 };
 
 constexpr int comparedReadingCount = 5;
 
-constexpr std::array<ComparedReading, comparedReadingCount> allComparedReadings {
-    ComparedReading::Preprocessed, ComparedReading::Replacement, ComparedReading::Plain,
-    ComparedReading::Simple, ComparedReading::Dom
+constexpr std::array<ReadingColumn, comparedReadingCount> readingColumns { {
+        { Reading::Preprocessed, "Preprocessed", "preprocessed", false },
+        { Reading::Replacement, "Replacement", "replacement", false },
+        { Reading::Plain, "Plain", "plain", false },
+        { Reading::Simple, "Simple", "simple", true },
+        { Reading::Dom, "DOM", "dom", true },
+} };
+
+constexpr std::array<Reading, comparedReadingCount> allComparedReadings {
+    Reading::Preprocessed, Reading::Replacement, Reading::Plain, Reading::Simple, Reading::Dom
 };
 
-inline ComparedReading comparedReading(Reading reading)
+// The reading's place among the columns, which index every per-column array: the columns
+// stand in the order of the readings, as checked here.
+constexpr size_t columnOf(Reading reading)
 {
-    return ComparedReading(int(reading));
+    return static_cast<size_t>(reading);
 }
 
-// The reading's key in JSON, lower case: "preprocessed", "replacement", "plain", "simple", "dom".
-QString comparedReadingKey(ComparedReading reading);
+constexpr bool columnsInOrder()
+{
+    for (size_t i = 0; i < readingColumns.size(); ++i) {
+        if (columnOf(readingColumns[i].reading) != i
+            || allComparedReadings[i] != readingColumns[i].reading)
+            return false;
+    }
+    return true;
+}
+static_assert(columnsInOrder(), "one column per reading, in the order of the readings");
+
+inline const ReadingColumn &readingColumn(Reading reading)
+{
+    return readingColumns[columnOf(reading)];
+}
+
+// The reading's key in JSON: "preprocessed", "replacement", "plain", "simple", "dom".
+QString comparedReadingKey(Reading reading);
 // The reading's column title in the table.
-QString comparedReadingTitle(ComparedReading reading);
+QString comparedReadingTitle(Reading reading);
 
 #endif // COMPAREDREADING_H

@@ -14,11 +14,20 @@
 
 namespace {
 
-// Attributes the DOM alone reports follow those the readings report, in the DOM's order.
+// Attributes the DOM alone reports (namespace declarations, mostly) follow those the readings
+// report, by name: the DOM keeps an element's attributes in a hash, whose order changes from
+// run to run.
 constexpr int domOnlyOrder = 1 << 30;
 
-// Gathers what the readings yield, element by element.
-class ComparisonCollector : public ReadingSink, public DomSink
+bool inReportedOrder(const ComparedAttribute &a, const ComparedAttribute &b)
+{
+    if (a.order >= domOnlyOrder && b.order >= domOnlyOrder)
+        return a.name < b.name;
+    return a.order < b.order;
+}
+
+// Gathers what the readings yield, the DOM's as the fifth, element by element.
+class ComparisonCollector : public ReadingSink
 {
 public:
     explicit ComparisonCollector(DocumentScan scan) : m_scan(std::move(scan))
@@ -27,21 +36,34 @@ public:
     }
 
     // Each reading reports in document order: it walks the elements held from the start, and
-    // the elements new to it join them when it is done.
+    // the elements new to it join them when the next reading starts, or at the finish.
     void started(Reading) override { mergeNewElements(); }
 
-    void valueRead(Reading reading, const ReportedValue &value) override
+    void valueRead(Reading reading, const ReportedValue &value) override { store(reading, value); }
+
+    void failed(Reading reading, const ReadingEnd &end) override
     {
-        store(comparedReading(reading), value);
+        m_ends[columnOf(reading)] = end;
     }
 
-    void failed(Reading reading, ReadingFailure failure, const ReadingError &error) override
+    DocumentComparison finish(const QString &displayName)
     {
-        fail(comparedReading(reading), failure, error);
+        mergeNewElements();
+        DocumentComparison comparison;
+        comparison.displayName = displayName;
+        comparison.ends = m_ends;
+        comparison.lastElementIndices = m_lastElementIndices;
+        for (ComparedElement &element : m_elements) {
+            if (element.attributes.size() > 1) {
+                std::stable_sort(element.attributes.begin(), element.attributes.end(),
+                                 inReportedOrder);
+            }
+        }
+        comparison.elements = std::move(m_elements);
+        return comparison;
     }
 
-    void domValueRead(const ReportedValue &value) override { store(ComparedReading::Dom, value); }
-
+private:
     void mergeNewElements()
     {
         m_cursor = 0;
@@ -61,38 +83,7 @@ public:
         m_newElements.clear();
     }
 
-    void domFailed(const ReadingError &error) override
-    {
-        fail(ComparedReading::Dom, ReadingFailure::ParseError, error);
-    }
-
-    void leaveOutDom(const QString &reason)
-    {
-        ReadingEnd &end = m_ends[size_t(ComparedReading::Dom)];
-        end.failed = true;
-        end.leftOutReason = reason;
-    }
-
-    DocumentComparison finish(const QString &displayName)
-    {
-        mergeNewElements();
-        DocumentComparison comparison;
-        comparison.displayName = displayName;
-        comparison.ends = m_ends;
-        for (ComparedElement &element : m_elements) {
-            if (element.attributes.size() > 1) {
-                std::stable_sort(element.attributes.begin(), element.attributes.end(),
-                                 [](const ComparedAttribute &a, const ComparedAttribute &b) {
-                                     return a.order < b.order;
-                                 });
-            }
-        }
-        comparison.elements = std::move(m_elements);
-        return comparison;
-    }
-
-private:
-    ComparedElement &element(ComparedReading reading, const ReportedValue &value)
+    ComparedElement &element(Reading reading, const ReportedValue &value)
     {
         while (m_cursor < m_elements.size()
                && m_elements.at(m_cursor).elementIndex < value.elementIndex)
@@ -114,8 +105,7 @@ private:
             }
         }
         // The stream readings give local names, the simple reader and the DOM qualified ones.
-        if (element->name.isEmpty() || reading == ComparedReading::Simple
-            || reading == ComparedReading::Dom)
+        if (element->name.isEmpty() || readingColumn(reading).qualifiedNames)
             element->name = interned(value.elementName);
         return *element;
     }
@@ -130,20 +120,20 @@ private:
         return name;
     }
 
-    void store(ComparedReading reading, const ReportedValue &value)
+    void store(Reading reading, const ReportedValue &value)
     {
-        const auto column = size_t(reading);
-        ReadingEnd &end = m_ends[column];
-        if (end.lastElementIndex != value.elementIndex)
+        const auto column = columnOf(reading);
+        qint64 &lastElementIndex = m_lastElementIndices[column];
+        if (lastElementIndex != value.elementIndex)
             m_attributesOfLast[column] = 0;
-        end.lastElementIndex = value.elementIndex;
+        lastElementIndex = value.elementIndex;
         const int ordinal = m_attributesOfLast[column]++;
 
         ComparedElement &reported = element(reading, value);
         ComparedAttribute *const attribute = attributeOf(reported, value.attributeName, ordinal);
-        if (reading != ComparedReading::Dom && attribute->order >= domOnlyOrder)
+        if (reading != Reading::Dom && attribute->order >= domOnlyOrder)
             attribute->order = ordinal;
-        else if (reading == ComparedReading::Dom && attribute->order >= domOnlyOrder)
+        else if (reading == Reading::Dom && attribute->order >= domOnlyOrder)
             attribute->order = domOnlyOrder + ordinal;
 
         ComparedValue &stored = attribute->values[column];
@@ -195,20 +185,13 @@ private:
         return &attributes.last();
     }
 
-    void fail(ComparedReading reading, ReadingFailure failure, const ReadingError &error)
-    {
-        ReadingEnd &end = m_ends[size_t(reading)];
-        end.failed = true;
-        end.failure = failure;
-        end.error = error;
-    }
-
     DocumentScan m_scan;
     QVector<ComparedElement> m_elements; // in document order
     QVector<ComparedElement> m_newElements; // those the current reading adds, in its order
     int m_cursor = 0;
     QSet<QString> m_names;
     std::array<ReadingEnd, comparedReadingCount> m_ends;
+    std::array<qint64, comparedReadingCount> m_lastElementIndices { -1, -1, -1, -1, -1 };
     std::array<int, comparedReadingCount> m_attributesOfLast {};
     // The attribute names of one element of many, and where each stands among its attributes.
     static constexpr int indexedAttributeCount = 16;
@@ -227,44 +210,14 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
     ComparisonCollector collector(std::move(scan));
     // The DOM needs far more memory than any reading: built first, with its values held apart
     // from its nodes, it is gone and its memory back with the system before the readings run.
-    const DomPlan plan = planDom(depthBound, StackBudget().remainingBytes());
-    if (plan.build) {
+    const ReadingEnd plan = planDom(depthBound, StackBudget().remainingBytes());
+    if (!plan.failed) {
         HeldDomValues held;
         readDom(path, selection, held);
         held.replay(collector);
     } else {
-        collector.leaveOutDom(plan.reason);
+        collector.failed(Reading::Dom, plan);
     }
-    collector.mergeNewElements();
     runReadings(path, collector, selection);
     return collector.finish(displayName);
-}
-
-QString failureText(const ReadingEnd &end)
-{
-    if (!end.failed)
-        return QString();
-    if (!end.leftOutReason.isEmpty())
-        return end.leftOutReason;
-    QString text;
-    switch (end.failure) {
-    case ReadingFailure::OpenFailed:
-        text = QStringLiteral("cannot open the file");
-        break;
-    case ReadingFailure::ReadFailed:
-        text = QStringLiteral("cannot read the file");
-        break;
-    case ReadingFailure::OutOfMemory:
-        text = QStringLiteral("out of memory");
-        break;
-    case ReadingFailure::ParseError:
-        text = QStringLiteral("error");
-        break;
-    }
-    if (end.error.lineNumber > 0) {
-        text += QStringLiteral(" at %1:%2").arg(end.error.lineNumber).arg(end.error.columnNumber);
-    }
-    if (!end.error.message.isEmpty())
-        text += QStringLiteral(": ") + end.error.message;
-    return text;
 }

@@ -39,30 +39,20 @@ struct ComparedElement
     QVector<ComparedAttribute> attributes;
 };
 
-// How a reading ended.
-struct ReadingEnd
-{
-    bool failed = false;
-    ReadingFailure failure = ReadingFailure::ParseError;
-    ReadingError error;
-    qint64 lastElementIndex = -1; // the last element it reported before it stopped
-    QString leftOutReason; // the DOM only: why it was not built
-};
-
 struct DocumentComparison
 {
     QString displayName;
     QVector<ComparedElement> elements; // in document order
-    std::array<ReadingEnd, comparedReadingCount> ends;
+    std::array<ReadingEnd, comparedReadingCount> ends; // how each reading ended
+    // The last element each reading reported (before it stopped, where it failed), -1 for none.
+    std::array<qint64, comparedReadingCount> lastElementIndices { -1, -1, -1, -1, -1 };
 
-    const ReadingEnd &end(ComparedReading reading) const { return ends[size_t(reading)]; }
+    const ReadingEnd &end(Reading reading) const { return ends[columnOf(reading)]; }
+    qint64 lastElementIndex(Reading reading) const { return lastElementIndices[columnOf(reading)]; }
 };
 
 // Every reading of the file at path, the DOM's first (and released before the others run).
 DocumentComparison compareDocument(const QString &path, const QString &displayName,
                                    const ReadingSelection &selection);
-
-// The text of a reading's failure, as the table and the JSON give it.
-QString failureText(const ReadingEnd &end);
 
 #endif // DOCUMENTCOMPARISON_H

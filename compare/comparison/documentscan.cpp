@@ -57,8 +57,7 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
                 column = xml.columnNumber();
             }
             maximumDepth = qMax(maximumDepth, ++depth);
-            if (selection.selectsElement(xml.name())
-                || selection.selectsElement(xml.qualifiedName()))
+            if (selection.selectsElementByEitherName(xml.name(), xml.qualifiedName()))
                 scan.startTags.append({ elementIndex, line, column + 1 });
             break;
         case QXmlStreamReader::EndElement:

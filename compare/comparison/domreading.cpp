@@ -1,5 +1,6 @@
 #include "domreading.h"
 
+#include "attributereport.h"
 #include "heaprelease.h"
 
 #include <QDomDocument>
@@ -17,17 +18,18 @@ qint64 domStackBytesPerLevel()
 #endif
 }
 
-DomPlan planDom(qint64 depthBound, qint64 remainingStackBytes)
+ReadingEnd planDom(qint64 depthBound, qint64 remainingStackBytes)
 {
     const qint64 needed = depthBound * domStackBytesPerLevel() + domStackReserve;
     if (needed <= remainingStackBytes)
         return {};
-    return { false,
-             QStringLiteral("not built: up to %1 levels of nesting need %2 KiB of stack, %3 KiB "
-                            "are left")
-                     .arg(depthBound)
-                     .arg(needed / 1024)
-                     .arg(remainingStackBytes / 1024) };
+    return ReadingEnd::failedWith(
+            ReadingFailure::LeftOut,
+            QStringLiteral("not built: up to %1 levels of nesting need %2 KiB of stack, %3 KiB "
+                           "are left")
+                    .arg(depthBound)
+                    .arg(needed / 1024)
+                    .arg(remainingStackBytes / 1024));
 }
 
 namespace {
@@ -37,42 +39,53 @@ namespace {
 // element of 50,000 attributes takes minutes. The document is thrown away after the reading.
 constexpr int takenAttributeCount = 1024;
 
-void reportElement(QDomElement &element, qint64 elementIndex, const ReadingSelection &selection,
-                   DomSink &sink)
+// An element's attributes, for reportChosenAttributes(), by qualified name.
+class DomAttributes
+{
+public:
+    explicit DomAttributes(const QDomElement &element) : m_element(element) { }
+
+    template<typename Visit>
+    void forEach(Visit &&visit) const
+    {
+        QDomNamedNodeMap attributes = m_element.attributes();
+        if (attributes.count() > takenAttributeCount) {
+            while (!attributes.isEmpty()) {
+                const QDomAttr attribute = attributes.item(0).toAttr();
+                const QString name = attribute.name();
+                visit(name, attribute.value());
+                attributes.removeNamedItem(name);
+            }
+            return;
+        }
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            visit(attribute.name(), attribute.value());
+        }
+    }
+
+    bool find(const QString &qualifiedName, QString &value) const
+    {
+        const bool found = m_element.hasAttribute(qualifiedName);
+        value = m_element.attribute(qualifiedName);
+        return found;
+    }
+
+private:
+    QDomElement m_element; // shares the element's node: taking attributes removes them there
+};
+
+void reportElement(const QDomElement &element, qint64 elementIndex,
+                   const ReadingSelection &selection, ReadingSink &sink)
 {
     ReportedValue reported;
     reported.elementIndex = elementIndex;
     reported.lineNumber = element.lineNumber();
     reported.columnNumber = element.columnNumber();
     reported.elementName = element.tagName();
-    if (selection.allAttributes) {
-        QDomNamedNodeMap attributes = element.attributes();
-        if (attributes.count() > takenAttributeCount) {
-            reported.hasAttribute = true;
-            while (!attributes.isEmpty()) {
-                const QDomAttr attribute = attributes.item(0).toAttr();
-                reported.attributeName = attribute.name();
-                reported.value = attribute.value();
-                sink.domValueRead(reported);
-                attributes.removeNamedItem(reported.attributeName);
-            }
-            return;
-        }
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomAttr attribute = attributes.item(i).toAttr();
-            reported.attributeName = attribute.name();
-            reported.value = attribute.value();
-            reported.hasAttribute = true;
-            sink.domValueRead(reported);
-        }
-        return;
-    }
-    for (const QString &attributeName : selection.attributeNames) {
-        reported.attributeName = attributeName;
-        reported.hasAttribute = element.hasAttribute(attributeName);
-        reported.value = element.attribute(attributeName);
-        sink.domValueRead(reported);
-    }
+    reportChosenAttributes(
+            DomAttributes(element), selection, reported,
+            [&sink](const ReportedValue &value) { sink.valueRead(Reading::Dom, value); });
 }
 
 // The node after this one in document order, without recursion: the nesting may be deep.
@@ -87,18 +100,22 @@ QDomNode nextInDocumentOrder(QDomNode node)
 }
 
 void readDocument(QDomDocument &document, const QString &filePath,
-                  const ReadingSelection &selection, DomSink &sink)
+                  const ReadingSelection &selection, ReadingSink &sink)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        sink.domFailed({ file.errorString() });
+        // Given as the parser's failure, as the table and the JSON have always shown it.
+        sink.failed(Reading::Dom,
+                    ReadingEnd::failedWith(ReadingFailure::ParseError, file.errorString()));
         return;
     }
+    sink.started(Reading::Dom);
     QString message;
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, &message, &line, &column)) {
-        sink.domFailed({ message, line, column });
+        sink.failed(Reading::Dom,
+                    ReadingEnd::failedWith(ReadingFailure::ParseError, message, line, column));
         return;
     }
     file.close();
@@ -108,7 +125,7 @@ void readDocument(QDomDocument &document, const QString &filePath,
         if (!node.isElement())
             continue;
         ++elementIndex;
-        QDomElement element = node.toElement();
+        const QDomElement element = node.toElement();
         if (selection.selectsElement(element.tagName()))
             reportElement(element, elementIndex, selection, sink);
     }
@@ -116,7 +133,7 @@ void readDocument(QDomDocument &document, const QString &filePath,
 
 } // namespace
 
-void readDom(const QString &filePath, const ReadingSelection &selection, DomSink &sink)
+void readDom(const QString &filePath, const ReadingSelection &selection, ReadingSink &sink)
 {
     QDomDocument document;
     readDocument(document, filePath, selection, sink);

@@ -11,8 +11,15 @@ int HeldDomValues::nameId(const QString &name)
     return id;
 }
 
-void HeldDomValues::domValueRead(const ReportedValue &value)
+void HeldDomValues::started(Reading reading)
 {
+    m_reading = reading;
+    m_started = true;
+}
+
+void HeldDomValues::valueRead(Reading reading, const ReportedValue &value)
+{
+    m_reading = reading;
     m_values.push_back({ value.elementIndex, value.lineNumber, value.columnNumber,
                          nameId(value.elementName), nameId(value.attributeName),
                          value.hasAttribute ? int(value.value.size()) : -1 });
@@ -20,14 +27,16 @@ void HeldDomValues::domValueRead(const ReportedValue &value)
         m_text.append(value.value);
 }
 
-void HeldDomValues::domFailed(const ReadingError &error)
+void HeldDomValues::failed(Reading reading, const ReadingEnd &end)
 {
-    m_failed = true;
-    m_error = error;
+    m_reading = reading;
+    m_end = end;
 }
 
-void HeldDomValues::replay(DomSink &sink)
+void HeldDomValues::replay(ReadingSink &sink)
 {
+    if (m_started)
+        sink.started(m_reading);
     ReportedValue reported;
     qsizetype offset = 0;
     for (const HeldDomValue &held : m_values) {
@@ -40,9 +49,9 @@ void HeldDomValues::replay(DomSink &sink)
         const int length = qMax(held.length, 0);
         reported.value = m_text.mid(offset, length);
         offset += length;
-        sink.domValueRead(reported);
+        sink.valueRead(m_reading, reported);
     }
-    if (m_failed)
-        sink.domFailed(m_error);
+    if (m_end.failed)
+        sink.failed(m_reading, m_end);
     *this = HeldDomValues();
 }

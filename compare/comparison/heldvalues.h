@@ -1,7 +1,7 @@
 #ifndef HELDVALUES_H
 #define HELDVALUES_H
 
-#include "domreading.h"
+#include "readingsink.h"
 
 #include <QHash>
 #include <QString>
@@ -23,15 +23,16 @@ struct HeldDomValue
 // in one block and their names once each, not in an allocation per value among the DOM's
 // nodes: so the memory of the released DOM is all free, and can go back to the system before
 // the readings run.
-class HeldDomValues : public DomSink
+class HeldDomValues : public ReadingSink
 {
 public:
-    void domValueRead(const ReportedValue &value) override;
-    void domFailed(const ReadingError &error) override;
+    void started(Reading reading) override;
+    void valueRead(Reading reading, const ReportedValue &value) override;
+    void failed(Reading reading, const ReadingEnd &end) override;
 
-    // Yields what it holds to sink (a value the element does not have as empty), in the order it
-    // was given, then lets it go.
-    void replay(DomSink &sink);
+    // Yields what it holds to sink (a value the element does not have as empty), as the
+    // reading it was given, in the order it was given, then lets it go.
+    void replay(ReadingSink &sink);
 
 private:
     int nameId(const QString &name);
@@ -42,8 +43,9 @@ private:
     std::deque<HeldDomValue> m_values;
     QStringList m_names;
     QHash<QString, int> m_nameIds;
-    bool m_failed = false;
-    ReadingError m_error;
+    Reading m_reading = Reading::Dom;
+    bool m_started = false;
+    ReadingEnd m_end;
 };
 
 #endif // HELDVALUES_H

@@ -101,7 +101,7 @@ class BreakScanner
 public:
     BreakScanner(const ReadingSelection &selection, const BreakFinderOptions &options,
                  const DocumentEncoding &encoding, const DiagnosticHandler &found)
-        : m_selection(selection), m_options(options), m_found(found)
+        : m_selection(selection.withoutNamespaceDeclarations()), m_options(options), m_found(found)
     {
         for (Rule rule : breakRules) {
             m_replacementTexts[size_t(rule)] = replacementText(rule);
@@ -121,7 +121,8 @@ public:
             if (!xml.isStartElement())
                 continue;
             ++elementIndex;
-            if (!selectsLintElement(m_selection, xml.name(), xml.qualifiedName()))
+            if (!m_selection.selectsElement(xml.name())
+                || m_selection.leavesOutElement(xml.qualifiedName()))
                 continue;
             const qint64 end = offsets.unitAt(xml.characterOffset());
             if (end < 2 || end > units.size || units.at(end - 1) != '>') {
@@ -147,10 +148,7 @@ public:
     }
 
 private:
-    bool selectsAttribute(QStringView name) const
-    {
-        return selectsLintAttribute(m_selection, name);
-    }
+    bool selectsAttribute(QStringView name) const { return m_selection.selectsAttribute(name); }
 
     // Names repeat from tag to tag: the last one is kept, so that a repeated name is shared,
     // not decoded again.
@@ -253,7 +251,7 @@ private:
         }
     }
 
-    const ReadingSelection &m_selection;
+    const ReadingSelection m_selection;
     const BreakFinderOptions &m_options;
     const DiagnosticHandler &m_found;
     // Each break rule's reference in the document's encoding, made once.
@@ -304,40 +302,4 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
         scanner.run(xml, units, offsets, firstUnit, search);
     });
     return search;
-}
-
-namespace {
-
-bool isListed(const QStringList &names, QStringView name)
-{
-    for (const QString &listed : names) {
-        if (name == listed)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool selectsLintElement(const ReadingSelection &selection, QStringView localName,
-                        QStringView qualifiedName)
-{
-    return selection.selectsElement(localName)
-            && !isListed(selection.ignoredElementNames, localName)
-            && !isListed(selection.ignoredElementNames, qualifiedName);
-}
-
-bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName)
-{
-    if (isListed(selection.ignoredAttributeNames, qualifiedName))
-        return false;
-    if (selection.allAttributes) {
-        return qualifiedName != QLatin1String("xmlns")
-                && !qualifiedName.startsWith(QLatin1String("xmlns:"));
-    }
-    for (const QString &attributeName : selection.attributeNames) {
-        if (qualifiedName == attributeName)
-            return true;
-    }
-    return false;
 }

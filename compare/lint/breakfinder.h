@@ -3,7 +3,7 @@
 
 #include "diagnostic.h"
 #include "documentencoding.h"
-#include "readingsink.h"
+#include "readingselection.h"
 
 #include <QByteArray>
 
@@ -29,14 +29,6 @@ struct BreakSearch
 // Gets each finding, in the order of the file; it copies what it keeps, so that a check that
 // only writes its findings out makes no diagnostic of its own for each.
 using DiagnosticHandler = std::function<void(const Diagnostic &)>;
-
-// Whether the check takes the attribute of that qualified name, as written in the tag;
-// namespace declarations it never takes.
-bool selectsLintAttribute(const ReadingSelection &selection, QStringView qualifiedName);
-// Whether the selection takes the element, by its local name, and does not leave it out by
-// either name.
-bool selectsLintElement(const ReadingSelection &selection, QStringView localName,
-                        QStringView qualifiedName);
 
 // Every literal line feed, CR LF, lone CR or tab in a chosen attribute value of the document in
 // bytes, as a diagnostic with its safe fix (the break written as a character reference in the

@@ -1,5 +1,6 @@
 #include "fixverification.h"
 
+#include "attributereport.h"
 #include "breakfinder.h"
 #include "documentprolog.h"
 #include "simplereadervalues.h"
@@ -181,20 +182,18 @@ ExcerptValues readStreamValues(const QByteArray &excerpt, const ReadingSelection
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&buffer);
     xml.setNamespaceProcessing(false);
-    QString lastName; // names repeat: one string is shared by all values of a name in a row
+    const ReadingSelection chosen = selection.withoutNamespaceDeclarations();
+    ReportedValue reported;
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const qint64 elementIndex = read.elementCount++;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            const auto name = attribute.qualifiedName();
-            if (!selectsLintAttribute(selection, name))
-                continue;
-            if (name != lastName)
-                lastName = name.toString();
-            read.values.push_back({ elementIndex, lastName, attribute.value().toString() });
-        }
+        reportChosenAttributes(
+                StreamAttributes(xml.attributes()), chosen, reported,
+                [&](const ReportedValue &value) {
+                    if (value.hasAttribute)
+                        read.values.push_back({ elementIndex, value.attributeName, value.value });
+                });
     }
     if (xml.hasError())
         read.error = xml.errorString();

@@ -3,7 +3,7 @@
 
 #include "diagnostic.h"
 #include "documentencoding.h"
-#include "readingsink.h"
+#include "readingselection.h"
 
 #include <QByteArray>
 #include <QString>

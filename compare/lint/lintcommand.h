@@ -2,7 +2,7 @@
 #define LINTCOMMAND_H
 
 #include "breakfinder.h"
-#include "readingsink.h"
+#include "readingselection.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "simplereadervalues.h"
 
-#include "breakfinder.h"
-
+#include "attributereport.h"
+#include "saxattributes.h"
 #include "stackbudget.h"
 #include "xmlreadings.h"
 
@@ -25,7 +25,7 @@ public:
                  std::vector<ReadAttributeValue> &values)
         : m_next(elements.cbegin()),
           m_end(elements.cend()),
-          m_selection(selection),
+          m_selection(selection.withoutNamespaceDeclarations()),
           m_values(values)
     {
         m_values.reserve(m_values.size() + elements.size());
@@ -42,10 +42,13 @@ public:
         if (m_next == m_end || *m_next != m_elementIndex)
             return true;
         ++m_next;
-        for (int i = 0; i < attributes.count(); ++i) {
-            if (selectsLintAttribute(m_selection, attributes.qName(i)))
-                m_values.push_back({ m_elementIndex, attributes.qName(i), attributes.value(i) });
-        }
+        ReportedValue reported;
+        reportChosenAttributes(
+                SaxAttributes(attributes), m_selection, reported,
+                [this](const ReportedValue &value) {
+                    if (value.hasAttribute)
+                        m_values.push_back({ m_elementIndex, value.attributeName, value.value });
+                });
         return true;
     }
 
@@ -67,7 +70,7 @@ public:
 private:
     std::vector<qint64>::const_iterator m_next;
     const std::vector<qint64>::const_iterator m_end;
-    const ReadingSelection &m_selection;
+    const ReadingSelection m_selection;
     std::vector<ReadAttributeValue> &m_values;
     qint64 m_elementIndex = -1;
     const StackBudget m_stack; // made on the thread that parses

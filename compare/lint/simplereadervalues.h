@@ -1,7 +1,7 @@
 #ifndef SIMPLEREADERVALUES_H
 #define SIMPLEREADERVALUES_H
 
-#include "readingsink.h"
+#include "readingselection.h"
 
 #include <QByteArray>
 #include <QString>

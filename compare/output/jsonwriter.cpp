@@ -23,37 +23,22 @@ QByteArray jsonText(const QJsonValue &value)
     return array.mid(1, array.size() - 2);
 }
 
-QString failureKind(const ReadingEnd &end)
-{
-    if (!end.leftOutReason.isEmpty())
-        return QStringLiteral("left out");
-    switch (end.failure) {
-    case ReadingFailure::OpenFailed:
-        return QStringLiteral("open");
-    case ReadingFailure::ReadFailed:
-        return QStringLiteral("read");
-    case ReadingFailure::OutOfMemory:
-        return QStringLiteral("memory");
-    case ReadingFailure::ParseError:
-        return QStringLiteral("parse");
-    }
-    return QString();
-}
-
 QJsonObject errorsObject(const DocumentComparison &comparison)
 {
     QJsonObject errors;
-    for (ComparedReading reading : allComparedReadings) {
+    for (Reading reading : allComparedReadings) {
         const ReadingEnd &end = comparison.end(reading);
         if (!end.failed)
             continue;
-        QJsonObject error { { QStringLiteral("kind"), failureKind(end) },
+        QJsonObject error { { QStringLiteral("kind"), failureKind(end.failure) },
                             { QStringLiteral("text"), failureText(end) },
-                            { QStringLiteral("afterIndex"), double(end.lastElementIndex) } };
-        if (end.leftOutReason.isEmpty()) {
-            error.insert(QStringLiteral("message"), end.error.message);
-            error.insert(QStringLiteral("line"), double(end.error.lineNumber));
-            error.insert(QStringLiteral("column"), double(end.error.columnNumber));
+                            { QStringLiteral("afterIndex"),
+                              double(comparison.lastElementIndex(reading)) } };
+        // A reading left out has nothing but its reason.
+        if (end.failure != ReadingFailure::LeftOut) {
+            error.insert(QStringLiteral("message"), end.message);
+            error.insert(QStringLiteral("line"), double(end.lineNumber));
+            error.insert(QStringLiteral("column"), double(end.columnNumber));
         }
         errors.insert(comparedReadingKey(reading), error);
     }
@@ -61,12 +46,11 @@ QJsonObject errorsObject(const DocumentComparison &comparison)
 }
 
 // The readings in the order of their keys, as Qt's JSON objects keep their keys.
-std::array<ComparedReading, comparedReadingCount> readingsInKeyOrder()
+std::array<Reading, comparedReadingCount> readingsInKeyOrder()
 {
-    std::array<ComparedReading, comparedReadingCount> readings = allComparedReadings;
-    std::sort(readings.begin(), readings.end(), [](ComparedReading a, ComparedReading b) {
-        return comparedReadingKey(a) < comparedReadingKey(b);
-    });
+    std::array<Reading, comparedReadingCount> readings = allComparedReadings;
+    std::sort(readings.begin(), readings.end(),
+              [](Reading a, Reading b) { return comparedReadingKey(a) < comparedReadingKey(b); });
     return readings;
 }
 
@@ -161,7 +145,7 @@ void JsonWriter::appendElement(const ComparedElement &element)
         m_buffer.append(",\"values\":{");
         bool firstValue = true;
         for (size_t key = 0; key < m_readings.size(); ++key) {
-            const int place = m_places.at(i)[size_t(m_readings[key])];
+            const int place = m_places.at(i)[columnOf(m_readings[key])];
             if (place == notReported)
                 continue;
             if (!firstValue)

@@ -33,7 +33,7 @@ private:
 
     QIODevice &m_out;
     bool m_first = true;
-    const std::array<ComparedReading, comparedReadingCount> m_readings; // in the order of keys
+    const std::array<Reading, comparedReadingCount> m_readings; // in the order of keys
     std::array<QByteArray, comparedReadingCount> m_readingKeys; // "dom": and so on
     QHash<QString, QByteArray> m_names; // element and attribute names as JSON text
     JsonStrings m_strings; // the values of the element being written

@@ -78,13 +78,13 @@ public:
                 m_rows.append({ &element, &attribute });
         }
         bool endRowNeeded = false;
-        for (ComparedReading reading : allComparedReadings) {
+        for (Reading reading : allComparedReadings) {
             const ReadingEnd &end = comparison.end(reading);
             int row = 0;
             while (row < m_rows.size()
-                   && m_rows.at(row).element->elementIndex <= end.lastElementIndex)
+                   && m_rows.at(row).element->elementIndex <= comparison.lastElementIndex(reading))
                 ++row;
-            m_errorRows[size_t(reading)] = end.failed ? row : -1;
+            m_errorRows[columnOf(reading)] = end.failed ? row : -1;
             endRowNeeded = endRowNeeded || (end.failed && row == m_rows.size());
         }
         if (endRowNeeded)
@@ -100,7 +100,7 @@ public:
                                { QStringLiteral("Element"), Tone::Header } };
         if (m_style.showAttributes)
             titles.append({ QStringLiteral("Attribute"), Tone::Header });
-        for (ComparedReading reading : allComparedReadings)
+        for (Reading reading : allComparedReadings)
             titles.append({ comparedReadingTitle(reading), Tone::Header });
         writeLine(titles, layout);
         for (int row = 0; row < m_rows.size(); ++row)
@@ -109,9 +109,9 @@ public:
     }
 
 private:
-    Cell valueCell(int row, ComparedReading reading, int width) const
+    Cell valueCell(int row, Reading reading, int width) const
     {
-        const int errorRow = m_errorRows[size_t(reading)];
+        const int errorRow = m_errorRows[columnOf(reading)];
         if (errorRow >= 0 && row >= errorRow) {
             if (row == errorRow) {
                 const QString error = QStringLiteral("! ") + failureText(m_comparison.end(reading));
@@ -122,10 +122,10 @@ private:
         const ComparedAttribute *attribute = m_rows.at(row).attribute;
         if (!attribute)
             return {};
-        const ComparedValue &value = attribute->values[size_t(reading)];
-        if (reading != ComparedReading::Preprocessed) {
-            const ComparedValue &left = attribute->values[size_t(reading) - 1];
-            const int leftErrorRow = m_errorRows[size_t(reading) - 1];
+        const ComparedValue &value = attribute->values[columnOf(reading)];
+        if (reading != Reading::Preprocessed) {
+            const ComparedValue &left = attribute->values[columnOf(reading) - 1];
+            const int leftErrorRow = m_errorRows[columnOf(reading) - 1];
             const bool leftShown = leftErrorRow < 0 || row < leftErrorRow;
             if (leftShown && value.state != ComparedValue::NotReported && left.state == value.state
                 && left.value == value.value)
@@ -157,8 +157,8 @@ private:
             if (m_style.showAttributes)
                 cells.append(Cell());
         }
-        for (ComparedReading reading : allComparedReadings)
-            cells.append(valueCell(row, reading, layout.valueWidths[size_t(reading)]));
+        for (Reading reading : allComparedReadings)
+            cells.append(valueCell(row, reading, layout.valueWidths[columnOf(reading)]));
         return cells;
     }
 
@@ -169,8 +169,8 @@ private:
         layout.elementWidth = QStringLiteral("Element").size();
         layout.attributeWidth = m_style.showAttributes ? QStringLiteral("Attribute").size() : 0;
         std::array<int, comparedReadingCount> natural {};
-        for (ComparedReading reading : allComparedReadings)
-            natural[size_t(reading)] = comparedReadingTitle(reading).size();
+        for (Reading reading : allComparedReadings)
+            natural[columnOf(reading)] = comparedReadingTitle(reading).size();
         for (int row = 0; row < m_rows.size(); ++row) {
             const Row &line = m_rows.at(row);
             if (line.element) {
@@ -181,8 +181,8 @@ private:
                     layout.attributeWidth =
                             qMax(layout.attributeWidth, int(line.attribute->name.size()));
             }
-            for (ComparedReading reading : allComparedReadings) {
-                int &width = natural[size_t(reading)];
+            for (Reading reading : allComparedReadings) {
+                int &width = natural[columnOf(reading)];
                 width = qMax(width, int(valueCell(row, reading, m_style.width).text.size()));
             }
         }
@@ -260,7 +260,7 @@ private:
         m_out << "\\n line feed, \\r carriage return, \\t tab; " << agreeingMark
               << " as the column to its left; " << shortenedMark() << " shortened; " << absentMark
               << " no such attribute\n";
-        for (ComparedReading reading : allComparedReadings) {
+        for (Reading reading : allComparedReadings) {
             const ReadingEnd &end = m_comparison.end(reading);
             if (!end.failed)
                 continue;
