@@ -85,7 +85,10 @@ public:
             }
         };
         report.error = [&](const QString &line) {
-            result.errorString = line.trimmed();
+            // The reason alone, for the summary: the line names the command and the file.
+            const QString named =
+                    QStringLiteral("xmllinebreaks-compare: %1: ").arg(file.displayName);
+            result.errorString = (line.startsWith(named) ? line.mid(named.size()) : line).trimmed();
             output.error(line.toUtf8());
         };
         if (!file.errorString.isEmpty()) {
