@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +62,15 @@ struct Utf8Units
     qint64 byteOffset(qint64 i) const { return i; }
     qint64 codePoints(qint64 from, qint64 to) const
     {
-        return std::count_if(data + from, data + to, [](uchar b) { return (b & 0xc0) != 0x80; });
+        // Every byte but the continuation bytes (10xxxxxx) starts a code point; eight at a time.
+        qint64 count = 0;
+        for (; from + 8 <= to; from += 8) {
+            const quint64 word = wordAt(data + from);
+            const quint64 continuations = word & ~(word << 1) & 0x8080808080808080ULL;
+            count += 8 - qPopulationCount(continuations);
+        }
+        return count
+                + std::count_if(data + from, data + to, [](uchar b) { return (b & 0xc0) != 0x80; });
     }
     QString text(qint64 from, qint64 to) const
     {
