@@ -6,6 +6,7 @@
 #include <QBuffer>
 
 #include <atomic>
+#include <system_error>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -43,8 +44,14 @@ void forEachIndex(int count, int jobs, const std::function<void(int, int)> &work
     const int threadCount = threadsFor(count, jobs);
     std::vector<std::thread> threads;
     threads.reserve(size_t(threadCount - 1));
-    for (int thread = 1; thread < threadCount; ++thread)
-        threads.emplace_back(worker, thread);
+    for (int thread = 1; thread < threadCount; ++thread) {
+        // More jobs than the system gives threads: those it gave do the work.
+        try {
+            threads.emplace_back(worker, thread);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
     worker(0);
     for (std::thread &thread : threads)
         thread.join();
