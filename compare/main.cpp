@@ -1,3 +1,4 @@
+#include "argumentbytes.h"
 #include "commandline.h"
 #include "documentcomparison.h"
 #include "documentfiles.h"
@@ -5,10 +6,11 @@
 #include "jsonwriter.h"
 #include "lintcommand.h"
 #include "lintrun.h"
+#include "standardoutput.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
@@ -42,20 +44,36 @@ void setUtf8(QTextStream &stream)
 #endif
 }
 
-// --check, and --fix --in-place: folders walked, files checked in parallel. Standard input is
-// kept in a temporary file first, as for the comparison.
-int runLintOnFiles(const CommandOptions &options, QFile &standardOutput)
+// Standard output that lost a write: everything after it is lost too, so the command stops.
+bool outputLost(const StandardOutput &output, QTextStream &err)
 {
-    std::vector<std::unique_ptr<InputFile>> standardInput;
+    if (!output.failed())
+        return false;
+    err << "xmllinebreaks-compare: standard output: cannot write: " << output.errorString() << '\n';
+    err.flush();
+    return true;
+}
+
+// --check, and --fix --in-place: folders walked, files checked in parallel. A FILE named on the
+// command line is taken as the comparison takes it: standard input and a FIFO kept in a
+// temporary file, a name that does not decode faithfully refused.
+int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentBytes,
+                   StandardOutput &standardOutput, QTextStream &err)
+{
+    const InputUse use = options.inPlace ? InputUse::Replace : InputUse::Read;
+    std::vector<std::unique_ptr<InputFile>> named; // kept to the end: their temporary files
     QVector<LintFile> files;
-    for (const DocumentFile &file : listDocumentFiles(options.files, options.fileFilter)) {
-        LintFile lintFile { file.path, file.displayName, file.errorString };
-        if (file.path == QLatin1String("-")) {
-            standardInput.push_back(std::make_unique<InputFile>(file.path));
-            lintFile.path = standardInput.back()->path();
-            lintFile.errorString = standardInput.back()->errorString();
+    for (const QString &argument : options.files) {
+        const QByteArray nativeName = argumentBytes.nativeName(argument);
+        if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)
+            && QFileInfo(argument).isDir()) {
+            for (const DocumentFile &file : listDocumentFiles({ argument }, options.fileFilter))
+                files.append({ file.path, file.displayName, file.errorString });
+            continue;
         }
-        files.append(lintFile);
+        named.push_back(std::make_unique<InputFile>(argument, nativeName, use));
+        const InputFile &file = *named.back();
+        files.append({ file.path(), file.displayName(), file.errorString() });
     }
     QFile standardError;
     standardError.open(stderr, QIODevice::WriteOnly);
@@ -64,13 +82,19 @@ int runLintOnFiles(const CommandOptions &options, QFile &standardOutput)
     lint.format = options.diagnosticFormat;
     lint.fixInPlace = options.mode == CommandMode::Fix;
     lint.jobs = options.jobs;
-    return runLint(files, lint, standardOutput, standardError);
+    const int status = runLint(files, lint, standardOutput, standardError);
+    standardError.flush();
+    if (outputLost(standardOutput, err))
+        return 2;
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    reserveStandardStreams();
+    const ArgumentBytes argumentBytes(argc, argv);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("xmllinebreaks-compare"));
     QCoreApplication::setApplicationVersion(QStringLiteral(XMLLINEBREAKS_VERSION));
@@ -85,10 +109,9 @@ int main(int argc, char *argv[])
     }
     const CommandOptions &options = parsed.options;
 
-    QFile standardOutput;
-    standardOutput.open(stdout, QIODevice::WriteOnly);
+    StandardOutput standardOutput;
     if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
-        return runLintOnFiles(options, standardOutput);
+        return runLintOnFiles(options, argumentBytes, standardOutput, err);
     QTextStream out(&standardOutput);
     setUtf8(out);
     std::unique_ptr<JsonWriter> json;
@@ -103,7 +126,8 @@ int main(int argc, char *argv[])
     int status = 0;
     bool firstTable = true;
     for (const QString &argument : options.files) {
-        const InputFile file(argument);
+        const InputFile file(argument, argumentBytes.nativeName(argument),
+                             options.inPlace ? InputUse::Replace : InputUse::Read);
         if (!file.isReadable()) {
             out.flush();
             err << "xmllinebreaks-compare: " << file.displayName() << ": " << file.errorString()
@@ -137,6 +161,16 @@ int main(int argc, char *argv[])
             break;
         }
         }
+        out.flush();
+        // The fix names the document it could not write itself.
+        if (options.mode == CommandMode::Fix && standardOutput.failed())
+            return 2;
+        if (outputLost(standardOutput, err))
+            return 2;
     }
+    out.flush();
+    json.reset(); // writes the end of the JSON document
+    if (outputLost(standardOutput, err))
+        return 2;
     return status;
 }

@@ -28,10 +28,10 @@ for argument in "$@"; do
 done
 
 if [ "$qt" = 6 ]; then
-    scripts/install-packages.sh qt6-base-dev qt6-5compat-dev qt6-declarative-dev
+    scripts/install-packages.sh qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev
     build=build-qt6
 else
-    scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev
+    scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev
     build=build
 fi
 # The lint's tests: SARIF against its schema, and the pre-commit hooks in a git repository.

@@ -132,6 +132,28 @@ void tst_Check::breaks_data()
             << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='a&#10;b'/>\">]>"
                           "<r>&e;<VALID_ELEMENT TEXT=\"c\nd\"/></r>")
             << none << false << QStringList { "1:89 line feed TEXT VALID_ELEMENT" };
+    // A break in a value of a tokenized type separates tokens: conforming readers drop it.
+    QTest::newRow("tokenized types: ID, NMTOKENS, an enumeration")
+            << QByteArray("<!DOCTYPE r [<!ATTLIST x i ID #IMPLIED n NMTOKENS #IMPLIED "
+                          "e (a|b) #IMPLIED c CDATA #IMPLIED>]>\n"
+                          "<r><x i=\"\tx\" n=\"a\nb\" e=\"a\r\n\" c=\"1\n2\"/></r>")
+            << none << true << QStringList { "4:7 line feed c x" };
+    // Reported at the reference, naming the entity and its declaration's line; another
+    // entity's reference is followed, and &#10; in an entity's literal is a literal break.
+    QTest::newRow("breaks from entities")
+            << QByteArray("<!DOCTYPE r [\n<!-- <!ENTITY v \"\"> -->\n<!ENTITY v \"p\nq\">\n"
+                          "<!ENTITY nl \"&#10;\">\n<!ENTITY w \"x&nl;\">\n<!ENTITY t \"&#9;\">\n"
+                          "<!ENTITY plain \"p q&#32;\">]>\n"
+                          "<r><VALID_ELEMENT TEXT=\"a&v;&amp;&plain;&w;\tb&t;\"/></r>")
+            << none << false
+            << QStringList { "9:26 line feed from entity v (declared at line 3) TEXT VALID_ELEMENT",
+                             "9:41 line feed from entity w (declared at line 6) TEXT VALID_ELEMENT",
+                             "9:44 tab TEXT VALID_ELEMENT",
+                             "9:46 tab from entity t (declared at line 7) TEXT VALID_ELEMENT" };
+    QTest::newRow("a break from an entity in a tokenized value")
+            << QByteArray("<!DOCTYPE r [<!ENTITY v \"p\nq\"><!ATTLIST VALID_ELEMENT TEXT "
+                          "NMTOKENS #IMPLIED>]><r><VALID_ELEMENT TEXT=\"&v;\"/></r>")
+            << none << false << QStringList();
     QTest::newRow("ISO-8859-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                                               "<r><VALID_ELEMENT TEXT=\"\xe9t\xe9\n\"/></r>")
                                 << none << false

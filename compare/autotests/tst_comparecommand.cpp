@@ -24,6 +24,7 @@ private slots:
     void color_data();
     void color();
     void domOnlyAttributesInStableOrder();
+    void defaultOnlySomeReadingsHave();
 
 private:
     struct Run
@@ -299,6 +300,48 @@ void tst_CompareCommand::domOnlyAttributesInStableOrder()
             names.append(attribute.toObject().value(QStringLiteral("name")).toString());
         QCOMPARE(names, QStringList({ "b", "xmlns", "xmlns:a", "xmlns:b", "xmlns:c", "xmlns:d" }));
     }
+}
+
+void tst_CompareCommand::defaultOnlySomeReadingsHave()
+{
+    // The stream readings add the DTD's default, the simple reader does not (nor Qt 5's DOM,
+    // built on it): it reported the element, so its value is null (the table's "(none)"), not
+    // left out.
+    const QString path = m_dir.filePath(QStringLiteral("default.xml"));
+    QVERIFY(writeFile(path, "<!DOCTYPE r [<!ATTLIST r d CDATA \"x\">]><r a=\"1\"/>"));
+    const Run json = run(
+            { QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("json"), path });
+    QCOMPARE(json.status, 0);
+    const QJsonArray attributes = QJsonDocument::fromJson(json.out)
+                                          .object()
+                                          .value(QStringLiteral("files"))[0]
+                                          .toObject()
+                                          .value(QStringLiteral("elements"))[0]
+                                          .toObject()
+                                          .value(QStringLiteral("attributes"))
+                                          .toArray();
+    QCOMPARE(attributes.size(), 2);
+    const QJsonObject values =
+            attributes.at(1).toObject().value(QStringLiteral("values")).toObject();
+    QCOMPARE(attributes.at(1).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("d"));
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.value(QStringLiteral("plain")).toString(), QStringLiteral("x"));
+    QVERIFY(values.value(QStringLiteral("simple")).isNull());
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QVERIFY(values.value(QStringLiteral("dom")).isNull());
+    const QByteArray row("1:50 r d x = = (none) =");
+#else
+    QCOMPARE(values.value(QStringLiteral("dom")).toString(), QStringLiteral("x"));
+    const QByteArray row("1:50 r d x = = (none) x");
+#endif
+
+    const Run table = run(
+            { QStringLiteral("--all"), QStringLiteral("--color"), QStringLiteral("never"), path });
+    QCOMPARE(table.status, 0);
+    const QList<QByteArray> lines = table.out.split('\n');
+    QVERIFY2(lines.size() > 3, table.out.constData());
+    QCOMPARE(lines.at(3).simplified(), row);
 }
 
 QTEST_GUILESS_MAIN(tst_CompareCommand)

@@ -28,6 +28,8 @@ private slots:
     void inPlaceReadOnlyFolder();
     void inPlaceMalformed();
     void inPlaceNothingToFix();
+    void manyBatches_data();
+    void manyBatches();
     void roundTrip_data();
     void roundTrip();
 };
@@ -37,6 +39,16 @@ namespace {
 QByteArray latin1(const char *text)
 {
     return QByteArray(text);
+}
+
+// The findings that the fix would mend.
+qint64 safeFindings(const QByteArray &document, const ReadingSelection &selection)
+{
+    qint64 count = 0;
+    const BreakSearch search =
+            findLiteralBreaks(document, selection, { false, true },
+                              [&count](const Diagnostic &found) { count += found.hasSafeFix(); });
+    return search.failed ? -1 : count;
 }
 
 QByteArray readAll(const QString &path)
@@ -145,13 +157,24 @@ void tst_Fix::fix_data()
                                       "TEXT=\"\xa4\xa2\r\n\xa4\xa4\"/></r>")
                             << latin1("<?xml version='1.0' encoding='EUC-JP'?><r><VALID_ELEMENT "
                                       "TEXT=\"\xa4\xa2&#10;\xa4\xa4\"/></r>");
-    // The DTD makes the value tokenized: the stream reader collapses its spaces, the simple
-    // reader keeps them, and the breaks are what both keep.
+    // The DTD makes the value tokenized: its breaks separate tokens, which conforming readers
+    // drop; written as references they would become part of the value.
     QTest::newRow("tokenized attribute")
             << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT NMTOKENS #IMPLIED>]>\n"
                       "<r><VALID_ELEMENT TEXT=\"  a\n  b\t \"/></r>")
             << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT NMTOKENS #IMPLIED>]>\n"
-                      "<r><VALID_ELEMENT TEXT=\"  a&#10;  b&#9; \"/></r>");
+                      "<r><VALID_ELEMENT TEXT=\"  a\n  b\t \"/></r>");
+    QTest::newRow("an ID") << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT ID #IMPLIED>]>\n"
+                                     "<r><VALID_ELEMENT TEXT=\"\tx\"/></r>")
+                           << latin1("<!DOCTYPE r [<!ATTLIST VALID_ELEMENT TEXT ID #IMPLIED>]>\n"
+                                     "<r><VALID_ELEMENT TEXT=\"\tx\"/></r>");
+    // The break is in the declaration, where no reference would keep it for Qt's stream
+    // reader: reported, never fixed; the value's own break beside it is.
+    QTest::newRow("a break from an entity, and one of the value's own elsewhere")
+            << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&v;\"/><VALID_ELEMENT TEXT=\"a\nb\"/></r>")
+            << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&v;\"/><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
     const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
                                            "<r><VALID_ELEMENT TEXT=\"\u00e9\r\n\u4e00\t\"/></r>");
     const QString sixteenFixed =
@@ -175,9 +198,7 @@ void tst_Fix::fix()
     QCOMPARE(readAll(file.path()), document);
 
     // What was fixed, the check no longer finds.
-    const LintDocument fixed(run.out);
-    QVERIFY(fixed.isValid());
-    QCOMPARE(runCheck(fixed.path()).outcome, LintOutcome::Clean);
+    QCOMPARE(safeFindings(run.out, {}), 0);
 }
 
 void tst_Fix::refused_data()
@@ -193,6 +214,12 @@ void tst_Fix::refused_data()
                       "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
             << QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
                               "element VALID_ELEMENT would not read as written once fixed\n");
+    // What would keep a break in an entity, an escaped reference, Qt's stream reader rejects
+    // where the entity is used: it reads the &#10; of the replacement text as an entity's name.
+    QTest::newRow("an escaped reference in an entity")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#38;#10;\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
+            << QStringLiteral("doc.xml:2:29: error: Entity '#10' not declared.\n");
     QTest::newRow("malformed") << latin1("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n")
                                << QStringLiteral(
                                           "doc.xml:4:4: error: Opening and ending tag mismatch.\n");
@@ -399,7 +426,7 @@ void tst_Fix::inPlaceReadOnlyFolder()
                                       | QFileDevice::ExeOwner);
 
     QCOMPARE(run.outcome, LintOutcome::Error);
-    QVERIFY2(run.err.startsWith(QLatin1String("xmllinebreaks-compare: doc.xml: cannot write: ")),
+    QVERIFY2(run.err.startsWith(QLatin1String("xmllinebreaks-compare: doc.xml: cannot write ")),
              qPrintable(run.err));
     QCOMPARE(readAll(file.path()), document);
 }
@@ -439,6 +466,56 @@ void tst_Fix::inPlaceNothingToFix()
 
 // Every document of the W3C suite that the stream reader reads: fixed with every attribute
 // chosen, the check finds nothing more, and only the breaks changed.
+// Past a batch's bound of findings the fix goes on in another batch, verified on its own: the
+// whole comes out as one fix, and a refusal in a late batch leaves nothing written.
+void tst_Fix::manyBatches_data()
+{
+    QTest::addColumn<bool>("refusedAtTheEnd");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("to the output") << false << false;
+    QTest::newRow("in place") << false << true;
+    QTest::newRow("refused at the end, to the output") << true << false;
+    QTest::newRow("refused at the end, in place") << true << true;
+}
+
+void tst_Fix::manyBatches()
+{
+    QFETCH(bool, refusedAtTheEnd);
+    QFETCH(bool, inPlace);
+
+    QByteArray document("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n<r>\n");
+    QByteArray expected = document;
+    for (int i = 0; i < 30000; ++i) {
+        document += "<VALID_ELEMENT TEXT=\"a\nb\tc\"/>\n";
+        expected += "<VALID_ELEMENT TEXT=\"a&#10;b&#9;c\"/>\n";
+    }
+    // A break from an entity beside one of the value's own: that value cannot read as written.
+    const QByteArray last = refusedAtTheEnd ? "<VALID_ELEMENT TEXT=\"&nl;x\ny\"/>\n</r>\n"
+                                            : "<VALID_ELEMENT TEXT=\"x\ny\"/>\n</r>\n";
+    document += last;
+    expected += refusedAtTheEnd ? last : QByteArray("<VALID_ELEMENT TEXT=\"x&#10;y\"/>\n</r>\n");
+
+    const LintDocument file(document);
+    QVERIFY(file.isValid());
+    const LintRun run = runFix(file.path(), {}, inPlace);
+    if (refusedAtTheEnd) {
+        QCOMPARE(run.outcome, LintOutcome::Error);
+        QCOMPARE(run.err,
+                 QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
+                                "element VALID_ELEMENT would not read as written once "
+                                "fixed\n"));
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(readAll(file.path()), document);
+        QCOMPARE(QDir(file.folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { "doc.xml" });
+        return;
+    }
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.outcome, LintOutcome::Found);
+    QCOMPARE(inPlace ? readAll(file.path()) : run.out, expected);
+}
+
 void tst_Fix::roundTrip_data()
 {
     REQUIRE_CONFORMANCE_SUITE();
@@ -453,22 +530,19 @@ void tst_Fix::roundTrip()
     all.allElements = true;
     all.allAttributes = true;
     const QByteArray original = readAll(path);
-    qint64 breaks = 0;
-    const BreakSearch search = findLiteralBreaks(original, all, { false, true },
-                                                 [&breaks](const Diagnostic &) { ++breaks; });
+    const BreakSearch search =
+            findLiteralBreaks(original, all, { false, true }, [](const Diagnostic &) {});
     if (search.failed && search.error.lineNumber > 0)
         QSKIP("not well-formed for the stream reader");
     QVERIFY2(!search.failed, qPrintable(search.error.message()));
+    const qint64 breaks = safeFindings(original, all);
 
     const LintRun run = runFix(path, all);
     QVERIFY2(run.outcome != LintOutcome::Error, qPrintable(run.err));
     QCOMPARE(run.outcome, breaks == 0 ? LintOutcome::Clean : LintOutcome::Found);
 
-    const LintDocument fixed(run.out);
-    QVERIFY(fixed.isValid());
-    const LintRun check = runCheck(fixed.path(), all);
-    QCOMPARE(QString::fromUtf8(check.out), QString());
-    QCOMPARE(check.outcome, LintOutcome::Clean);
+    // What is left is what no reference in the value can mend: breaks from entities.
+    QCOMPARE(safeFindings(run.out, all), 0);
 
     const DocumentEncoding::Units units = search.encoding.units();
     const bool sixteen = units == DocumentEncoding::Units::Utf16LittleEndian

@@ -36,6 +36,10 @@ constexpr double fixPerBareScan = 3;
 constexpr double peakPerReference = 1.25;
 constexpr qint64 peakFilePart = 8;
 constexpr qint64 peakAllowanceKiB = 32 * 1024;
+// --fix --all: its peak at most twice the file and 64 MiB, its time a share over --check --all.
+constexpr qint64 fixPeakFilePart = 2;
+constexpr qint64 fixPeakAllowanceKiB = 64 * 1024;
+constexpr double fixAllPerCheckAll = 1.3;
 
 QTextStream &out()
 {
@@ -135,8 +139,9 @@ bool report(const QString &what, double value, double limit, const QString &unit
 }
 
 // The measurements of one run, each in a process of its own.
-QList<Task> tasksFor(const QString &command, const QString &document)
+QList<Task> tasksFor(const QString &command, const QString &document, const QString &dense)
 {
+    const QString all = QStringLiteral("--all");
     const QString self = QCoreApplication::applicationFilePath();
     const QString child = QStringLiteral("--child");
     return {
@@ -173,6 +178,26 @@ QList<Task> tasksFor(const QString &command, const QString &document)
         { QStringLiteral("xmllinebreaks-compare --fix"),
           command,
           { QStringLiteral("--fix"), document },
+          { 0, 1 },
+          {} },
+        { QStringLiteral("xmllinebreaks-compare --check --all"),
+          command,
+          { QStringLiteral("--check"), all, document },
+          { 0, 1 },
+          {} },
+        { QStringLiteral("xmllinebreaks-compare --fix --all"),
+          command,
+          { QStringLiteral("--fix"), all, document },
+          { 0, 1 },
+          {} },
+        { QStringLiteral("--check --all, a break in every value"),
+          command,
+          { QStringLiteral("--check"), all, dense },
+          { 0, 1 },
+          {} },
+        { QStringLiteral("--fix --all, a break in every value"),
+          command,
+          { QStringLiteral("--fix"), all, dense },
           { 0, 1 },
           {} },
     };
@@ -226,8 +251,21 @@ bool printMeasurements(const QList<Task> &tasks, int matchingElements, qint64 by
     return allRan;
 }
 
+// --fix --all against --check --all on the same file, and its peak against the file's size.
+bool meetsFixAllTargets(const Measurement &check, const Measurement &fix, qint64 bytes,
+                        const QString &which)
+{
+    bool met = report(QStringLiteral("--fix --all per --check --all%1").arg(which),
+                      fix.seconds / check.seconds, fixAllPerCheckAll, QStringLiteral(" x"));
+    const qint64 limitKiB = fixPeakFilePart * bytes / 1024 + fixPeakAllowanceKiB;
+    met = report(QStringLiteral("--fix --all peak RSS%1, MiB").arg(which),
+                 double(fix.peakKiB) / 1024, double(limitKiB) / 1024, QString())
+            && met;
+    return met;
+}
+
 // Whether every target is met, each said in a line.
-bool meetsTargets(const QList<Task> &tasks, qint64 bytes)
+bool meetsTargets(const QList<Task> &tasks, qint64 bytes, qint64 denseBytes)
 {
     const Measurement &bare = tasks.at(0).result;
     const Measurement &dom = tasks.at(1).result;
@@ -249,7 +287,40 @@ bool meetsTargets(const QList<Task> &tasks, qint64 bytes)
     met = report(QStringLiteral("--format json peak RSS, MiB"), double(json.peakKiB) / 1024,
                  peakPerReference * double(reference) / 1024, QString())
             && met;
+    met = meetsFixAllTargets(tasks.at(7).result, tasks.at(8).result, bytes, QString()) && met;
+    met = meetsFixAllTargets(tasks.at(9).result, tasks.at(10).result, denseBytes,
+                             QStringLiteral(", a break in every value"))
+            && met;
     return met;
+}
+
+// The document with a literal line feed at the start of every attribute value: the most
+// findings --fix --all meets in a document of that size. Made a piece at a time, so that the
+// harness stays small: a child's peak counts the harness's memory too.
+bool writeDenseDocument(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    // The XML declaration's values take no break.
+    const QByteArray declaration = in.readLine();
+    if (!declaration.startsWith("<?xml") || out.write(declaration) != declaration.size())
+        return false;
+    QByteArray carried; // a '=' at the end of a piece, whose quote may open the next
+    QByteArray piece;
+    while (!(piece = in.read(1 << 20)).isEmpty()) {
+        piece.prepend(carried);
+        carried.clear();
+        if (piece.endsWith('=')) {
+            carried = "=";
+            piece.chop(1);
+        }
+        piece.replace("=\"", "=\"\n").replace("='", "='\n");
+        if (out.write(piece) != piece.size())
+            return false;
+    }
+    return out.write(carried) == carried.size();
 }
 
 int runChild(const QString &task, const QString &path)
@@ -304,10 +375,17 @@ int main(int argc, char *argv[])
     if (!writeBenchDocument(document, options))
         return 1;
     const qint64 bytes = QFileInfo(document).size();
+    const QString dense = folder.filePath(QStringLiteral("dense.xml"));
+    if (!writeDenseDocument(document, dense))
+        return 1;
+    const qint64 denseBytes = QFileInfo(dense).size();
 
-    QList<Task> tasks = tasksFor(parser.value(commandOption), document);
+    QList<Task> tasks = tasksFor(parser.value(commandOption), document, dense);
     runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")));
     const bool allRan = printMeasurements(tasks, options.matchingElements, bytes, repetitions);
-    const bool met = meetsTargets(tasks, bytes);
+    out() << "A break in every value: " << denseBytes << " bytes (" << mib(denseBytes / 1024)
+          << " MiB)" << Qt::endl
+          << Qt::endl;
+    const bool met = meetsTargets(tasks, bytes, denseBytes);
     return allRan && met ? 0 : 1;
 }

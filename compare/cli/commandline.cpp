@@ -40,9 +40,10 @@ QString applicationDescription()
                    "\n"
                    "Exit status: 0 success (--check: nothing found, --fix: nothing to fix); 1 "
                    "--check\n"
-                   "found something, --fix fixed something; 2 a usage error, or a file that "
+                   "found something, --fix fixed something; 2 a usage error, a file that "
                    "cannot be\n"
-                   "read or, with --check and --fix, parsed (the other files are still read).")
+                   "read, replaced or (with --check and --fix) parsed, or output that cannot be\n"
+                   "written (the other files are still read).")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -76,7 +77,10 @@ struct CommandLineOptions
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
-                                 QStringLiteral("With --fix: replace each file.") };
+                                 QStringLiteral("With --fix: replace each file atomically, "
+                                                "keeping its owner, group, mode, ACL and "
+                                                "extended attributes. Refuses anything but a "
+                                                "regular file with one link.") };
     QCommandLineOption ignoreElement { QStringLiteral("ignore-element"),
                                        QStringLiteral("With --check and --fix: leave out "
                                                       "elements of this name (repeatable)."),

@@ -54,6 +54,7 @@ public:
         comparison.ends = m_ends;
         comparison.lastElementIndices = m_lastElementIndices;
         for (ComparedElement &element : m_elements) {
+            markAbsentAttributes(element);
             if (element.attributes.size() > 1) {
                 std::stable_sort(element.attributes.begin(), element.attributes.end(),
                                  inReportedOrder);
@@ -64,6 +65,26 @@ public:
     }
 
 private:
+    // A reading that reported the element but not one of its attributes, which another reading
+    // has (a default from the DTD, say), has no such attribute: its value is absent, not
+    // unreported.
+    static void markAbsentAttributes(ComparedElement &element)
+    {
+        std::array<bool, comparedReadingCount> reported {};
+        for (const ComparedAttribute &attribute : qAsConst(element.attributes)) {
+            for (size_t column = 0; column < comparedReadingCount; ++column)
+                reported[column] = reported[column]
+                        || attribute.values[column].state != ComparedValue::NotReported;
+        }
+        for (ComparedAttribute &attribute : element.attributes) {
+            for (size_t column = 0; column < comparedReadingCount; ++column) {
+                if (reported[column]
+                    && attribute.values[column].state == ComparedValue::NotReported)
+                    attribute.values[column].state = ComparedValue::Absent;
+            }
+        }
+    }
+
     void mergeNewElements()
     {
         m_cursor = 0;

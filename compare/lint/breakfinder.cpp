@@ -1,6 +1,8 @@
 #include "breakfinder.h"
 
 #include "codeunits.h"
+#include "entitybreaks.h"
+#include "tokenizedattributes.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -100,8 +102,13 @@ class BreakScanner
 {
 public:
     BreakScanner(const ReadingSelection &selection, const BreakFinderOptions &options,
-                 const DocumentEncoding &encoding, const DiagnosticHandler &found)
-        : m_selection(selection.withoutNamespaceDeclarations()), m_options(options), m_found(found)
+                 const DocumentEncoding &encoding, const DiagnosticHandler &found,
+                 TokenizedAttributes &tokenized, EntityBreaks &entities)
+        : m_selection(selection.withoutNamespaceDeclarations()),
+          m_options(options),
+          m_found(found),
+          m_tokenized(tokenized),
+          m_entities(entities)
     {
         for (Rule rule : breakRules) {
             m_replacementTexts[size_t(rule)] = replacementText(rule);
@@ -115,6 +122,11 @@ public:
              BreakSearch &search)
     {
         LineCursor<Units> lines(units, firstUnit);
+        m_firstUnit = firstUnit;
+        m_prologEnd = firstUnit;
+        const qint64 firstEnd = offsets.unitAt(xml.characterOffset());
+        if (firstEnd > 0 && firstEnd <= units.size)
+            m_prologEnd = startTagBegin(units, firstEnd);
         qint64 elementIndex = -1;
         qint64 unplaced = 0;
         for (; !xml.hasError() && !xml.atEnd(); xml.readNext()) {
@@ -201,8 +213,9 @@ private:
         }
     }
 
-    // Each literal break in the value of the attribute, if the selection takes it; found holds
-    // what all the tag's findings share.
+    // Each literal break in the value of the attribute, and each entity reference that brings
+    // one, if the selection takes it and its type is not tokenized; found holds what all the
+    // tag's findings share.
     template<typename Units>
     void reportBreaks(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
                       const WrittenAttribute &attribute, Diagnostic &found)
@@ -210,7 +223,9 @@ private:
         bool named = false;
         for (qint64 i = attribute.valueStart; i < attribute.valueEnd; ++i) {
             const uint c = units.at(i);
-            if (c != lineFeedUnit && c != carriageReturnUnit && c != tabUnit)
+            const bool reference = c == '&' && !m_entities.isEmpty() && i + 1 < attribute.valueEnd
+                    && units.at(i + 1) != '#';
+            if (c != lineFeedUnit && c != carriageReturnUnit && c != tabUnit && !reference)
                 continue;
             if (!named) {
                 named = true;
@@ -220,6 +235,13 @@ private:
                     return;
                 if (found.elementName.isNull())
                     found.elementName = elementNameOf(xml);
+                // There a break separates tokens: the reader drops it, the value keeps none.
+                if (m_tokenized.isTokenized(found.elementName, found.attributeName))
+                    return;
+            }
+            if (reference) {
+                i = reportEntityBreak(units, lines, attribute, i, found);
+                continue;
             }
             qint64 length = 1;
             if (c == lineFeedUnit) {
@@ -232,12 +254,7 @@ private:
             } else {
                 found.rule = Rule::LiteralCarriageReturn;
             }
-            found.byteOffset = units.byteOffset(i);
-            found.byteLength = units.byteOffset(i + length) - found.byteOffset;
-            if (m_options.withPositions) {
-                found.columnNumber = lines.columnAt(i);
-                found.lineNumber = lines.lineNumber;
-            }
+            place(units, lines, i, length, found);
             found.fix.applicability = Applicability::Safe;
             // One edit, rewritten in place for each finding: the handler copies what it keeps.
             found.fix.edits.resize(1);
@@ -251,9 +268,102 @@ private:
         }
     }
 
+    template<typename Units>
+    void place(const Units &units, LineCursor<Units> &lines, qint64 at, qint64 length,
+               Diagnostic &found)
+    {
+        found.byteOffset = units.byteOffset(at);
+        found.byteLength = units.byteOffset(at + length) - found.byteOffset;
+        if (m_options.withPositions) {
+            found.columnNumber = lines.columnAt(at);
+            found.lineNumber = lines.lineNumber;
+        }
+    }
+
+    // The entity reference at '&', reported at itself when its entity brings a break; no fix,
+    // since the break is in the declaration. Returns the reference's last unit.
+    template<typename Units>
+    qint64 reportEntityBreak(const Units &units, LineCursor<Units> &lines,
+                             const WrittenAttribute &attribute, qint64 at, Diagnostic &found)
+    {
+        qint64 end = at + 1;
+        while (end < attribute.valueEnd && units.at(end) != ';')
+            ++end;
+        if (end >= attribute.valueEnd)
+            return end;
+        const QString name = units.text(at + 1, end);
+        const std::optional<Rule> inner = m_entities.breakOf(name);
+        if (!inner)
+            return end;
+        Diagnostic fromEntity = found;
+        fromEntity.rule = Rule::LiteralBreakFromEntity;
+        fromEntity.entityName = name;
+        fromEntity.entityBreak = *inner;
+        fromEntity.entityDeclarationLine = declarationLine(units, name);
+        place(units, lines, at, end + 1 - at, fromEntity);
+        fromEntity.fix = DiagnosticFix();
+        m_found(fromEntity);
+        return end;
+    }
+
+    // The line of "<!ENTITY name" in the document's own prolog, outside comments; 0 when it is
+    // not there (declared in a parameter entity's text, say).
+    template<typename Units>
+    qint64 declarationLine(const Units &units, const QString &name)
+    {
+        const auto known = m_declarationLines.constFind(name);
+        if (known != m_declarationLines.constEnd())
+            return known.value();
+        const auto matches = [&](qint64 at, QLatin1String text) {
+            if (at + text.size() > m_prologEnd)
+                return false;
+            for (int i = 0; i < text.size(); ++i) {
+                if (units.at(at + i) != uchar(text.at(i).toLatin1()))
+                    return false;
+            }
+            return true;
+        };
+        qint64 line = 1;
+        qint64 found = 0;
+        for (qint64 at = m_firstUnit; at < m_prologEnd && found == 0; ++at) {
+            const uint c = units.at(at);
+            if (c == lineFeedUnit
+                || (c == carriageReturnUnit
+                    && (at + 1 >= units.size || units.at(at + 1) != lineFeedUnit))) {
+                ++line;
+            } else if (matches(at, QLatin1String("<!--"))) {
+                // Lines inside the comment still count.
+                for (at += 4; at < m_prologEnd && !matches(at, QLatin1String("-->")); ++at) {
+                    const uint inside = units.at(at);
+                    if (inside == lineFeedUnit
+                        || (inside == carriageReturnUnit
+                            && (at + 1 >= units.size || units.at(at + 1) != lineFeedUnit)))
+                        ++line;
+                }
+            } else if (matches(at, QLatin1String("<!ENTITY"))) {
+                qint64 nameStart = at + 8;
+                while (nameStart < m_prologEnd && isXmlSpace(units.at(nameStart)))
+                    ++nameStart;
+                qint64 nameEnd = nameStart;
+                while (nameEnd < m_prologEnd && !isXmlSpace(units.at(nameEnd)))
+                    ++nameEnd;
+                if (nameEnd > nameStart && units.text(nameStart, nameEnd) == name)
+                    found = line;
+            }
+        }
+        m_declarationLines.insert(name, found);
+        return found;
+    }
+
     const ReadingSelection m_selection;
     const BreakFinderOptions &m_options;
     const DiagnosticHandler &m_found;
+    TokenizedAttributes &m_tokenized;
+    EntityBreaks &m_entities;
+    QHash<QString, qint64> m_declarationLines;
+    qint64 m_firstUnit = 0;
+    qint64 m_prologEnd = 0; // the first start tag's '<'
+
     // Each break rule's reference in the document's encoding, made once.
     std::array<QByteArray, std::size(breakRules)> m_replacements;
     std::array<QString, std::size(breakRules)> m_replacementTexts;
@@ -276,12 +386,22 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     // The encoding is settled once the declaration, if any, has been read. Its name is kept
     // at once: the reader's reference to it does not stay valid.
     QString declaredEncoding;
+    bool hasDtd = false;
+    EntityBreaks entities;
     while (!xml.atEnd() && !xml.hasError()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartDocument)
+        if (token == QXmlStreamReader::StartDocument) {
             declaredEncoding = xml.documentEncoding().toString();
-        else if (token == QXmlStreamReader::StartElement)
+        } else if (token == QXmlStreamReader::DTD) {
+            hasDtd = true;
+            // Internal entities only: the reader reads no external one into a value.
+            for (const QXmlStreamEntityDeclaration &entity : xml.entityDeclarations()) {
+                if (entity.systemId().isEmpty() && entity.notationName().isEmpty())
+                    entities.declare(entity.name().toString(), entity.value().toString());
+            }
+        } else if (token == QXmlStreamReader::StartElement) {
             break;
+        }
     }
     if (xml.hasError()) {
         search.failed = true;
@@ -297,7 +417,8 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
         search.error = unplacedError(search.encoding.errorString());
         return search;
     }
-    BreakScanner scanner(selection, options, search.encoding, found);
+    TokenizedAttributes tokenized(bytes, search.encoding, hasDtd);
+    BreakScanner scanner(selection, options, search.encoding, found, tokenized, entities);
     withCodeUnits(bytes, search.encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
         scanner.run(xml, units, offsets, firstUnit, search);
     });

@@ -24,6 +24,13 @@ const RuleInfo rules[] = {
     { Rule::LiteralTab, QLatin1String("XLB004"), QLatin1String("literal-tab"), Severity::Warning,
       QLatin1String("A tab written literally in an attribute value reads as a space."),
       QLatin1String("Write &#9; to keep the tab.") },
+    { Rule::LiteralBreakFromEntity, QLatin1String("XLB005"),
+      QLatin1String("literal-break-from-entity"), Severity::Warning,
+      QLatin1String("An entity referred to in an attribute value brings a literal line break or "
+                    "tab, which reads as a space."),
+      QLatin1String("Write &#10; (or &#9;) in the value in place of the reference. In the "
+                    "entity, only &#38;#10; would keep it, and Qt's QXmlStreamReader rejects "
+                    "that.") },
     { Rule::ParseError, QLatin1String("XLB900"), QLatin1String("parse-error"), Severity::Error,
       QLatin1String("The document is not well-formed, or its bytes cannot be read as its "
                     "encoding says."),
@@ -100,6 +107,21 @@ QString severityName(Severity severity)
 
 QString Diagnostic::message() const
 {
+    if (rule == Rule::LiteralBreakFromEntity) {
+        const BreakWords *inner = wordsFor(entityBreak);
+        const QString declared = entityDeclarationLine > 0
+                ? QStringLiteral("declared at line %1").arg(entityDeclarationLine)
+                : QStringLiteral("declared outside the document's own text");
+        // A character reference in the entity's literal is expanded when it is declared, so
+        // only an escaped one (&#38;#10;) would reach the value as a reference: Qt's stream
+        // reader rejects that, so the advice is to write the reference in the value instead.
+        const QString reference = replacementText(entityBreak);
+        return QStringLiteral("literal %1 from entity %2 (%3) in attribute %4 of element %5: "
+                              "conforming XML readers read it as a space; write %6 in the value "
+                              "in place of the reference to keep it")
+                .arg(inner ? inner->what : QLatin1String("break"), entityName, declared,
+                     attributeName, elementName, reference);
+    }
     const BreakWords *words = wordsFor(rule);
     if (!words)
         return detail;

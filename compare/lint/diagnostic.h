@@ -18,6 +18,7 @@ enum class Rule {
     LiteralCarriageReturn, // XLB003
     LiteralTab, // XLB004
     ParseError, // XLB900: the document does not parse, or cannot be mapped to its bytes
+    LiteralBreakFromEntity, // XLB005: an entity's replacement text brings a literal break
 };
 
 enum class Severity { Error, Warning, Note };
@@ -77,6 +78,12 @@ struct Diagnostic
     QString elementName; // both qualified, as written
     QString attributeName;
     QString detail; // the reader's own words, for a parse error
+    // For a break that an entity reference brings (the finding stands at the reference): the
+    // entity, the line of its declaration (0 where it is not in the document's own bytes),
+    // and the rule of the break in its replacement text.
+    QString entityName;
+    qint64 entityDeclarationLine = 0;
+    Rule entityBreak = Rule::LiteralLineFeed;
     DiagnosticFix fix;
 
     Severity severity() const { return ruleInfo(rule).severity; }

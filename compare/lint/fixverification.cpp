@@ -16,80 +16,6 @@
 
 namespace {
 
-// A start tag's bytes, from '<' to '>'.
-struct TagRange
-{
-    qint64 offset = 0;
-    qint64 length = 0;
-};
-
-bool sameBytes(const QByteArray &bytes, qint64 at, const char *expected, qint64 size)
-{
-    return at >= 0 && at + size <= bytes.size()
-            && std::memcmp(bytes.constData() + at, expected, size_t(size)) == 0;
-}
-
-// Proves that fixed is the original but at the edits, where it holds their replacements, and
-// says where the fixed start tags stand in it. Each edit must lie inside its tag, after the '<'
-// and before the closing '>', and the tags must follow the prolog and one another.
-QString compareOutsideEdits(const QByteArray &original, const QByteArray &fixed,
-                            const QVector<Diagnostic> &diagnostics, qint64 prolog,
-                            std::vector<TagRange> &fixedTags)
-{
-    qint64 shift = 0; // where fixed stands ahead of the original
-    qint64 copied = 0;
-    qint64 tagOffset = -1;
-    qint64 tagEnd = prolog;
-    for (const Diagnostic &diagnostic : diagnostics) {
-        if (!diagnostic.hasSafeFix())
-            continue;
-        if (diagnostic.contextOffset != tagOffset) {
-            if (diagnostic.contextOffset < tagEnd || diagnostic.contextLength <= 0)
-                return QStringLiteral("a fixed start tag overlaps another, or the prolog");
-            tagOffset = diagnostic.contextOffset;
-            tagEnd = diagnostic.contextOffset + diagnostic.contextLength;
-            fixedTags.push_back({ tagOffset + shift, diagnostic.contextLength });
-        }
-        for (const TextEdit &edit : diagnostic.fix.edits) {
-            if (edit.byteOffset < copied || edit.byteOffset <= tagOffset || edit.byteLength < 0
-                || edit.byteOffset + edit.byteLength >= tagEnd)
-                return QStringLiteral("a break lies outside its start tag");
-            if (!sameBytes(fixed, copied + shift, original.constData() + copied,
-                           edit.byteOffset - copied))
-                return QStringLiteral("the fixed document differs from the original outside "
-                                      "the breaks");
-            if (!sameBytes(fixed, edit.byteOffset + shift, edit.replacement.constData(),
-                           edit.replacement.size()))
-                return QStringLiteral("a break is not written as its reference");
-            const qint64 growth = edit.replacement.size() - edit.byteLength;
-            shift += growth;
-            fixedTags.back().length += growth;
-            copied = edit.byteOffset + edit.byteLength;
-        }
-    }
-    if (fixed.size() != original.size() + shift
-        || !sameBytes(fixed, copied + shift, original.constData() + copied,
-                      original.size() - copied))
-        return QStringLiteral("the fixed document differs from the original outside the breaks");
-    return QString();
-}
-
-// The fixed start tags of the fixed document, as they are.
-bool fixedExcerpt(const QByteArray &fixed, const DocumentEncoding &encoding, qint64 prolog,
-                  const std::vector<TagRange> &tags, QByteArray &excerpt)
-{
-    const qint64 tagBytes =
-            std::accumulate(tags.cbegin(), tags.cend(), qint64(tags.size()),
-                            [](qint64 sum, const TagRange &tag) { return sum + tag.length; });
-    TagExcerpt writer(encoding, fixed, prolog, tagBytes);
-    for (const TagRange &tag : tags) {
-        if (!writer.appendTagEnd(fixed.constData() + tag.offset, tag.length))
-            return false;
-    }
-    excerpt = writer.finish();
-    return true;
-}
-
 bool isLineEnd(Rule rule)
 {
     return rule == Rule::LiteralCarriageReturnLineFeed || rule == Rule::LiteralCarriageReturn;
@@ -128,28 +54,6 @@ bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &
     return true;
 }
 
-// Runs of spaces (U+0020 only) as one, none at either end: what the stream reader further
-// makes of a value that the DTD declares of a tokenized type (NMTOKENS, IDREFS...), where the
-// simple reader keeps them. Line feeds and tabs are left as they are.
-QString withSpacesCollapsed(const QString &value)
-{
-    QString collapsed;
-    collapsed.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == QLatin1Char(' ') && (collapsed.isEmpty() || collapsed.endsWith(c)))
-            continue;
-        collapsed.append(c);
-    }
-    if (collapsed.endsWith(QLatin1Char(' ')))
-        collapsed.chop(1);
-    return collapsed;
-}
-
-bool readsAsWritten(const QString &simpleValue, const QString &streamValue)
-{
-    return simpleValue == streamValue || withSpacesCollapsed(simpleValue) == streamValue;
-}
-
 const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &values,
                                     qint64 elementIndex, const QString &attributeName)
 {
@@ -163,14 +67,6 @@ const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &value
     }
     return nullptr;
 }
-
-// What a reader read from an excerpt: the chosen values of its elements, or why nothing.
-struct ExcerptValues
-{
-    std::vector<ReadAttributeValue> values; // by element, in order
-    qint64 elementCount = 0;
-    QString error;
-};
 
 // The stream reader's values of the excerpt's elements. The prefixes are declared in the tags'
 // ancestors, which the excerpt leaves out: it is read without namespace processing.
@@ -224,8 +120,10 @@ QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selectio
     ReadingSelection everyElement = selection;
     everyElement.allElements = true;
     qint64 left = 0;
-    const BreakSearch search = findLiteralBreaks(excerpt, everyElement, { false, false },
-                                                 [&left](const Diagnostic &) { ++left; });
+    // A break that an entity brings is not the fix's to mend: it stays.
+    const BreakSearch search = findLiteralBreaks(
+            excerpt, everyElement, { false, false },
+            [&left](const Diagnostic &found) { left += found.hasSafeFix() ? 1 : 0; });
     if (search.failed)
         return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
     if (left > 0)
@@ -249,7 +147,7 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
                 findValue(before.values, excerptIndex, found.attributeName);
         const ReadAttributeValue *fixed =
                 findValue(after.values, excerptIndex, found.attributeName);
-        if (!original || !fixed || !readsAsWritten(original->value, fixed->value)) {
+        if (!original || !fixed || original->value != fixed->value) {
             return QStringLiteral("attribute %1 of element %2 would not read as written "
                                   "once fixed")
                     .arg(found.attributeName, found.elementName);
@@ -258,45 +156,240 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
     return QString();
 }
 
+// Where each fixed start tag stands in the fixed document, from the edits alone. Each edit must
+// lie inside its tag, after the '<' and before the closing '>', and the tags must follow the
+// prolog and one another.
+QString placeFixedTags(const QVector<Diagnostic> &diagnostics, qint64 prolog, qint64 from,
+                       qint64 to, std::vector<TagRange> &fixedTags)
+{
+    qint64 shift = -from; // where the fixed piece stands ahead of the original
+    qint64 copied = from;
+    qint64 tagOffset = -1;
+    qint64 tagEnd = qMax(prolog, from);
+    for (const Diagnostic &diagnostic : diagnostics) {
+        if (!diagnostic.hasSafeFix())
+            continue;
+        if (diagnostic.contextOffset != tagOffset) {
+            if (diagnostic.contextOffset < tagEnd || diagnostic.contextLength <= 0)
+                return QStringLiteral("a fixed start tag overlaps another, or the prolog");
+            tagOffset = diagnostic.contextOffset;
+            tagEnd = diagnostic.contextOffset + diagnostic.contextLength;
+            if (tagEnd > to)
+                return QStringLiteral("a fixed start tag lies past the end of the document");
+            fixedTags.push_back({ tagOffset + shift, diagnostic.contextLength });
+        }
+        for (const TextEdit &edit : diagnostic.fix.edits) {
+            if (edit.byteOffset < copied || edit.byteOffset <= tagOffset || edit.byteLength < 0
+                || edit.byteOffset + edit.byteLength >= tagEnd)
+                return QStringLiteral("a break lies outside its start tag");
+            const qint64 growth = edit.replacement.size() - edit.byteLength;
+            shift += growth;
+            fixedTags.back().length += growth;
+            copied = edit.byteOffset + edit.byteLength;
+        }
+    }
+    return QString();
+}
+
 } // namespace
+
+// The fixed document as it should be, a piece at a time: the original's bytes up to an edit,
+// the edit's replacement, and so on to the original's end.
+class FixVerifier::ExpectedPieces
+{
+public:
+    ExpectedPieces(const QByteArray &original, const QVector<Diagnostic> &diagnostics, qint64 from,
+                   qint64 to)
+        : m_original(original), m_diagnostics(diagnostics), m_copied(from), m_end(to)
+    {
+        nextPiece();
+    }
+
+    bool atEnd() const { return m_atEnd; }
+    bool isReplacement() const { return m_isReplacement; }
+    const char *data() const { return m_data; }
+    qint64 size() const { return m_size; }
+
+    void consume(qint64 size)
+    {
+        m_data += size;
+        m_size -= size;
+        while (m_size == 0 && !m_atEnd)
+            nextPiece();
+    }
+
+private:
+    void nextPiece()
+    {
+        const TextEdit *edit = nextEdit();
+        if (m_originalNext) {
+            // The original from the last edit on: up to the next edit, or to its end.
+            m_originalNext = false;
+            m_isReplacement = false;
+            const qint64 end = edit ? edit->byteOffset : m_end;
+            m_data = m_original.constData() + m_copied;
+            m_size = qMax<qint64>(0, end - m_copied);
+            m_copied = qMax(m_copied, end);
+            return;
+        }
+        if (!edit) {
+            m_atEnd = true;
+            m_size = 0;
+            return;
+        }
+        m_originalNext = true;
+        m_isReplacement = true;
+        m_data = edit->replacement.constData();
+        m_size = edit->replacement.size();
+        m_copied = edit->byteOffset + edit->byteLength;
+        ++m_edit;
+    }
+
+    // The next safe edit, not yet taken.
+    const TextEdit *nextEdit()
+    {
+        while (m_diagnostic < m_diagnostics.size()) {
+            const Diagnostic &diagnostic = m_diagnostics.at(m_diagnostic);
+            if (diagnostic.hasSafeFix() && m_edit < diagnostic.fix.edits.size())
+                return &diagnostic.fix.edits.at(m_edit);
+            ++m_diagnostic;
+            m_edit = 0;
+        }
+        return nullptr;
+    }
+
+    const QByteArray &m_original;
+    const QVector<Diagnostic> &m_diagnostics;
+    int m_diagnostic = 0;
+    int m_edit = 0;
+    qint64 m_copied;
+    const qint64 m_end;
+    bool m_originalNext = true;
+    bool m_isReplacement = false;
+    bool m_atEnd = false;
+    const char *m_data = nullptr;
+    qint64 m_size = 0;
+};
+
+FixVerifier::FixVerifier(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                         const DocumentEncoding &encoding, const ReadingSelection &selection,
+                         qint64 prolog, qint64 from, qint64 to)
+    : m_original(original),
+      m_diagnostics(diagnostics),
+      m_encoding(encoding),
+      m_selection(selection),
+      m_prolog(prolog)
+{
+    if (m_prolog < 0 || from < 0 || to > original.size() || from > to) {
+        m_error = QStringLiteral("the document's first start tag cannot be found in its bytes");
+        return;
+    }
+    m_error = placeFixedTags(diagnostics, m_prolog, from, to, m_fixedTags);
+    if (!m_error.isEmpty())
+        return;
+    m_expected = std::make_unique<ExpectedPieces>(original, diagnostics, from, to);
+    const qint64 tagBytes =
+            std::accumulate(m_fixedTags.cbegin(), m_fixedTags.cend(), qint64(m_fixedTags.size()),
+                            [](qint64 sum, const TagRange &tag) { return sum + tag.length; });
+    m_excerpt = std::make_unique<TagExcerpt>(encoding, original, m_prolog, tagBytes);
+
+    // In the excerpts, the fixed elements are 1, 2... in order.
+    m_excerptElements.resize(m_fixedTags.size());
+    std::iota(m_excerptElements.begin(), m_excerptElements.end(), 1);
+    // What the simple reader reads depends on the original alone: it is read on a thread of
+    // its own meanwhile. Leaving early waits for it.
+    m_simple = std::async(std::launch::async | std::launch::deferred, readOriginalValues,
+                          std::cref(m_original), std::cref(m_diagnostics), std::cref(m_encoding),
+                          m_prolog, std::cref(m_excerptElements), std::cref(m_selection));
+}
+
+FixVerifier::~FixVerifier()
+{
+    if (m_simple.valid())
+        m_simple.wait();
+}
+
+void FixVerifier::write(const char *data, qint64 size)
+{
+    if (!m_error.isEmpty())
+        return;
+    const char *const end = data + size;
+    while (data < end) {
+        if (m_expected->atEnd()) {
+            m_error = QStringLiteral("the fixed document differs from the original outside "
+                                     "the breaks");
+            return;
+        }
+        const qint64 piece = qMin<qint64>(end - data, m_expected->size());
+        if (std::memcmp(data, m_expected->data(), size_t(piece)) != 0) {
+            m_error = m_expected->isReplacement()
+                    ? QStringLiteral("a break is not written as its reference")
+                    : QStringLiteral("the fixed document differs from the original outside "
+                                     "the breaks");
+            return;
+        }
+        collectTagBytes(data, piece);
+        m_expected->consume(piece);
+        data += piece;
+        m_written += piece;
+    }
+}
+
+// The bytes of the fixed start tags, as they pass, for the excerpt read back.
+void FixVerifier::collectTagBytes(const char *data, qint64 size)
+{
+    qint64 at = m_written;
+    const qint64 end = m_written + size;
+    while (at < end && m_tag < m_fixedTags.size()) {
+        const TagRange &tag = m_fixedTags.at(m_tag);
+        const qint64 tagEnd = tag.offset + tag.length;
+        if (at < tag.offset) {
+            at = qMin(end, tag.offset);
+            continue;
+        }
+        const qint64 taken = qMin(end, tagEnd) - at;
+        m_tagBytes.append(data + (at - m_written), int(taken));
+        at += taken;
+        if (at == tagEnd) {
+            if (!m_excerpt->appendTagEnd(m_tagBytes.constData(), m_tagBytes.size()))
+                m_tagCutShort = true;
+            m_tagBytes.clear();
+            ++m_tag;
+        }
+    }
+}
+
+QString FixVerifier::finish()
+{
+    if (!m_error.isEmpty())
+        return m_error;
+    if (!m_expected->atEnd())
+        return QStringLiteral("the fixed document differs from the original outside the breaks");
+    if (m_tagCutShort || m_tag != m_fixedTags.size())
+        return QStringLiteral("a fixed start tag does not end in '>'");
+    const QByteArray excerpt = m_excerpt->finish();
+    const ExcerptValues after = readStreamValues(excerpt, m_selection);
+    if (!after.error.isEmpty())
+        return QStringLiteral("the fixed start tags do not parse: %1").arg(after.error);
+    // Each tag must come out as one element: none may take in another, or the excerpt's end.
+    if (after.elementCount != qint64(m_fixedTags.size()) + 1)
+        return QStringLiteral("the fixed start tags do not read as one element each");
+    const QString left = breaksLeftIn(excerpt, m_selection);
+    if (!left.isEmpty())
+        return left;
+
+    const ExcerptValues before = m_simple.get();
+    if (!before.error.isEmpty())
+        return before.error;
+    return compareValues(m_diagnostics, before, after);
+}
 
 QString verifyFix(const QByteArray &original, const QByteArray &fixed,
                   const QVector<Diagnostic> &diagnostics, const DocumentEncoding &encoding,
                   const ReadingSelection &selection)
 {
-    const qint64 prolog = prologLength(original, encoding);
-    if (prolog < 0)
-        return QStringLiteral("the document's first start tag cannot be found in its bytes");
-    std::vector<TagRange> fixedTags;
-    const QString difference = compareOutsideEdits(original, fixed, diagnostics, prolog, fixedTags);
-    if (!difference.isEmpty())
-        return difference;
-
-    // In the excerpts, the fixed elements are 1, 2... in order.
-    std::vector<qint64> excerptElements(fixedTags.size());
-    std::iota(excerptElements.begin(), excerptElements.end(), 1);
-    // What the simple reader reads depends on the original alone: it is read on a thread of
-    // its own meanwhile. Leaving early waits for it.
-    std::future<ExcerptValues> simple =
-            std::async(std::launch::async | std::launch::deferred, readOriginalValues,
-                       std::cref(original), std::cref(diagnostics), std::cref(encoding), prolog,
-                       std::cref(excerptElements), std::cref(selection));
-
-    QByteArray excerpt;
-    if (!fixedExcerpt(fixed, encoding, prolog, fixedTags, excerpt))
-        return QStringLiteral("a fixed start tag does not end in '>'");
-    const ExcerptValues after = readStreamValues(excerpt, selection);
-    if (!after.error.isEmpty())
-        return QStringLiteral("the fixed start tags do not parse: %1").arg(after.error);
-    // Each tag must come out as one element: none may take in another, or the excerpt's end.
-    if (after.elementCount != qint64(fixedTags.size()) + 1)
-        return QStringLiteral("the fixed start tags do not read as one element each");
-    const QString left = breaksLeftIn(excerpt, selection);
-    if (!left.isEmpty())
-        return left;
-
-    const ExcerptValues before = simple.get();
-    if (!before.error.isEmpty())
-        return before.error;
-    return compareValues(diagnostics, before, after);
+    FixVerifier verifier(original, diagnostics, encoding, selection,
+                         prologLength(original, encoding), 0, original.size());
+    verifier.write(fixed.constData(), fixed.size());
+    return verifier.finish();
 }

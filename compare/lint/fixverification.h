@@ -4,10 +4,32 @@
 #include "diagnostic.h"
 #include "documentencoding.h"
 #include "readingselection.h"
+#include "simplereadervalues.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+class TagExcerpt;
+
+// A start tag's bytes, from '<' to '>'.
+struct TagRange
+{
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+// What a reader read from an excerpt: the chosen values of its elements, or why nothing.
+struct ExcerptValues
+{
+    std::vector<ReadAttributeValue> values; // by element, in order
+    qint64 elementCount = 0;
+    QString error;
+};
 
 // Whether fixed, the original with the safe edits of its diagnostics applied, may take the
 // original's place. Each check catches a fault of its own:
@@ -27,5 +49,47 @@
 QString verifyFix(const QByteArray &original, const QByteArray &fixed,
                   const QVector<Diagnostic> &diagnostics, const DocumentEncoding &encoding,
                   const ReadingSelection &selection);
+
+// verifyFix() on a fixed document given a piece at a time, as it is written, so that it is never
+// held whole: only the fixed start tags are kept, for the excerpt read back. It verifies the
+// piece of the document that the original's bytes from..to become, with the diagnostics in
+// it; prolog is the length of the original's prolog. The original and the diagnostics must
+// outlive the verifier; it may finish on another thread than the one that wrote to it.
+class FixVerifier
+{
+public:
+    FixVerifier(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                const DocumentEncoding &encoding, const ReadingSelection &selection, qint64 prolog,
+                qint64 from, qint64 to);
+    ~FixVerifier();
+    FixVerifier(const FixVerifier &) = delete;
+    FixVerifier &operator=(const FixVerifier &) = delete;
+
+    // The next bytes of the fixed document.
+    void write(const char *data, qint64 size);
+    // Once the whole fixed document is written: an empty string when it may take the
+    // original's place, else why not.
+    QString finish();
+
+private:
+    class ExpectedPieces;
+    void collectTagBytes(const char *data, qint64 size);
+
+    const QByteArray &m_original;
+    const QVector<Diagnostic> &m_diagnostics;
+    const DocumentEncoding m_encoding; // copies: the verifier may finish on another thread
+    const ReadingSelection m_selection;
+    const qint64 m_prolog;
+    std::vector<TagRange> m_fixedTags; // in the fixed document
+    std::vector<qint64> m_excerptElements;
+    std::unique_ptr<ExpectedPieces> m_expected;
+    std::unique_ptr<TagExcerpt> m_excerpt;
+    std::future<ExcerptValues> m_simple;
+    QString m_error; // the first fault found
+    qint64 m_written = 0;
+    size_t m_tag = 0; // the fixed tag being collected
+    QByteArray m_tagBytes;
+    bool m_tagCutShort = false;
+};
 
 #endif // FIXVERIFICATION_H

@@ -1,22 +1,23 @@
 #include "lintcommand.h"
 
 #include "breakfinder.h"
-#include "fixverification.h"
-#include "safeedits.h"
+#include "documentbytes.h"
+#include "documentfix.h"
+#include "filereplacement.h"
+#include "fullwrite.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 namespace {
 
 const QLatin1String commandName("xmllinebreaks-compare");
 
-QString errorLine(const QString &displayName, const QString &what)
+void reportFileError(const QString &displayName, const QString &error, const LintReport &report)
 {
-    return commandName + QLatin1String(": ") + displayName + QLatin1String(": ") + what
-            + QLatin1Char('\n');
+    report.error(commandName + QLatin1String(": ") + displayName + QLatin1String(": ") + error
+                 + QLatin1Char('\n'));
 }
 
 // The file's bytes, read once: the finder works on them in place.
@@ -24,16 +25,14 @@ bool readWhole(const QString &path, const QString &displayName, QByteArray &byte
                const LintReport &report)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report.error(errorLine(displayName, file.errorString()));
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        report.error(errorLine(displayName, file.errorString()));
-        return false;
-    }
-    return true;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly))
+        error = file.errorString();
+    else
+        readDocumentBytes(file, bytes, error);
+    if (!error.isEmpty())
+        reportFileError(displayName, error, report);
+    return error.isEmpty();
 }
 
 // The reader's message at the reader's own line and column, in the form editors read.
@@ -49,46 +48,74 @@ void reportSearchError(const Diagnostic &error, const QString &displayName,
                              .arg(error.columnNumber)
                              .arg(severityName(error.severity()), error.message()));
     } else {
-        report.error(errorLine(displayName, error.message()));
+        reportFileError(displayName, error.message(), report);
     }
 }
 
-// Every finding in the document, or false (with the error written) when it does not read.
-bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool withPositions,
-             const QString &displayName, const LintReport &report, QVector<Diagnostic> &found,
-             DocumentEncoding &encoding)
+// The search's error, the verification's refusal or the write's failure, said; false when
+// there was none.
+bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const QIODevice &output,
+                      const LintReport &report)
 {
-    const BreakSearch search =
-            findLiteralBreaks(bytes, selection, { withPositions, true },
-                              [&found](const Diagnostic &diagnostic) { found.append(diagnostic); });
-    if (search.failed) {
-        reportSearchError(search.error, displayName, report);
+    if (fix.search.failed)
+        reportSearchError(fix.search.error, displayName, report);
+    else if (fix.writeFailed)
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(output.errorString()),
+                        report);
+    else if (!fix.refusal.isEmpty())
+        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(fix.refusal), report);
+    else
         return false;
-    }
-    encoding = search.encoding;
     return true;
 }
 
-bool replaceFile(const QString &path, const QString &displayName, const QByteArray &fixed,
-                 const LintReport &report)
+LintOutcome fixInPlace(const QString &path, const QString &displayName,
+                       const ReadingSelection &selection, const LintReport &report)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        report.error(errorLine(displayName, QLatin1String("cannot write: ") + file.errorString()));
+    FileReplacement replacement(QFile::encodeName(path));
+    QByteArray bytes;
+    QString error;
+    if (!replacement.openOriginal() || !readDocumentBytes(replacement.original(), bytes, error)) {
+        reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, report);
+        return LintOutcome::Error;
+    }
+    // The temporary file is made with the first fixed bytes: a file with nothing to fix keeps
+    // its bytes and its time stamp. Only a verified document takes the original's place.
+    bool begun = false;
+    bool beginFailed = false;
+    QIODevice &device = replacement.replacement();
+    const DocumentFix fix = fixDocument(bytes, selection, [&](const char *data, qint64 size) {
+        if (!begun) {
+            begun = true;
+            beginFailed = !replacement.begin();
+        }
+        return !beginFailed && writeFully(device, data, size);
+    });
+    if (beginFailed) {
+        reportFileError(displayName, replacement.errorString(), report);
+        return LintOutcome::Error;
+    }
+    if (reportFixFailure(fix, displayName, device, report))
+        return LintOutcome::Error;
+    if (fix.fixed == 0)
+        return LintOutcome::Clean;
+    if (!replacement.commit()) {
+        reportFileError(displayName, replacement.errorString(), report);
+        return LintOutcome::Error;
+    }
+    return LintOutcome::Found;
+}
+
+// The verified document, kept in a temporary file until the verification is done, onto out.
+bool copyToOutput(QFile &kept, QIODevice &out)
+{
+    if (!kept.seek(0))
         return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    // The temporary file takes the original's permissions before it replaces it; those of
-    // "the current user" are only another view of one of the three.
-    const QFileDevice::Permissions userView =
-            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    if (!file.setPermissions(QFileInfo(path).permissions() & ~userView))
-        return fail();
-    if (file.write(fixed) != fixed.size())
-        return fail();
-    if (!file.commit())
-        return fail();
+    QByteArray chunk;
+    while (!(chunk = kept.read(1 << 20)).isEmpty()) {
+        if (!writeFully(out, chunk.constData(), chunk.size()))
+            return false;
+    }
     return true;
 }
 
@@ -145,35 +172,31 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              const LintReport &report)
 {
+    if (inPlace)
+        return fixInPlace(path, displayName, selection, report);
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, report))
         return LintOutcome::Error;
-    QVector<Diagnostic> found;
-    DocumentEncoding encoding;
-    if (!findAll(bytes, selection, false, displayName, report, found, encoding))
+
+    // Kept aside as it is made: nothing reaches the output that the verification refuses.
+    QTemporaryFile kept;
+    if (!kept.open()) {
+        reportFileError(displayName,
+                        QStringLiteral("cannot write a temporary file: %1").arg(kept.errorString()),
+                        report);
         return LintOutcome::Error;
-
-    QByteArray fixed;
-    if (!found.isEmpty()) {
-        fixed = applySafeEdits(bytes, found);
-        const QString refusal = verifyFix(bytes, fixed, found, encoding, selection);
-        if (!refusal.isEmpty()) {
-            report.error(errorLine(displayName, QLatin1String("not fixed: ") + refusal));
-            return LintOutcome::Error;
-        }
     }
-
-    if (inPlace) {
-        // A file with nothing to fix keeps its bytes and its time stamp.
-        if (!found.isEmpty() && !replaceFile(path, displayName, fixed, report))
-            return LintOutcome::Error;
-    } else {
-        const QByteArray &document = found.isEmpty() ? bytes : fixed;
-        if (out.write(document) != document.size()) {
-            report.error(
-                    errorLine(displayName, QLatin1String("cannot write: ") + out.errorString()));
-            return LintOutcome::Error;
-        }
+    const DocumentFix fix = fixDocument(bytes, selection, [&kept](const char *data, qint64 size) {
+        return writeFully(kept, data, size);
+    });
+    if (reportFixFailure(fix, displayName, kept, report))
+        return LintOutcome::Error;
+    const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
+                                        : copyToOutput(kept, out);
+    if (!written) {
+        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(out.errorString()),
+                        report);
+        return LintOutcome::Error;
     }
-    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
 }

@@ -1,0 +1,35 @@
+#include "documentbytes.h"
+
+#include <QFileDevice>
+
+#include <limits>
+
+qint64 largestDocument()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // An array's header and its terminating zero are allocated with its bytes, in one block of
+    // at most INT_MAX bytes.
+    return std::numeric_limits<int>::max() - qint64(sizeof(QArrayData)) - 1;
+#else
+    return std::numeric_limits<qsizetype>::max() / 2;
+#endif
+}
+
+bool readDocumentBytes(QFileDevice &file, QByteArray &bytes, QString &error)
+{
+    const qint64 size = file.size();
+    if (size > largestDocument()) {
+        error = QStringLiteral("too large: %1 bytes, and this build (Qt %2) holds at most %3 "
+                               "bytes of a document")
+                        .arg(size)
+                        .arg(QT_VERSION_MAJOR)
+                        .arg(largestDocument());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}

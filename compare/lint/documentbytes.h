@@ -1,0 +1,17 @@
+#ifndef DOCUMENTBYTES_H
+#define DOCUMENTBYTES_H
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+// The most bytes of a document that the check and the fix hold: Qt 5 holds at most 2 GiB in one
+// byte array, Qt 6 as much as memory does.
+qint64 largestDocument();
+
+// The whole content of an open file, or why not: its system error, or a file too large for
+// largestDocument(), said as such before anything is read.
+bool readDocumentBytes(QFileDevice &file, QByteArray &bytes, QString &error);
+
+#endif // DOCUMENTBYTES_H

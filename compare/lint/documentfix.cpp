@@ -1,0 +1,158 @@
+#include "documentfix.h"
+
+#include "documentprolog.h"
+#include "fixverification.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+#include <deque>
+#include <future>
+#include <memory>
+
+namespace {
+
+// A batch is closed after this many findings or bytes of start tags, at the end of a tag; this
+// many batches are verified at once, the oldest waited for before another is made.
+constexpr int batchFindings = 16384;
+constexpr qint64 batchTagBytes = 4 << 20;
+constexpr size_t batchesInFlight = 2;
+
+// The encoding the search will settle on, known before its first finding: the declaration's
+// name, read as the search reads it.
+DocumentEncoding encodingOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
+    QString declared;
+    while (!xml.atEnd() && !xml.hasError()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartDocument) {
+            declared = xml.documentEncoding().toString();
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement)
+            break;
+    }
+    return DocumentEncoding::forDocument(bytes, declared);
+}
+
+struct Batch
+{
+    QVector<Diagnostic> diagnostics;
+    qint64 tagBytes = 0;
+    std::unique_ptr<FixVerifier> verifier;
+    std::future<QString> verified;
+};
+
+class BatchedFix
+{
+public:
+    BatchedFix(const QByteArray &bytes, const ReadingSelection &selection, const ByteWriter &output)
+        : m_bytes(bytes), m_selection(selection), m_output(output), m_encoding(encodingOf(bytes))
+    {
+        m_batch = std::make_unique<Batch>();
+    }
+
+    void add(const Diagnostic &diagnostic)
+    {
+        if (!diagnostic.hasSafeFix() || stopped())
+            return;
+        ++m_found;
+        if (!m_batch->diagnostics.isEmpty()) {
+            const Diagnostic &last = m_batch->diagnostics.constLast();
+            const bool nextTag = diagnostic.contextOffset != last.contextOffset;
+            if (nextTag
+                && (m_batch->diagnostics.size() >= batchFindings
+                    || m_batch->tagBytes >= batchTagBytes)) {
+                closeBatch(last.contextOffset + last.contextLength);
+            }
+        }
+        if (m_batch->diagnostics.isEmpty()
+            || diagnostic.contextOffset != m_batch->diagnostics.constLast().contextOffset)
+            m_batch->tagBytes += diagnostic.contextLength;
+        m_batch->diagnostics.append(diagnostic);
+    }
+
+    // After the search: the rest of the document, and every verification's answer.
+    void finish(DocumentFix &result)
+    {
+        if (!result.search.failed && m_found > 0 && !stopped()) {
+            if (result.search.encoding.name() != m_encoding.name())
+                m_refusal = QStringLiteral("the document's encoding was not settled before "
+                                           "its start tags");
+            else if (!m_batch->diagnostics.isEmpty())
+                closeBatch(m_bytes.size());
+            if (!stopped() && !m_output(m_bytes.constData() + m_copied, m_bytes.size() - m_copied))
+                m_writeFailed = true;
+        }
+        while (!m_inFlight.empty())
+            collectOldest();
+        result.fixed = m_found;
+        result.refusal = m_refusal;
+        result.writeFailed = m_writeFailed;
+    }
+
+private:
+    bool stopped() const { return !m_refusal.isEmpty() || m_writeFailed; }
+
+    // Writes the batch's piece of the document, up to to, and has it verified meanwhile.
+    void closeBatch(qint64 to)
+    {
+        if (m_prolog == -2)
+            m_prolog = prologLength(m_bytes, m_encoding);
+        std::unique_ptr<Batch> batch = std::move(m_batch);
+        m_batch = std::make_unique<Batch>();
+        batch->verifier = std::make_unique<FixVerifier>(m_bytes, batch->diagnostics, m_encoding,
+                                                        m_selection, m_prolog, m_copied, to);
+        FixVerifier &verifier = *batch->verifier;
+        if (!writeSafeEdits(m_bytes, batch->diagnostics, m_copied, to,
+                            [&](const char *data, qint64 size) {
+                                verifier.write(data, size);
+                                return m_output(data, size);
+                            })) {
+            m_writeFailed = true;
+            return;
+        }
+        m_copied = to;
+        batch->verified = std::async(std::launch::async, &FixVerifier::finish, &verifier);
+        m_inFlight.push_back(std::move(batch));
+        while (m_inFlight.size() > batchesInFlight && !stopped())
+            collectOldest();
+    }
+
+    void collectOldest()
+    {
+        const QString refusal = m_inFlight.front()->verified.get();
+        if (m_refusal.isEmpty())
+            m_refusal = refusal;
+        m_inFlight.pop_front();
+    }
+
+    const QByteArray &m_bytes;
+    const ReadingSelection &m_selection;
+    const ByteWriter &m_output;
+    const DocumentEncoding m_encoding;
+    qint64 m_prolog = -2; // not found yet
+    qint64 m_copied = 0; // the original's bytes written so far, fixed
+    qint64 m_found = 0;
+    std::unique_ptr<Batch> m_batch;
+    std::deque<std::unique_ptr<Batch>> m_inFlight;
+    QString m_refusal;
+    bool m_writeFailed = false;
+};
+
+} // namespace
+
+DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selection,
+                        const ByteWriter &output)
+{
+    DocumentFix result;
+    BatchedFix fix(bytes, selection, output);
+    result.search = findLiteralBreaks(bytes, selection, { false, true },
+                                      [&fix](const Diagnostic &found) { fix.add(found); });
+    fix.finish(result);
+    return result;
+}

@@ -1,0 +1,28 @@
+#ifndef DOCUMENTFIX_H
+#define DOCUMENTFIX_H
+
+#include "breakfinder.h"
+#include "safeedits.h"
+
+#include <QByteArray>
+#include <QString>
+
+// How one --fix of a document went.
+struct DocumentFix
+{
+    BreakSearch search; // the document's encoding, or the error that stopped the search
+    qint64 fixed = 0; // the breaks written as references
+    QString refusal; // why the verification refused the fixed document; empty when it did not
+    bool writeFailed = false; // output said to stop
+};
+
+// Finds the literal breaks of the document and writes it fixed to output as it is made, a batch
+// of start tags at a time, so that neither the fixed document nor all of its findings are ever
+// held whole. Each batch is verified (see FixVerifier) on other threads while the search goes
+// on. Where nothing is found, nothing is written. Whatever was written counts only when the
+// search did not fail, nothing was refused and no write failed: output must be a place that is
+// thrown away otherwise (a temporary file).
+DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selection,
+                        const ByteWriter &output);
+
+#endif // DOCUMENTFIX_H

@@ -1,0 +1,63 @@
+#include "tokenizedattributes.h"
+
+#include "documentprolog.h"
+#include "tagexcerpt.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Spaces at both ends and a run inside: a tokenized type loses all three.
+const QLatin1String probeValue(" a  b ");
+
+} // namespace
+
+TokenizedAttributes::TokenizedAttributes(const QByteArray &bytes, const DocumentEncoding &encoding,
+                                         bool hasDtd)
+    : m_bytes(bytes), m_encoding(encoding), m_hasDtd(hasDtd)
+{
+}
+
+bool TokenizedAttributes::isTokenized(const QString &elementName, const QString &attributeName)
+{
+    // Without a DTD every attribute is CDATA.
+    if (!m_hasDtd)
+        return false;
+    const QString key = elementName + QLatin1Char(' ') + attributeName;
+    const auto known = m_known.constFind(key);
+    if (known != m_known.constEnd())
+        return known.value();
+    const bool tokenized = probe(elementName, attributeName);
+    m_known.insert(key, tokenized);
+    return tokenized;
+}
+
+bool TokenizedAttributes::probe(const QString &elementName, const QString &attributeName)
+{
+    if (m_prolog == -2)
+        m_prolog = prologLength(m_bytes, m_encoding);
+    if (m_prolog < 0)
+        return false;
+    const QByteArray tag = m_encoding.encode(
+            QStringLiteral("<%1 %2=\"%3\"/>").arg(elementName, attributeName, probeValue));
+    TagExcerpt excerpt(m_encoding, m_bytes, m_prolog, tag.size());
+    excerpt.append(tag);
+    QBuffer buffer;
+    buffer.setData(excerpt.finish());
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
+    // The prefixes are declared in the tag's ancestors, which the probe leaves out.
+    xml.setNamespaceProcessing(false);
+    int elements = 0;
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || ++elements < 2)
+            continue;
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            if (attribute.qualifiedName() == attributeName)
+                return attribute.value() != probeValue;
+        }
+        return false;
+    }
+    return false;
+}

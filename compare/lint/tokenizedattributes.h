@@ -1,0 +1,35 @@
+#ifndef TOKENIZEDATTRIBUTES_H
+#define TOKENIZEDATTRIBUTES_H
+
+#include "documentencoding.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+// Whether the DTD declares an attribute of a tokenized type (ID, IDREF(S), ENTITY(IES),
+// NMTOKEN(S), NOTATION, an enumeration): conforming readers then strip and collapse the spaces
+// of its value, so a literal break there separates tokens and reads as nothing of its own.
+// Qt gives no declared types (its simple reader reports every type empty), so the stream reader
+// is asked what it does: it reads one probe value after the document's prolog, and a value whose
+// spaces it collapses is of a tokenized type. Asked once per element and attribute name.
+class TokenizedAttributes
+{
+public:
+    // bytes: the whole document, which must outlive this; its prolog is found on first use.
+    TokenizedAttributes(const QByteArray &bytes, const DocumentEncoding &encoding, bool hasDtd);
+
+    // Qualified names, as written.
+    bool isTokenized(const QString &elementName, const QString &attributeName);
+
+private:
+    bool probe(const QString &elementName, const QString &attributeName);
+
+    const QByteArray &m_bytes;
+    const DocumentEncoding &m_encoding;
+    const bool m_hasDtd;
+    qint64 m_prolog = -2; // not found yet
+    QHash<QString, bool> m_known; // by "element attribute"
+};
+
+#endif // TOKENIZEDATTRIBUTES_H
