@@ -19,6 +19,7 @@ private slots:
     void listing_data();
     void listing();
     void unreadableFolder();
+    void unfaithfulName();
 
 private:
     QTemporaryDir m_dir;
@@ -149,6 +150,31 @@ void tst_DocumentFiles::unreadableFolder()
     QCOMPARE(rootOnly.size(), 1);
     QCOMPARE(rootOnly.at(0).displayName, closed);
     QCOMPARE(rootOnly.at(0).errorString, QStringLiteral("Permission denied"));
+}
+
+void tst_DocumentFiles::unfaithfulName()
+{
+    const QByteArray folder = QFile::encodeName(m_dir.filePath(QStringLiteral("names")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray bad = folder + "/bad\xff.xml";
+    if (QFile::encodeName(QFile::decodeName(bad)) == bad)
+        QSKIP("the locale's encoding takes every byte: every name is faithful");
+    FILE *file = fopen(bad.constData(), "w");
+    QVERIFY(file);
+    fclose(file);
+    // QTemporaryDir, which removes by decoded names, cannot remove it.
+    const auto remove = qScopeGuard([&] { ::unlink(bad.constData()); });
+    QVERIFY(touch(QFile::decodeName(folder) + QStringLiteral("/good.xml")));
+    QVERIFY(touch(QFile::decodeName(folder) + QStringLiteral("/other\u00e9.txt")));
+
+    // Such a name would open another file: it is named, escaped, with why, and not opened.
+    const QVector<DocumentFile> files =
+            listDocumentFiles({ QStringLiteral("names") }, DocumentFileFilter());
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(0).displayName, QStringLiteral("names/bad\\xff.xml"));
+    QVERIFY(files.at(0).errorString.contains(QLatin1String("not valid in the locale")));
+    QCOMPARE(files.at(1).displayName, QStringLiteral("names/good.xml"));
+    QVERIFY(files.at(1).errorString.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentFiles)

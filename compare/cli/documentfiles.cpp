@@ -1,5 +1,7 @@
 #include "documentfiles.h"
 
+#include "argumentbytes.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -42,6 +44,9 @@ struct FolderEntry
 {
     QString name;
     EntryType type;
+    // Whether the name's bytes come back from its text: another name would open another file,
+    // and the name is shown escaped.
+    bool faithful = true;
 };
 
 EntryType typeOf(const QString &folderPath, const dirent *entry)
@@ -65,6 +70,12 @@ EntryType typeOf(const QString &folderPath, const dirent *entry)
     return EntryType::File;
 }
 
+QString unfaithfulNameError()
+{
+    return QStringLiteral("the name is not valid in the locale's character encoding, so it "
+                          "cannot be opened faithfully");
+}
+
 // The folder's entries, or why it cannot be read (QDir would list it as empty).
 QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
 {
@@ -74,8 +85,16 @@ QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
     errno = 0;
     while (const dirent *entry = readdir(folder)) {
         const char *name = entry->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-            entries.append({ QFile::decodeName(name), typeOf(folderPath, entry) });
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            errno = 0;
+            continue;
+        }
+        const QByteArray bytes(name);
+        const bool faithful = isFaithfulFileName(bytes);
+        entries.append({ faithful ? QFile::decodeName(bytes) : escapedFileName(bytes),
+                         faithful ? typeOf(folderPath, entry) : EntryType::Other, faithful });
+        if (!faithful && entry->d_type == DT_DIR)
+            entries.last().type = EntryType::Folder;
         errno = 0;
     }
     const int readError = errno;
@@ -130,9 +149,16 @@ private:
             const QString relativePath = relativeFolder + name;
             if (matchesAny(m_exclude, name, relativePath))
                 continue;
-            if (entry.type == EntryType::Folder) {
-                if (!name.startsWith(QLatin1Char('.')))
-                    walk(relativePath + QLatin1Char('/'));
+            const bool chosenFolder =
+                    entry.type == EntryType::Folder && !name.startsWith(QLatin1Char('.'));
+            if (!entry.faithful) {
+                if (chosenFolder || isChosen(name, relativePath)) {
+                    m_found.append(
+                            { relativePath,
+                              { QString(), m_prefix + relativePath, unfaithfulNameError() } });
+                }
+            } else if (chosenFolder) {
+                walk(relativePath + QLatin1Char('/'));
             } else if (entry.type == EntryType::File && isChosen(name, relativePath)) {
                 m_found.append({ relativePath,
                                  { m_prefix + relativePath, m_prefix + relativePath, QString() } });
