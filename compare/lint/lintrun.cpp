@@ -78,6 +78,12 @@ public:
     {
         FileOutput output(m_output, index);
         FileResult result;
+        // Once the output is lost, the files left are not read: their findings would be lost.
+        if (m_output.failed()) {
+            result.outcome = LintOutcome::Error;
+            result.parsed = false;
+            return result;
+        }
         LintReport report;
         report.found = [&](const Diagnostic &diagnostic) {
             writer->append(file.displayName, diagnostic, output.buffer());

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 class QIODevice;
@@ -32,7 +33,8 @@ public:
     // out now.
     void flush();
 
-    bool failed() const { return m_failed; } // a write that did not go through
+    // A write that did not go through: what follows would be lost too.
+    bool failed() const { return m_failed.load(); }
 
 private:
     struct Chunk
@@ -55,7 +57,7 @@ private:
     QByteArray m_pendingOut;
     QElapsedTimer m_sinceFlush;
     bool m_wroteOut = false;
-    bool m_failed = false;
+    std::atomic<bool> m_failed { false };
     int m_current = 0; // the file that writes straight through
     QVector<Slot> m_slots;
     std::mutex m_mutex;
