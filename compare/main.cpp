@@ -7,6 +7,7 @@
 #include "lintcommand.h"
 #include "lintrun.h"
 #include "standardoutput.h"
+#include "standardstreams.h"
 #include "tablewriter.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,8 @@
 #include <memory>
 
 // xmllinebreaks-compare: the readings of each FILE side by side, as a table or as JSON; or,
-// with --check and --fix, the literal line breaks in its attribute values.
+// with --check and --fix, the literal line breaks in its attribute values; or, with --lsp, all
+// of that for an editor, as a language server.
 
 namespace {
 
@@ -108,6 +110,8 @@ int main(int argc, char *argv[])
         return usageStatus;
     }
     const CommandOptions &options = parsed.options;
+    if (options.mode == CommandMode::LanguageServer)
+        return runLanguageServer(options.selection);
 
     StandardOutput standardOutput;
     if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
@@ -120,6 +124,7 @@ int main(int argc, char *argv[])
     TableStyle style;
     style.width = outputWidth();
     style.color = useColor(options.color);
+    style.layout = options.layout;
     style.showAttributes =
             options.selection.allAttributes || options.selection.attributeNames.size() > 1;
 
@@ -145,6 +150,8 @@ int main(int argc, char *argv[])
                     status,
                     statusOf(fixLiteralBreaks(file.path(), file.displayName(), options.selection,
                                               options.inPlace, standardOutput, err)));
+            break;
+        case CommandMode::LanguageServer:
             break;
         case CommandMode::Compare: {
             const DocumentComparison comparison =

@@ -128,6 +128,8 @@ QString CompareHarness::run(const QByteArray &input)
         TableStyle style;
         // Widths from far too narrow to wide, as the input's size falls.
         style.width = 1 + int(input.size() % 160);
+        // Either layout, and the choice between them, as the size falls.
+        style.layout = TableLayout(int(input.size() / 160 % 3));
         style.color = true;
         style.showAttributes = selection.allAttributes;
         writeTable(comparison, style, nowhere);

@@ -19,7 +19,7 @@ fuzz_compare) corpus=compare-corpus ;;
 esac
 build=build-fuzz
 
-scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev
+scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev libicu-dev
 scripts/install-clang.sh
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXML_FUZZ=ON
 cmake --build "$build" --parallel "$(nproc)" --target "$target"

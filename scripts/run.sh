@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev
+scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev libicu-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)" --target xmllinebreaks
 exec build/xmllinebreaks

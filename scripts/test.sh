@@ -28,10 +28,10 @@ for argument in "$@"; do
 done
 
 if [ "$qt" = 6 ]; then
-    scripts/install-packages.sh qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev
+    scripts/install-packages.sh qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev libicu-dev
     build=build-qt6
 else
-    scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev
+    scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev libicu-dev
     build=build
 fi
 # The lint's tests: SARIF against its schema, and the pre-commit hooks in a git repository.
@@ -55,5 +55,7 @@ buildType=Release
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
     -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large"
+# The language clients that the end-to-end tests of --lsp drive the server with.
+scripts/install-lsp-clients.sh "$build"
 cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
 ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900

@@ -32,26 +32,36 @@ struct ReadingSelection
         return selection;
     }
 
-    bool leavesOutElement(QStringView name) const { return isListed(ignoredElementNames, name); }
-
-    bool selectsElement(QStringView name) const
+    // Whether a reading takes the element. A name with a colon (xsl:strip-space) is compared
+    // with the element's qualified name in every reading; a name without one with the name the
+    // reading goes by: the stream readings' local name, the simple reader's and the DOM's
+    // qualified one.
+    bool selectsElement(QStringView readingName, QStringView qualifiedName) const
     {
-        if (leavesOutElement(name))
+        if (isListed(ignoredElementNames, readingName)
+            || isListed(ignoredElementNames, qualifiedName))
             return false;
         if (allElements)
             return true;
         for (const QString &elementName : elementNames) {
-            if (name == elementName)
+            const bool prefixed = elementName.contains(QLatin1Char(':'));
+            if ((prefixed ? qualifiedName : readingName) == elementName)
                 return true;
         }
         return false;
+    }
+
+    // For the readings that go by the qualified name.
+    bool selectsElement(QStringView qualifiedName) const
+    {
+        return selectsElement(qualifiedName, qualifiedName);
     }
 
     // Whether some reading takes the element: the stream readings by its local name, the
     // others by its qualified name.
     bool selectsElementByEitherName(QStringView localName, QStringView qualifiedName) const
     {
-        return selectsElement(localName) || selectsElement(qualifiedName);
+        return selectsElement(localName, qualifiedName) || selectsElement(qualifiedName);
     }
 
     static bool isListed(const QStringList &names, QStringView name)

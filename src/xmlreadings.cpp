@@ -57,7 +57,7 @@ void scanElements(QXmlStreamReader &xml, Reading reading, ReadingSink &sink,
         if (!xml.isStartElement())
             continue;
         ++elementIndex;
-        if (selection.selectsElement(xml.name()))
+        if (selection.selectsElement(xml.name(), xml.qualifiedName()))
             reportStreamElement(xml, elementIndex, reading, sink, selection, transform);
     }
     if (xml.hasError()) {

@@ -13,8 +13,11 @@ private slots:
     void breaks();
     void messages_data();
     void messages();
+    void prefixedNames_data();
+    void prefixedNames();
     void ignored_data();
     void ignored();
+    void malformed_data();
     void malformed();
     void unreadable();
 };
@@ -132,6 +135,11 @@ void tst_Check::breaks_data()
             << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='a&#10;b'/>\">]>"
                           "<r>&e;<VALID_ELEMENT TEXT=\"c\nd\"/></r>")
             << none << false << QStringList { "1:89 line feed TEXT VALID_ELEMENT" };
+    // The reader counts the lines of an entity's text too; the file's lines are counted here.
+    QTest::newRow("after an entity of several lines")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"a\nb\nc\">]>\n"
+                          "<r>&e;<VALID_ELEMENT TEXT=\"1\n2\"/></r>")
+            << none << false << QStringList { "4:29 line feed TEXT VALID_ELEMENT" };
     // A break in a value of a tokenized type separates tokens: conforming readers drop it.
     QTest::newRow("tokenized types: ID, NMTOKENS, an enumeration")
             << QByteArray("<!DOCTYPE r [<!ATTLIST x i ID #IMPLIED n NMTOKENS #IMPLIED "
@@ -229,6 +237,39 @@ void tst_Check::messages()
     QCOMPARE(QString::fromUtf8(run.out), expected + QLatin1Char('\n'));
 }
 
+void tst_Check::prefixedNames_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("with its prefix: the qualified name")
+            << QStringLiteral("xsl:strip-space")
+            << QStringList { "2:29 line feed elements xsl:strip-space" };
+    QTest::newRow("without: the local name")
+            << QStringLiteral("strip-space")
+            << QStringList { "2:29 line feed elements xsl:strip-space",
+                             "4:25 line feed elements strip-space" };
+    QTest::newRow("another prefix") << QStringLiteral("p:strip-space") << QStringList();
+}
+
+// A warning names the element as written, and that name, pasted into --element, finds it.
+void tst_Check::prefixedNames()
+{
+    QFETCH(QString, element);
+    QFETCH(QStringList, expected);
+
+    const LintDocument file("<xsl:stylesheet xmlns:xsl=\"urn:x\" xmlns:p=\"urn:p\">\n"
+                            "<xsl:strip-space elements=\"a\nb\"/>\n"
+                            "<strip-space elements=\"c\nd\"/>\n</xsl:stylesheet>\n");
+    QVERIFY(file.isValid());
+    ReadingSelection selection;
+    selection.elementNames = QStringList { element };
+    selection.attributeNames = QStringList { QStringLiteral("elements") };
+    const LintRun run = runCheck(file.path(), selection);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(summaries(run.out), expected);
+}
+
 void tst_Check::ignored_data()
 {
     QTest::addColumn<QStringList>("attributes"); // empty: every attribute
@@ -275,16 +316,37 @@ void tst_Check::ignored()
     QCOMPARE(summaries(run.out), expected);
 }
 
+void tst_Check::malformed_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("found"); // each finding is written as it is found
+    QTest::addColumn<QString>("err");
+
+    // The stream reader's own message, line and column: the column of the character it
+    // stopped at, from 1, and the first where it read none.
+    QTest::newRow("tag mismatch")
+            << QByteArray("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n")
+            << QStringList { "2:23 line feed TEXT VALID_ELEMENT" }
+            << QStringLiteral("doc.xml:4:4: error: Opening and ending tag mismatch.\n");
+    QTest::newRow("bad reference")
+            << QByteArray("<r>&</r>") << QStringList()
+            << QStringLiteral("doc.xml:1:5: error: Expected '#' or '[a-zA-Z]', but got '<'.\n");
+    QTest::newRow("empty") << QByteArray() << QStringList()
+                           << QStringLiteral("doc.xml:1:1: error: Premature end of document.\n");
+}
+
 void tst_Check::malformed()
 {
-    const LintDocument file("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n");
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, found);
+    QFETCH(QString, err);
+
+    const LintDocument file(document);
     QVERIFY(file.isValid());
     const LintRun run = runCheck(file.path());
     QCOMPARE(run.outcome, LintOutcome::Error);
-    // Each finding is written as it is found: those before the error stand.
-    QCOMPARE(summaries(run.out), QStringList { "2:23 line feed TEXT VALID_ELEMENT" });
-    // The stream reader's own message, line and column.
-    QCOMPARE(run.err, QStringLiteral("doc.xml:4:4: error: Opening and ending tag mismatch.\n"));
+    QCOMPARE(summaries(run.out), found);
+    QCOMPARE(run.err, err);
 }
 
 void tst_Check::unreadable()

@@ -1,3 +1,5 @@
+#include "terminalcolumns.h"
+
 #include <QtTest>
 
 #include <QFile>
@@ -23,6 +25,10 @@ private slots:
     void exitStatus();
     void color_data();
     void color();
+    void jsonErrors_data();
+    void jsonErrors();
+    void positions_data();
+    void positions();
     void domOnlyAttributesInStableOrder();
     void defaultOnlySomeReadingsHave();
 
@@ -53,6 +59,17 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The text in UTF-16, little-endian, after a byte order mark.
+QByteArray utf16Document(const QString &text)
+{
+    QByteArray bytes("\xff\xfe");
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -97,31 +114,66 @@ void tst_CompareCommand::initTestCase()
 
 void tst_CompareCommand::golden_data()
 {
+    QTest::addColumn<QString>("document"); // in data/
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("columns");
     QTest::addColumn<QString>("expectedFile");
 
-    // Qt 6's DOM normalizes literal line breaks in attribute values, Qt 5's keeps them: one
-    // golden file per Qt major version.
+    // Qt 6's DOM normalizes literal line breaks in attribute values, Qt 5's keeps them, and
+    // their messages differ: one golden file per Qt major version.
     const QString suffix = QStringLiteral(".qt" QT_MAJOR);
-    QTest::newRow("table") << QStringList { QStringLiteral("--color"), QStringLiteral("never"),
-                                            QStringLiteral("xml_example.xml") }
+    const QString example = QFileInfo(QStringLiteral(EXAMPLE_PATH)).fileName();
+    const QStringList never { QStringLiteral("--color"), QStringLiteral("never") };
+    QTest::newRow("table") << example << never << 132
                            << QStringLiteral("data/xml_example.table") + suffix;
-    QTest::newRow("json") << QStringList { QStringLiteral("--format"), QStringLiteral("json"),
-                                           QStringLiteral("xml_example.xml") }
-                          << QStringLiteral("data/xml_example.json") + suffix;
+    // The width of most terminals, and of any output that is none: each row still shows
+    // every reading's line break, or its absence.
+    QTest::newRow("table at 80") << example << never << 80
+                                 << QStringLiteral("data/xml_example.table80") + suffix;
+    QTest::newRow("json") << example
+                          << QStringList { QStringLiteral("--format"), QStringLiteral("json") }
+                          << 132 << QStringLiteral("data/xml_example.json") + suffix;
+    // Wide, zero-width and right-to-left characters, values that differ late, an empty value,
+    // a missing attribute, and an error after the third element.
+    const QString scripts = QStringLiteral("scripts.xml");
+    const QStringList twoAttributes = never
+            + QStringList { QStringLiteral("--attribute"), QStringLiteral("TEXT"),
+                            QStringLiteral("--attribute"), QStringLiteral("NOTE") };
+    const QStringList table = twoAttributes + QStringList { QStringLiteral("--layout=table") };
+    QTest::newRow("scripts, table at 40")
+            << scripts << table << 40 << QStringLiteral("data/scripts.table40") + suffix;
+    QTest::newRow("scripts, table at 80")
+            << scripts << table << 80 << QStringLiteral("data/scripts.table80") + suffix;
+    QTest::newRow("scripts at 200, auto")
+            << scripts << twoAttributes << 200 << QStringLiteral("data/scripts.table200") + suffix;
+    QTest::newRow("scripts at 40, auto")
+            << scripts << twoAttributes << 40 << QStringLiteral("data/scripts.records40") + suffix;
+    QTest::newRow("scripts, records at 80")
+            << scripts << twoAttributes + QStringList { QStringLiteral("--layout=records") } << 80
+            << QStringLiteral("data/scripts.records80") + suffix;
 }
 
 void tst_CompareCommand::golden()
 {
+    QFETCH(QString, document);
     QFETCH(QStringList, arguments);
+    QFETCH(int, columns);
     QFETCH(QString, expectedFile);
 
-    QFile expected(QFINDTESTDATA(expectedFile));
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expectedFile));
-    const Run result = run(arguments, { QStringLiteral("COLUMNS=132") }, {},
-                           QFileInfo(QStringLiteral(EXAMPLE_PATH)).path());
+    const QString documentPath = document == QFileInfo(QStringLiteral(EXAMPLE_PATH)).fileName()
+            ? QStringLiteral(EXAMPLE_PATH)
+            : QFINDTESTDATA(QStringLiteral("data/") + document);
+    QVERIFY2(!documentPath.isEmpty(), qPrintable(document));
+    const Run result =
+            run(arguments + QStringList { document }, { QStringLiteral("COLUMNS=%1").arg(columns) },
+                {}, QFileInfo(documentPath).path());
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
+    const QStringList wide = linesWiderThan(QString::fromUtf8(result.out), columns);
+    QVERIFY2(wide.isEmpty() || arguments.contains(QStringLiteral("json")),
+             qPrintable(wide.join(QLatin1Char('\n'))));
+    QFile expected(QFINDTESTDATA(expectedFile));
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expectedFile));
     QCOMPARE(result.out, expected.readAll());
 }
 
@@ -177,6 +229,20 @@ void tst_CompareCommand::exitStatus_data()
             << QByteArray() << 2
             << prefix + QStringLiteral("unknown format 'xml' (table or json)") + tryHelp
             << QString();
+    QTest::newRow("unknown layout")
+            << QStringList { QStringLiteral("--layout=wide"), QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix + QStringLiteral("unknown layout 'wide' (table, records or auto)") + tryHelp
+            << QString();
+    QTest::newRow("--layout with JSON")
+            << QStringList { QStringLiteral("--layout=records"), QStringLiteral("--format=json"),
+                             QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix + QStringLiteral("--layout applies to the table only") + tryHelp << QString();
+    QTest::newRow("records") << QStringList { QStringLiteral("--layout=records"),
+                                              QStringLiteral("good.xml") }
+                             << QByteArray() << 0 << QString()
+                             << QStringLiteral("good.xml\n-[ 1:4  VALID_ELEMENT  TEXT ]\n");
     QTest::newRow("no file") << QStringList() << QByteArray() << 2
                              << prefix + QStringLiteral("no file given") + tryHelp << QString();
     QTest::newRow("--fix of two files")
@@ -273,6 +339,141 @@ void tst_CompareCommand::color()
     QCOMPARE(result.out.contains("\x1b["), colored);
 }
 
+void tst_CompareCommand::jsonErrors_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("position"); // where every reading places its error
+
+    QTest::newRow("empty document") << QByteArray() << QStringLiteral("1:1");
+    // The readers agree: the column of the character they stopped at, counted from 1.
+    QTest::newRow("bad reference") << QByteArray("<R>&</R>") << QStringLiteral("1:5");
+    QTest::newRow("tag mismatch") << QByteArray("<?xml version=\"1.0\"?>\n<R></Q>")
+                                  << QStringLiteral("2:7");
+}
+
+// Each error object keeps all its keys, its place counted from 1.
+void tst_CompareCommand::jsonErrors()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, position);
+
+    const Run result = run({ QStringLiteral("--format=json"), QStringLiteral("-") }, {}, document);
+    QCOMPARE(result.status, 0);
+    const QJsonObject errors = QJsonDocument::fromJson(result.out)
+                                       .object()
+                                       .value(QLatin1String("files"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject()
+                                       .value(QLatin1String("errors"))
+                                       .toObject();
+    QVERIFY2(!errors.isEmpty(), result.out.constData());
+    const QStringList keys { QStringLiteral("afterIndex"), QStringLiteral("column"),
+                             QStringLiteral("kind"),       QStringLiteral("line"),
+                             QStringLiteral("message"),    QStringLiteral("text") };
+    for (auto error = errors.constBegin(); error != errors.constEnd(); ++error) {
+        const QJsonObject object = error.value().toObject();
+        QCOMPARE(object.keys(), keys);
+        QVERIFY2(!object.value(QLatin1String("message")).toString().isEmpty(),
+                 qPrintable(error.key()));
+        if (error.key() == QLatin1String("plain") || error.key() == QLatin1String("simple")) {
+            QCOMPARE(QStringLiteral("%1:%2")
+                             .arg(object.value(QLatin1String("line")).toInt())
+                             .arg(object.value(QLatin1String("column")).toInt()),
+                     position);
+        }
+        QVERIFY(object.value(QLatin1String("column")).toInt() >= 1);
+        QVERIFY(object.value(QLatin1String("text"))
+                        .toString()
+                        .contains(QStringLiteral("%1:%2")
+                                          .arg(object.value(QLatin1String("line")).toInt())
+                                          .arg(object.value(QLatin1String("column")).toInt())));
+    }
+}
+
+void tst_CompareCommand::positions_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // "NAME LINE:COLUMN READINGS" per element
+
+    const QStringList none;
+    QTest::newRow("root after the prolog")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- c -->\n\n   <VALID_ELEMENT TEXT=\"x\">\n"
+                          "  <VALID_ELEMENT TEXT=\"y\"/></VALID_ELEMENT>")
+            << none << QStringList { "VALID_ELEMENT 4:4 5", "VALID_ELEMENT 5:3 5" };
+    QTest::newRow("after an entity of several lines") << QByteArray(
+            "<!DOCTYPE r [<!ENTITY e \"a\nb\nc\">]>\n<r>&e;<VALID_ELEMENT TEXT=\"1\"/>"
+            "</r>") << none << QStringList { "VALID_ELEMENT 4:7 5" };
+    // An element of an entity's text stands where the reference does.
+    QTest::newRow("element from an entity")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='in'/>\">]>\n<r>\n"
+                          "  x &e; <VALID_ELEMENT TEXT=\"after\"/></r>")
+            << none << QStringList { "VALID_ELEMENT 3:5 5", "VALID_ELEMENT 3:9 5" };
+    QTest::newRow("columns in characters, UTF-16")
+            << utf16Document(QString::fromUtf8("<r>\n\xe6\x97\xa5\xe6\x9c\xac "
+                                               "<VALID_ELEMENT TEXT=\"v\"/></r>"))
+            << none << QStringList { "VALID_ELEMENT 2:4 4" };
+    // A prefixed NAME takes the qualified name in every reading.
+    const QByteArray stylesheet("<xsl:stylesheet xmlns:xsl=\"urn:x\">\n"
+                                "<xsl:strip-space elements=\"a\"/>\n<strip-space elements=\"b\"/>\n"
+                                "</xsl:stylesheet>\n");
+    const QStringList attribute { QStringLiteral("--attribute"), QStringLiteral("elements") };
+    QTest::newRow("prefixed name")
+            << stylesheet
+            << QStringList { QStringLiteral("--element"), QStringLiteral("xsl:strip-space") }
+                    + attribute
+            << QStringList { "xsl:strip-space 2:1 5" };
+    QTest::newRow("local name") << stylesheet
+                                << QStringList { QStringLiteral("--element"),
+                                                 QStringLiteral("strip-space") }
+                    + attribute << QStringList { "strip-space 2:1 3", "strip-space 3:1 5" };
+}
+
+// Where each element's start tag begins, as the JSON and the table give it, and how many
+// readings report it.
+void tst_CompareCommand::positions()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+
+    const Run result =
+            run(arguments + QStringList { QStringLiteral("--format=json"), QStringLiteral("-") },
+                {}, document);
+    QCOMPARE(result.status, 0);
+    const QJsonArray elements = QJsonDocument::fromJson(result.out)
+                                        .object()
+                                        .value(QLatin1String("files"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("elements"))
+                                        .toArray();
+    QStringList found;
+    for (const QJsonValue &element : elements) {
+        const QJsonObject object = element.toObject();
+        found.append(QStringLiteral("%1 %2:%3 %4")
+                             .arg(object.value(QLatin1String("name")).toString())
+                             .arg(object.value(QLatin1String("line")).toInt())
+                             .arg(object.value(QLatin1String("column")).toInt())
+                             .arg(object.value(QLatin1String("attributes"))
+                                          .toArray()
+                                          .at(0)
+                                          .toObject()
+                                          .value(QLatin1String("values"))
+                                          .toObject()
+                                          .size()));
+    }
+    QCOMPARE(found, expected);
+    const Run table = run(QStringList { QStringLiteral("-") } + arguments,
+                          { QStringLiteral("COLUMNS=100") }, document);
+    for (const QString &element : expected) {
+        const QString position = element.section(QLatin1Char(' '), 1, 1);
+        QVERIFY2(table.out.contains("\n" + position.toUtf8() + ' '), table.out.constData());
+    }
+}
+
 void tst_CompareCommand::domOnlyAttributesInStableOrder()
 {
     // Only the DOM reports namespace declarations, and it keeps them in a hash: whatever its
@@ -330,10 +531,10 @@ void tst_CompareCommand::defaultOnlySomeReadingsHave()
     QVERIFY(values.value(QStringLiteral("simple")).isNull());
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QVERIFY(values.value(QStringLiteral("dom")).isNull());
-    const QByteArray row("1:50 r d x = = (none) =");
+    const QByteArray row("1:40 r d x = = (none) =");
 #else
     QCOMPARE(values.value(QStringLiteral("dom")).toString(), QStringLiteral("x"));
-    const QByteArray row("1:50 r d x = = (none) x");
+    const QByteArray row("1:40 r d x = = (none) x");
 #endif
 
     const Run table = run(

@@ -167,7 +167,7 @@ void tst_LintCommand::folders_data()
     QTest::newRow("a document that does not parse")
             << QStringList { check, "broken", "tree/sub" } << 2
             << QStringList { "broken/bad.xml:1:11 x", "tree/sub/b.xml:1:7 k" }
-            << QStringLiteral("broken/bad.xml:3:0: error: ");
+            << QStringLiteral("broken/bad.xml:3:1: error: ");
 }
 
 void tst_LintCommand::folders()
@@ -337,7 +337,7 @@ void tst_LintCommand::github()
              lines.at(0).constData());
     QVERIFY2(lines.at(2).startsWith("::warning file=tree/sub/b.xml,line=1,col=7,endColumn=8,"),
              lines.at(2).constData());
-    QVERIFY2(lines.at(4).startsWith("::error file=broken/bad.xml,line=3,title="),
+    QVERIFY2(lines.at(4).startsWith("::error file=broken/bad.xml,line=3,col=1,title="),
              lines.at(4).constData());
 }
 

@@ -1,8 +1,10 @@
+#include "terminalcolumns.h"
 #include "valuedisplay.h"
 
 #include <QtTest>
 
-// How the table shows a value on one line, and where it cuts one.
+// How the table shows a value on one line, and where it cuts one: around the place where it
+// differs, never inside an escape or a grapheme cluster, within its width in terminal columns.
 class tst_ValueDisplay : public QObject
 {
     Q_OBJECT
@@ -16,42 +18,64 @@ void tst_ValueDisplay::display_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("focus");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("shortened");
 
     const QString mark = QString(shortenedMark());
-    QTest::newRow("plain") << QStringLiteral("abc") << 10 << QStringLiteral("abc") << false;
-    QTest::newRow("breaks and tab")
-            << QStringLiteral("a\nb\r\nc\td") << 20 << QStringLiteral("a\\nb\\r\\nc\\td") << false;
-    QTest::newRow("backslash") << QStringLiteral("a\\n") << 10 << QStringLiteral("a\\\\n") << false;
+    QTest::newRow("plain") << QStringLiteral("abc") << 10 << 0 << QStringLiteral("abc") << false;
+    QTest::newRow("breaks and tab") << QStringLiteral("a\nb\r\nc\td") << 20 << 0
+                                    << QStringLiteral("a\\nb\\r\\nc\\td") << false;
+    QTest::newRow("backslash") << QStringLiteral("a\\n") << 10 << 0 << QStringLiteral("a\\\\n")
+                               << false;
     QTest::newRow("control characters")
-            << QStringLiteral("\x01\x7f") << 20 << QStringLiteral("\\u0001\\u007f") << false;
+            << QStringLiteral("\x01\x7f") << 20 << 0 << QStringLiteral("\\u0001\\u007f") << false;
     QTest::newRow("exactly the width")
-            << QStringLiteral("abcde") << 5 << QStringLiteral("abcde") << false;
-    QTest::newRow("one too many") << QStringLiteral("abcdef") << 5 << QStringLiteral("abcd") + mark
-                                  << true;
+            << QStringLiteral("abcde") << 5 << 0 << QStringLiteral("abcde") << false;
+    QTest::newRow("one too many") << QStringLiteral("abcdef") << 5 << 0
+                                  << QStringLiteral("abcd") + mark << true;
     QTest::newRow("escape at the end fits")
-            << QStringLiteral("abc\n") << 5 << QStringLiteral("abc\\n") << false;
+            << QStringLiteral("abc\n") << 5 << 0 << QStringLiteral("abc\\n") << false;
     // An escape is never cut in two.
     QTest::newRow("escape at the cut")
-            << QStringLiteral("abc\nxyz") << 5 << QStringLiteral("abc") + mark << true;
+            << QStringLiteral("abc\nxyz") << 5 << 0 << QStringLiteral("abc") + mark << true;
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
-    QTest::newRow("surrogate pair at the cut")
-            << QStringLiteral("ab") + smiley + QStringLiteral("cd") << 4
-            << QStringLiteral("ab") + mark << true;
+    QTest::newRow("emoji at the cut") << QStringLiteral("ab") + smiley + QStringLiteral("cd") << 4
+                                      << 0 << QStringLiteral("ab") + mark << true;
+    // Cut around the focus, a few columns of what comes before it kept.
+    QTest::newRow("focus in the middle") << QStringLiteral("abcdefghijklmnop") << 8 << 10
+                                         << mark + QStringLiteral("ijklmn") + mark << true;
+    QTest::newRow("focus near the end")
+            << QStringLiteral("abcdefghij") << 6 << 8 << mark + QStringLiteral("fghij") << true;
+    QTest::newRow("focus at the end")
+            << QStringLiteral("abcdefghij") << 5 << 10 << mark + QStringLiteral("ghij") << true;
+    QTest::newRow("focus on a break") << QStringLiteral("first line\nsecond line") << 11 << 10
+                                      << mark + QStringLiteral("ine\\nseco") + mark << true;
+    const QString japanese = QString::fromUtf8("日本語テキスト");
+    QTest::newRow("wide characters")
+            << japanese << 7 << 3 << mark + japanese.mid(3, 2) + mark << true;
+    const QString accented = QStringLiteral("e\u0301").repeated(4);
+    QTest::newRow("combining marks take no column")
+            << accented << 3 << 0 << accented.left(4) + mark << true;
+    QTest::newRow("combining marks fit") << accented << 4 << 0 << accented << false;
+    // Not even the escape at the focus fits beside the marks.
+    QTest::newRow("too narrow for the focus")
+            << QStringLiteral("ab\x01") + QStringLiteral("cd") << 4 << 2 << mark << true;
 }
 
 void tst_ValueDisplay::display()
 {
     QFETCH(QString, value);
     QFETCH(int, width);
+    QFETCH(int, focus);
     QFETCH(QString, shown);
     QFETCH(bool, shortened);
 
-    const DisplayedValue displayed = displayValue(value, width);
+    const DisplayedValue displayed = displayValue(value, width, focus);
     QCOMPARE(displayed.text, shown);
     QCOMPARE(displayed.shortened, shortened);
-    QVERIFY(displayed.text.size() <= width);
+    QCOMPARE(displayed.width, terminalColumns(displayed.text));
+    QVERIFY(displayed.width <= width);
 }
 
 QTEST_GUILESS_MAIN(tst_ValueDisplay)

@@ -43,7 +43,11 @@ QString applicationDescription()
                    "found something, --fix fixed something; 2 a usage error, a file that "
                    "cannot be\n"
                    "read, replaced or (with --check and --fix) parsed, or output that cannot be\n"
-                   "written (the other files are still read).")
+                   "written (the other files are still read).\n"
+                   "\n"
+                   "--lsp serves the check, its fixes and the readings of the attribute under "
+                   "the\n"
+                   "cursor to an editor, as a language server on standard input and output.")
             .arg(replacementText(Rule::LiteralLineFeed), replacementText(Rule::LiteralTab));
 }
 
@@ -53,7 +57,9 @@ struct CommandLineOptions
     QCommandLineOption element { QStringLiteral("element"),
                                  QStringLiteral("Compare elements of this name (repeatable; "
                                                 "default VALID_ELEMENT and INVALID_ELEMENT). "
-                                                "The stream readings compare local names, the "
+                                                "A NAME with a prefix (xsl:template) is the "
+                                                "qualified name in every reading; one without: "
+                                                "the stream readings compare local names, the "
                                                 "simple reader and the DOM qualified names."),
                                  QStringLiteral("NAME") };
     QCommandLineOption attribute { QStringLiteral("attribute"),
@@ -68,6 +74,12 @@ struct CommandLineOptions
                                 QStringLiteral("table (default) or json; with --check text "
                                                "(default), json, sarif or github."),
                                 QStringLiteral("FORMAT") };
+    QCommandLineOption layout { QStringLiteral("layout"),
+                                QStringLiteral("The table's layout: table (a line per row), "
+                                               "records (a block per row, values whole) or auto "
+                                               "(default: the table where every row shows its "
+                                               "differences in the width, else records)."),
+                                QStringLiteral("LAYOUT"), QStringLiteral("auto") };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Report literal line breaks and tabs in the chosen "
                                               "attribute values as FILE:LINE:COLUMN: warning: "
@@ -76,6 +88,9 @@ struct CommandLineOptions
                              QStringLiteral("Write the document with those breaks as references, "
                                             "to standard output (one file only), or over the "
                                             "files with --in-place.") };
+    QCommandLineOption lsp { QStringLiteral("lsp"),
+                             QStringLiteral("Run as a language server (LSP 3.17) on standard "
+                                            "input and output, for an editor; takes no FILE.") };
     QCommandLineOption inPlace { QStringLiteral("in-place"),
                                  QStringLiteral("With --fix: replace each file atomically, "
                                                 "keeping its owner, group, mode, ACL and "
@@ -110,8 +125,8 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, check, fix, inPlace, ignoreElement,
-                            ignoreAttribute, include, exclude, jobs, color });
+        parser.addOptions({ element, attribute, all, format, layout, check, fix, lsp, inPlace,
+                            ignoreElement, ignoreAttribute, include, exclude, jobs, color });
     }
 };
 
@@ -153,6 +168,25 @@ QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &k
     return QString();
 }
 
+QString readLayout(const QCommandLineParser &parser, const CommandLineOptions &known,
+                   CommandOptions &options)
+{
+    const QString layout = parser.value(known.layout);
+    if (layout == QLatin1String("auto"))
+        options.layout = TableLayout::Auto;
+    else if (layout == QLatin1String("table"))
+        options.layout = TableLayout::Table;
+    else if (layout == QLatin1String("records"))
+        options.layout = TableLayout::Records;
+    else
+        return QStringLiteral("unknown layout '%1' (table, records or auto)").arg(layout);
+    if (parser.isSet(known.layout)
+        && (options.format != OutputFormat::Table || parser.isSet(known.check)
+            || parser.isSet(known.fix)))
+        return QStringLiteral("--layout applies to the table only");
+    return QString();
+}
+
 QString readColor(const QCommandLineParser &parser, const CommandLineOptions &known,
                   CommandOptions &options)
 {
@@ -173,6 +207,13 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 {
     if (parser.isSet(known.check) && parser.isSet(known.fix))
         return QStringLiteral("--check and --fix cannot be combined");
+    if (parser.isSet(known.lsp)) {
+        if (parser.isSet(known.check) || parser.isSet(known.fix) || parser.isSet(known.format)
+            || parser.isSet(known.inPlace) || parser.isSet(known.layout))
+            return QStringLiteral("--lsp takes only --element, --attribute and --all");
+        options.mode = CommandMode::LanguageServer;
+        return QString();
+    }
     if (parser.isSet(known.check))
         options.mode = CommandMode::Check;
     else if (parser.isSet(known.fix))
@@ -186,6 +227,11 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
 QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
 {
     options.files = parser.positionalArguments();
+    if (options.mode == CommandMode::LanguageServer) {
+        if (!options.files.isEmpty())
+            return QStringLiteral("--lsp takes no FILE: the editor sends the documents");
+        return QString();
+    }
     if (options.files.isEmpty())
         return QStringLiteral("no file given");
     if (options.mode == CommandMode::Fix && !options.inPlace && options.files.size() != 1)
@@ -197,12 +243,11 @@ QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
         return QStringLiteral("--fix of a folder needs --in-place");
     return QString();
 }
-
 // Folders and jobs are the check's and the fix's; the comparison reads the files as named.
 QString readLintOptions(const QCommandLineParser &parser, const CommandLineOptions &known,
                         CommandOptions &options)
 {
-    const bool lint = options.mode != CommandMode::Compare;
+    const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
     for (const QCommandLineOption *option : { &known.ignoreElement, &known.ignoreAttribute,
                                               &known.include, &known.exclude, &known.jobs }) {
         if (!lint && parser.isSet(*option)) {
@@ -231,8 +276,9 @@ void readSelection(const QCommandLineParser &parser, const CommandLineOptions &k
 {
     ReadingSelection &selection = options.selection;
     // The check and the fix look at every attribute unless told otherwise; the comparison
-    // keeps the demo's names.
-    const bool all = parser.isSet(known.all) || options.mode != CommandMode::Compare;
+    // and the language server keep the demo's names.
+    const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
+    const bool all = parser.isSet(known.all) || lint;
     if (parser.isSet(known.element))
         selection.elementNames = withoutDuplicates(parser.values(known.element));
     else
@@ -270,8 +316,8 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
     CommandOptions &options = parsed.options;
     for (const QString &error :
          { readMode(parser, known, options), readFormat(parser, known, options),
-           readColor(parser, known, options), readFiles(parser, options),
-           readLintOptions(parser, known, options) }) {
+           readLayout(parser, known, options), readColor(parser, known, options),
+           readFiles(parser, options), readLintOptions(parser, known, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

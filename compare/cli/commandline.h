@@ -4,6 +4,7 @@
 #include "diagnosticwriter.h"
 #include "documentfiles.h"
 #include "readingsink.h"
+#include "tablewriter.h"
 #include "terminal.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 
 class QCoreApplication;
 
-enum class CommandMode { Compare, Check, Fix };
+enum class CommandMode { Compare, Check, Fix, LanguageServer };
 enum class OutputFormat { Table, Json };
 
 struct CommandOptions
@@ -20,9 +21,10 @@ struct CommandOptions
     OutputFormat format = OutputFormat::Table;
     DiagnosticFormat diagnosticFormat = DiagnosticFormat::Text; // of --check
     ColorChoice color = ColorChoice::Auto;
+    TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     ReadingSelection selection;
-    QStringList files; // "-" for standard input
+    QStringList files; // "-" for standard input; none for the language server
     DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
     int jobs = 1; // files checked or fixed at the same time
 };

@@ -43,7 +43,12 @@ public:
 
     void failed(Reading reading, const ReadingEnd &end) override
     {
-        m_ends[columnOf(reading)] = end;
+        ReadingEnd &kept = m_ends[columnOf(reading)];
+        kept = end;
+        // The readers give the column of the last character they read, so 0 where they read
+        // none on the line (an empty document): the error stands at the line's first column.
+        if (kept.lineNumber > 0)
+            kept.columnNumber = qMax<qint64>(1, kept.columnNumber);
     }
 
     DocumentComparison finish(const QString &displayName)

@@ -1,24 +1,178 @@
 #include "documentscan.h"
 
+#include "codeunits.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace {
 
 // Every byte that may open an element or an entity reference, in any encoding Qt reads
 // that keeps ASCII's bytes (UTF-16 included).
-qint64 countMarkupBytes(const QString &filePath)
+qint64 countMarkupBytes(QFile &file)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return 0;
     qint64 count = 0;
     QByteArray chunk;
     while (!(chunk = file.read(1 << 20)).isEmpty())
         count += chunk.count('<') + chunk.count('&');
     return count;
+}
+
+// The pass's reader and what it counts as it goes.
+class ScanPass
+{
+public:
+    ScanPass(QIODevice &device, const ReadingSelection &selection, DocumentScan &scan)
+        : m_xml(&device), m_selection(selection), m_scan(scan)
+    {
+    }
+
+    // Reads up to the first start tag, and returns the encoding the declaration names, if any.
+    QString readProlog()
+    {
+        QString declaredEncoding;
+        while (!m_xml.atEnd() && !m_xml.hasError()) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartDocument)
+                declaredEncoding = m_xml.documentEncoding().toString();
+            else if (token == QXmlStreamReader::DTD)
+                m_entities += m_xml.entityDeclarations().size();
+            else if (token == QXmlStreamReader::StartElement)
+                break;
+        }
+        return declaredEncoding;
+    }
+
+    // Reads on from the first start tag to the end; place(xml) gives where the start tag just
+    // read begins.
+    template<typename Place>
+    void readElements(Place &&place)
+    {
+        for (; !m_xml.atEnd() && !m_xml.hasError(); m_xml.readNext()) {
+            switch (m_xml.tokenType()) {
+            case QXmlStreamReader::StartElement: {
+                ++m_elementIndex;
+                m_maximumDepth = qMax(m_maximumDepth, ++m_depth);
+                if (m_selection.selectsElementByEitherName(m_xml.name(), m_xml.qualifiedName())) {
+                    StartTagPosition position = place(m_xml);
+                    position.elementIndex = m_elementIndex;
+                    m_scan.startTags.append(position);
+                }
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void finish(QFile &file)
+    {
+        m_scan.complete = !m_xml.hasError();
+        m_scan.depthBound = m_maximumDepth + m_entities;
+        if (!m_scan.complete)
+            m_scan.depthBound += countMarkupBytes(file);
+    }
+
+private:
+    QXmlStreamReader m_xml;
+    const ReadingSelection &m_selection;
+    DocumentScan &m_scan;
+    qint64 m_depth = 0;
+    qint64 m_maximumDepth = 0;
+    qint64 m_entities = 0;
+    qint64 m_elementIndex = -1;
+};
+
+// Where the start tag that the reader has just read begins in the file's code units: its
+// "<", found back from where the reader stands, at the tag's end. An element of an entity's
+// replacement text is placed at the reference, where the reader stands after its ";".
+template<typename Units, typename Offsets>
+StartTagPosition placeInUnits(const QXmlStreamReader &xml, const Units &units, Offsets &offsets,
+                              LineCursor<Units> &lines)
+{
+    const qint64 end = offsets.unitAt(xml.characterOffset());
+    if (end < 1 || end > units.size)
+        return {};
+    const uint last = units.at(end - 1);
+    const uint opening = last == '>' ? '<' : last == ';' ? '&' : 0;
+    qint64 begin = end - 1;
+    while (opening && begin > 0 && units.at(begin) != opening)
+        --begin;
+    if (!opening || units.at(begin) != opening)
+        return {};
+    const qint64 column = lines.columnAt(begin);
+    return { 0, lines.lineNumber, column };
+}
+
+// Calls work(units, offsets, firstUnit) as withCodeUnits() does, on the mapped bytes of a file
+// of any size; false where the encoding needs the text decoded whole and the file is too large
+// for one array.
+template<typename Work>
+bool withMappedUnits(const uchar *data, qint64 size, const DocumentEncoding &encoding, Work &&work)
+{
+    const int mark = encoding.byteOrderMarkLength();
+    switch (encoding.units()) {
+    case DocumentEncoding::Units::Utf8:
+        work(Utf8Units { data, size }, Utf8Offsets { data, size, mark }, qint64(mark));
+        return true;
+    case DocumentEncoding::Units::SingleByte:
+        work(SingleByteUnits { data, size, &encoding }, FixedOffsets { 0 }, qint64(0));
+        return true;
+    case DocumentEncoding::Units::Utf16LittleEndian:
+        work(Utf16Units<false> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
+        return true;
+    case DocumentEncoding::Units::Utf16BigEndian:
+        work(Utf16Units<true> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
+        return true;
+    case DocumentEncoding::Units::Decoded:
+        if (size > std::numeric_limits<int>::max())
+            return false;
+        withCodeUnits(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)),
+                      encoding, work);
+        return true;
+    }
+    return false;
+}
+
+StartTagPosition unplaced(const QXmlStreamReader &)
+{
+    return {};
+}
+
+// The pass that places the start tags in the file's mapped bytes. An encoding that cannot be
+// loaded, or a text too large to decode whole, leaves them unplaced.
+void scanMapped(QFile &file, const uchar *data, qint64 size, const ReadingSelection &selection,
+                DocumentScan &scan)
+{
+    ScanPass pass(file, selection, scan);
+    const QString declared = pass.readProlog();
+    // The encoding is told by the declaration, or else by the first four bytes.
+    const DocumentEncoding encoding = DocumentEncoding::forDocument(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data),
+                                    int(qMin<qint64>(size, 4))),
+            declared);
+    const bool placed =
+            encoding.isValid()
+            && withMappedUnits(
+                    data, size, encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
+                        LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
+                        pass.readElements([&](const QXmlStreamReader &xml) {
+                            return placeInUnits(xml, units, offsets, lines);
+                        });
+                    });
+    if (!placed)
+        pass.readElements(unplaced);
+    pass.finish(file);
 }
 
 } // namespace
@@ -37,46 +191,23 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return scan;
-    // Without QIODevice::Text, so that lines end where the file's do, lone CRs included.
-    QXmlStreamReader xml(&file);
-    qint64 depth = 0;
-    qint64 maximumDepth = 0;
-    qint64 entities = 0;
-    qint64 elementIndex = -1;
-    // Where the token before ended. Text ends where its reader has taken the "<" of the tag
-    // after it; other markup ends at its last character. The root element, after the prolog,
-    // may follow unreported white space: it is placed where its start tag ends.
-    qint64 line = 0;
-    qint64 column = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++elementIndex;
-            if (depth == 0) {
-                line = xml.lineNumber();
-                column = xml.columnNumber();
-            }
-            maximumDepth = qMax(maximumDepth, ++depth);
-            if (selection.selectsElementByEitherName(xml.name(), xml.qualifiedName()))
-                scan.startTags.append({ elementIndex, line, column + 1 });
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::DTD:
-            entities += xml.entityDeclarations().size();
-            break;
-        default:
-            break;
+    // The reader reads the file; its start tags are found in the same bytes, mapped.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (mapped) {
+        try {
+            scanMapped(file, mapped, size, selection, scan);
+            return scan;
+        } catch (const std::bad_alloc &) {
+            // A text decoded whole that does not fit: the start tags are left unplaced.
+            scan = DocumentScan();
+            if (!file.seek(0))
+                return scan;
         }
-        line = xml.lineNumber();
-        column = xml.columnNumber();
-        if (xml.isCharacters() && !xml.isCDATA() && column > 0)
-            --column;
     }
-    scan.complete = !xml.hasError();
-    scan.depthBound = maximumDepth + entities;
-    if (!scan.complete)
-        scan.depthBound += countMarkupBytes(filePath);
+    ScanPass pass(file, selection, scan);
+    pass.readProlog();
+    pass.readElements(unplaced);
+    pass.finish(file);
     return scan;
 }

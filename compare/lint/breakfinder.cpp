@@ -20,7 +20,9 @@ Diagnostic readerError(const QXmlStreamReader &xml)
     error.rule = Rule::ParseError;
     error.detail = xml.errorString();
     error.lineNumber = xml.lineNumber();
-    error.columnNumber = xml.columnNumber();
+    // The reader gives the column of the last character it read: 0 where it read none on the
+    // line (an empty document), where the error stands at the line's first column.
+    error.columnNumber = qMax<qint64>(1, xml.columnNumber());
     return error;
 }
 
@@ -133,8 +135,7 @@ public:
             if (!xml.isStartElement())
                 continue;
             ++elementIndex;
-            if (!m_selection.selectsElement(xml.name())
-                || m_selection.leavesOutElement(xml.qualifiedName()))
+            if (!m_selection.selectsElement(xml.name(), xml.qualifiedName()))
                 continue;
             const qint64 end = offsets.unitAt(xml.characterOffset());
             if (end < 2 || end > units.size || units.at(end - 1) != '>') {

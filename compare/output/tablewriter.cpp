@@ -1,285 +1,229 @@
 #include "tablewriter.h"
 
+#include "columnshare.h"
+#include "comparedrows.h"
+#include "comparisonkey.h"
+#include "displaywidth.h"
+#include "recordswriter.h"
+#include "textlines.h"
 #include "valuedisplay.h"
 
 #include <QTextStream>
 
-#include <algorithm>
-
 namespace {
 
-const char bold[] = "\x1b[1m";
-const char dim[] = "\x1b[2m";
-const char red[] = "\x1b[31m";
-const char reset[] = "\x1b[0m";
+const QString positionTitle = QStringLiteral("Line:Col");
+const QString elementTitle = QStringLiteral("Element");
+const QString attributeTitle = QStringLiteral("Attribute");
+// An error's cell needs no more than its start: the whole error follows the key.
+constexpr int errorCellNeed = 2;
 
-const QString agreeingMark = QStringLiteral("=");
-const QString absentMark = QStringLiteral("(none)");
-const QString endLabel = QStringLiteral("(end)");
-const QString separator = QStringLiteral("  ");
-constexpr int minimumValueWidth = 3;
-
-enum class Tone { Plain, Dim, Error, Header };
-
-struct Cell
+struct TableCell
 {
     QString text;
     Tone tone = Tone::Plain;
+    int focus = 0; // where the text differs from its neighbours: the part kept where it is cut
+    bool value = false; // a reading's value, which need show no more than its focus
 };
-
-// One line of the table: an attribute of an element, or the line after the last one, where
-// the errors of readings that stopped after their last value stand.
-struct Row
-{
-    const ComparedElement *element = nullptr;
-    const ComparedAttribute *attribute = nullptr;
-};
-
-struct Layout
-{
-    int positionWidth = 0;
-    int elementWidth = 0;
-    int attributeWidth = 0;
-    std::array<int, comparedReadingCount> valueWidths {};
-};
-
-QString positionText(const ComparedElement &element)
-{
-    if (element.lineNumber <= 0)
-        return QStringLiteral("?");
-    return QStringLiteral("%1:%2").arg(element.lineNumber).arg(element.columnNumber);
-}
-
-// A value that reads like one of the marks is quoted.
-QString valueText(const QString &value, int width)
-{
-    if (value.isEmpty() || value == agreeingMark || value == absentMark || value == endLabel
-        || value.startsWith(QLatin1String("! ")))
-        return displayValue(QLatin1Char('"') + value + QLatin1Char('"'), width).text;
-    return displayValue(value, width).text;
-}
-
-// A text already shown as the table shows it, cut to the width where it is wider.
-QString fitted(const QString &text, int width)
-{
-    if (text.size() <= width)
-        return text;
-    return text.left(qMax(0, width - 1)) + shortenedMark();
-}
 
 class TableWriter
 {
 public:
-    TableWriter(const DocumentComparison &comparison, const TableStyle &style, QTextStream &out)
-        : m_comparison(comparison), m_style(style), m_out(out)
+    TableWriter(const ComparedRows &rows, const TableStyle &style)
+        : m_rows(rows), m_style(style), m_width(qMax(style.width, minimumTableWidth))
     {
-        for (const ComparedElement &element : comparison.elements) {
-            for (const ComparedAttribute &attribute : element.attributes)
-                m_rows.append({ &element, &attribute });
-        }
-        bool endRowNeeded = false;
-        for (Reading reading : allComparedReadings) {
-            const ReadingEnd &end = comparison.end(reading);
-            int row = 0;
-            while (row < m_rows.size()
-                   && m_rows.at(row).element->elementIndex <= comparison.lastElementIndex(reading))
-                ++row;
-            m_errorRows[columnOf(reading)] = end.failed ? row : -1;
-            endRowNeeded = endRowNeeded || (end.failed && row == m_rows.size());
-        }
-        if (endRowNeeded)
-            m_rows.append(Row());
+        measure();
     }
 
-    void write()
+    // Every row shows where its values differ, and every name whole.
+    bool fits() const { return m_fits; }
+
+    void write(QTextStream &out) const
     {
-        const Layout layout = measure();
-        writeText(m_comparison.displayName, m_style.color ? bold : nullptr);
-        m_out << '\n';
-        QVector<Cell> titles { { QStringLiteral("Line:Col"), Tone::Header },
-                               { QStringLiteral("Element"), Tone::Header } };
-        if (m_style.showAttributes)
-            titles.append({ QStringLiteral("Attribute"), Tone::Header });
-        for (Reading reading : allComparedReadings)
-            titles.append({ comparedReadingTitle(reading), Tone::Header });
-        writeLine(titles, layout);
-        for (int row = 0; row < m_rows.size(); ++row)
-            writeLine(cells(row, layout), layout);
-        writeKey();
+        writeFileName(m_rows.comparison(), m_width, m_style.color, out);
+        QVector<TableCell> header;
+        for (const QString &title : columnTitles())
+            header.append({ title, Tone::Header });
+        writeLine(header, out);
+        for (int row = 0; row < m_rows.count(); ++row)
+            writeLine(cells(row), out);
+        writeKey(escapeMarks()
+                         + QStringList { agreeingMark()
+                                                 + QStringLiteral(" as the column to its left"),
+                                         QString(shortenedMark()) + QStringLiteral(" shortened"),
+                                         absentMark() + QStringLiteral(" no such attribute"),
+                                         QStringLiteral("\"\" empty") },
+                 m_width, out);
+        writeErrors(m_rows.comparison(), m_width, m_style.color, out);
     }
 
 private:
-    Cell valueCell(int row, Reading reading, int width) const
+    QVector<TableCell> cells(int row) const
     {
-        const int errorRow = m_errorRows[columnOf(reading)];
-        if (errorRow >= 0 && row >= errorRow) {
-            if (row == errorRow) {
-                const QString error = QStringLiteral("! ") + failureText(m_comparison.end(reading));
-                return { displayValue(error, width).text, Tone::Error };
-            }
-            return {};
-        }
-        const ComparedAttribute *attribute = m_rows.at(row).attribute;
-        if (!attribute)
-            return {};
-        const ComparedValue &value = attribute->values[columnOf(reading)];
-        if (reading != Reading::Preprocessed) {
-            const ComparedValue &left = attribute->values[columnOf(reading) - 1];
-            const int leftErrorRow = m_errorRows[columnOf(reading) - 1];
-            const bool leftShown = leftErrorRow < 0 || row < leftErrorRow;
-            if (leftShown && value.state != ComparedValue::NotReported && left.state == value.state
-                && left.value == value.value)
-                return { agreeingMark, Tone::Dim };
-        }
-        switch (value.state) {
-        case ComparedValue::NotReported:
-            return {};
-        case ComparedValue::Absent:
-            return { absentMark, Tone::Dim };
-        case ComparedValue::Present:
-            break;
-        }
-        return { valueText(value.value, width) };
-    }
-
-    QVector<Cell> cells(int row, const Layout &layout) const
-    {
-        const Row &line = m_rows.at(row);
-        QVector<Cell> cells;
-        if (line.element) {
-            cells.append({ positionText(*line.element) });
-            cells.append({ displayValue(line.element->name, layout.elementWidth).text });
+        QVector<TableCell> cells;
+        if (const ComparedElement *element = m_rows.element(row)) {
+            cells.append({ positionText(*element) });
+            cells.append({ element->name, Tone::Plain, m_rows.elementNameFocus(row) });
             if (m_style.showAttributes)
-                cells.append({ displayValue(line.attribute->name, layout.attributeWidth).text });
+                cells.append({ m_rows.attribute(row)->name, Tone::Plain,
+                               m_rows.attributeNameFocus(row) });
         } else {
-            cells.append(Cell());
-            cells.append({ endLabel, Tone::Dim });
+            cells.append(TableCell());
+            cells.append({ endLabel(), Tone::Dim });
             if (m_style.showAttributes)
-                cells.append(Cell());
+                cells.append(TableCell());
         }
-        for (Reading reading : allComparedReadings)
-            cells.append(valueCell(row, reading, layout.valueWidths[columnOf(reading)]));
+        for (Reading reading : allComparedReadings) {
+            const RowCell cell = m_rows.cell(row, reading);
+            switch (cell.kind) {
+            case RowCell::NotReported:
+                cells.append(TableCell());
+                break;
+            case RowCell::Agrees:
+            case RowCell::Absent:
+                cells.append({ cell.text, Tone::Dim });
+                break;
+            case RowCell::Value:
+                cells.append({ cell.text, Tone::Plain, cell.focus, true });
+                break;
+            case RowCell::Error:
+                cells.append({ errorMark() + cell.text, Tone::Error });
+                break;
+            }
+        }
         return cells;
     }
 
-    Layout measure() const
+    static ColumnDemand demandOf(const TableCell &cell)
     {
-        Layout layout;
-        layout.positionWidth = QStringLiteral("Line:Col").size();
-        layout.elementWidth = QStringLiteral("Element").size();
-        layout.attributeWidth = m_style.showAttributes ? QStringLiteral("Attribute").size() : 0;
-        std::array<int, comparedReadingCount> natural {};
-        for (Reading reading : allComparedReadings)
-            natural[columnOf(reading)] = comparedReadingTitle(reading).size();
-        for (int row = 0; row < m_rows.size(); ++row) {
-            const Row &line = m_rows.at(row);
-            if (line.element) {
-                layout.positionWidth =
-                        qMax(layout.positionWidth, int(positionText(*line.element).size()));
-                layout.elementWidth = qMax(layout.elementWidth, int(line.element->name.size()));
-                if (m_style.showAttributes)
-                    layout.attributeWidth =
-                            qMax(layout.attributeWidth, int(line.attribute->name.size()));
-            }
-            for (Reading reading : allComparedReadings) {
-                int &width = natural[columnOf(reading)];
-                width = qMax(width, int(valueCell(row, reading, m_style.width).text.size()));
-            }
-        }
-        // Names take at most a sixth of the width each; the values share the rest, the
-        // narrow ones taking only what they need.
-        const int nameCap = qMax(10, m_style.width / 6);
-        layout.elementWidth = qMin(layout.elementWidth, nameCap);
-        layout.attributeWidth = qMin(layout.attributeWidth, nameCap);
-        const int columns = (m_style.showAttributes ? 3 : 2) + comparedReadingCount;
-        int remaining = m_style.width - layout.positionWidth - layout.elementWidth
-                - layout.attributeWidth - separator.size() * (columns - 1);
-        std::array<int, comparedReadingCount> order { 0, 1, 2, 3, 4 };
-        std::stable_sort(order.begin(), order.end(),
-                         [&natural](int a, int b) { return natural[a] < natural[b]; });
-        for (int k = 0; k < comparedReadingCount; ++k) {
-            const int share = qMax(minimumValueWidth, remaining / (comparedReadingCount - k));
-            const int width = qMin(natural[order[k]], share);
-            layout.valueWidths[order[k]] = width;
-            remaining -= width;
-        }
-        return layout;
+        const int natural = displayedWidth(cell.text);
+        if (cell.value)
+            return { qMin(natural, focusedWidth(cell.text, cell.focus)), natural };
+        if (cell.tone == Tone::Error)
+            return { qMin(natural, errorCellNeed), natural };
+        return { natural, natural };
     }
 
-    void writeText(const QString &text, const char *colour)
+    void measure()
     {
-        if (colour)
-            m_out << colour << text << reset;
-        else
-            m_out << text;
+        const int nameColumns = m_style.showAttributes ? 3 : 2;
+        const int columnCount = nameColumns + comparedReadingCount;
+        QVector<ColumnDemand> demands(columnCount, ColumnDemand());
+        const QStringList titles = columnTitles();
+        for (int column = 0; column < columnCount; ++column) {
+            const int title = displayWidth(titles.at(column));
+            // Titles are cut before the values are.
+            demands[column] = { column < nameColumns ? title : 1, title, title };
+        }
+        for (int row = 0; row < m_rows.count(); ++row) {
+            const QVector<TableCell> line = cells(row);
+            for (int column = 0; column < columnCount; ++column) {
+                const ColumnDemand cell = demandOf(line.at(column));
+                ColumnDemand &demand = demands[column];
+                demand.needed = qMax(demand.needed, cell.needed);
+                demand.natural = qMax(demand.natural, cell.natural);
+            }
+        }
+        share(demands, nameColumns);
+        m_fits = rowsFit(demands);
     }
 
-    void writeLine(const QVector<Cell> &cells, const Layout &layout)
+    // Every column has what it needs, and every value shows where it differs.
+    bool rowsFit(const QVector<ColumnDemand> &demands) const
     {
-        QVector<int> widths { layout.positionWidth, layout.elementWidth };
+        for (int column = 0; column < demands.size(); ++column) {
+            if (m_widths.at(column) < demands.at(column).needed)
+                return false;
+        }
+        for (int row = 0; row < m_rows.count(); ++row) {
+            const QVector<TableCell> line = cells(row);
+            for (int column = 0; column < line.size(); ++column) {
+                const TableCell &cell = line.at(column);
+                if (cell.value
+                    && !displayValue(cell.text, m_widths.at(column), cell.focus).showsFocus)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    QStringList columnTitles() const
+    {
+        QStringList titles { positionTitle, elementTitle };
         if (m_style.showAttributes)
-            widths.append(layout.attributeWidth);
-        for (int width : layout.valueWidths)
-            widths.append(width);
+            titles.append(attributeTitle);
+        for (Reading reading : allComparedReadings)
+            titles.append(comparedReadingTitle(reading));
+        return titles;
+    }
+
+    // The position first, whole; the names next, each up to a quarter of the width; the
+    // values share what is left. Where the width is too narrow even for that, the separators
+    // and then the names give way.
+    void share(const QVector<ColumnDemand> &demands, int nameColumns)
+    {
+        const int columnCount = int(demands.size());
+        m_separator = 2;
+        const int nameCap = qMax(8, m_width / 4);
+        m_widths = QVector<int>(columnCount, 1);
+        m_widths[0] = demands.at(0).natural;
+        for (int column = 1; column < nameColumns; ++column)
+            m_widths[column] = qMin(demands.at(column).natural, nameCap);
+        const auto available = [&]() {
+            int used = m_separator * (columnCount - 1);
+            for (int column = 0; column < nameColumns; ++column)
+                used += m_widths.at(column);
+            return m_width - used;
+        };
+        const int valueColumns = columnCount - nameColumns;
+        if (available() < valueColumns)
+            m_separator = 1;
+        for (int column = nameColumns - 1; column >= 0 && available() < valueColumns; --column)
+            m_widths[column] = qMax(1, m_widths.at(column) - (valueColumns - available()));
+        const QVector<int> values = shareColumns(demands.mid(nameColumns), available());
+        for (int column = 0; column < valueColumns; ++column)
+            m_widths[nameColumns + column] = values.at(column);
+    }
+
+    void writeLine(const QVector<TableCell> &cells, QTextStream &out) const
+    {
         QString pending; // spaces are written only before something that follows them
         for (int column = 0; column < cells.size(); ++column) {
-            const int width = widths.at(column);
-            const Cell &cell = cells.at(column);
-            const QString text = fitted(cell.text, width);
-            if (!text.isEmpty()) {
-                m_out << pending;
+            const int width = m_widths.at(column);
+            const TableCell &cell = cells.at(column);
+            const DisplayedValue shown = displayValue(cell.text, width, cell.focus);
+            if (!shown.text.isEmpty()) {
+                out << pending;
                 pending.clear();
-                writeText(text, colourOf(cell.tone));
+                writeToned(out, shown.text, cell.tone, m_style.color);
             }
-            pending += QString(width - text.size(), QLatin1Char(' '));
+            pending += QString(qMax(0, width - shown.width), QLatin1Char(' '));
             if (column + 1 < cells.size())
-                pending += separator;
+                pending += QString(m_separator, QLatin1Char(' '));
         }
-        m_out << '\n';
+        out << '\n';
     }
 
-    const char *colourOf(Tone tone) const
-    {
-        if (!m_style.color)
-            return nullptr;
-        switch (tone) {
-        case Tone::Plain:
-            return nullptr;
-        case Tone::Dim:
-            return dim;
-        case Tone::Error:
-            return red;
-        case Tone::Header:
-            return bold;
-        }
-        return nullptr;
-    }
-
-    void writeKey()
-    {
-        m_out << "\\n line feed, \\r carriage return, \\t tab; " << agreeingMark
-              << " as the column to its left; " << shortenedMark() << " shortened; " << absentMark
-              << " no such attribute\n";
-        for (Reading reading : allComparedReadings) {
-            const ReadingEnd &end = m_comparison.end(reading);
-            if (!end.failed)
-                continue;
-            m_out << comparedReadingTitle(reading) << ": ";
-            writeText(failureText(end), m_style.color ? red : nullptr);
-            m_out << '\n';
-        }
-    }
-
-    const DocumentComparison &m_comparison;
+    const ComparedRows &m_rows;
     const TableStyle &m_style;
-    QTextStream &m_out;
-    QVector<Row> m_rows;
-    std::array<int, comparedReadingCount> m_errorRows {};
+    const int m_width;
+    QVector<int> m_widths;
+    int m_separator = 2;
+    bool m_fits = true;
 };
 
 } // namespace
 
 void writeTable(const DocumentComparison &comparison, const TableStyle &style, QTextStream &out)
 {
-    TableWriter(comparison, style, out).write();
+    const ComparedRows rows(comparison);
+    if (style.layout == TableLayout::Records) {
+        writeRecords(rows, style, out);
+        return;
+    }
+    const TableWriter table(rows, style);
+    if (style.layout == TableLayout::Auto && !table.fits())
+        writeRecords(rows, style, out);
+    else
+        table.write(out);
 }

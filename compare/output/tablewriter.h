@@ -5,15 +5,24 @@
 
 class QTextStream;
 
+// How a comparison is laid out: a table of one line per row, records of one block per row
+// with a line per reading, or the table where every row shows its differences in the width
+// and records otherwise.
+enum class TableLayout { Auto, Table, Records };
+
 struct TableStyle
 {
     int width = 80; // columns of the terminal, or of the output that stands for one
     bool color = false;
     bool showAttributes = false; // a column with the attribute's name
+    TableLayout layout = TableLayout::Auto;
 };
 
-// The comparison of one file as a table: its name, one row per element and attribute, the key
-// to the marks, and each reading's error in full.
+// The narrowest width laid out: below it, lines are as long as at this width.
+constexpr int minimumTableWidth = 20;
+
+// The comparison of one file as a table or as records (see TableLayout): its name, its rows,
+// the key to the marks, and each reading's error in full.
 void writeTable(const DocumentComparison &comparison, const TableStyle &style, QTextStream &out);
 
 #endif // TABLEWRITER_H

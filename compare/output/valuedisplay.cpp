@@ -1,8 +1,38 @@
 #include "valuedisplay.h"
 
+#include "displaywidth.h"
+
 #include <QVector>
 
 namespace {
+
+// Columns of context kept on either side of the focus when a value must be cut.
+constexpr int focusContext = 3;
+
+// An escape, or a grapheme cluster as it is shown.
+struct Piece
+{
+    int start = 0; // in the value
+    int length = 0;
+    int width = 0;
+    bool escape = false;
+};
+
+bool needsEscape(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
+}
+
+// Printable ASCII but the backslash: shown as it is, a column a character.
+bool isPlain(const QString &value)
+{
+    for (QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
 
 QString escaped(QChar c)
 {
@@ -13,40 +43,219 @@ QString escaped(QChar c)
         return QStringLiteral("\\r");
     case '\t':
         return QStringLiteral("\\t");
-    case '\\':
-        return QStringLiteral("\\\\");
     default:
         break;
     }
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
-        return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    return QString(c);
+    return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+}
+
+int escapeWidth(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ? 2 : 6;
+}
+
+// Below the combining marks (U+0300) every character is a piece of its own, one column wide.
+bool isBelowCombining(const QString &value)
+{
+    for (QChar c : value) {
+        if (c.unicode() >= 0x300)
+            return false;
+    }
+    return true;
+}
+
+QVector<Piece> piecesOf(const QString &value)
+{
+    QVector<Piece> pieces;
+    if (isBelowCombining(value)) {
+        pieces.resize(value.size());
+        for (int at = 0; at < value.size(); ++at) {
+            const QChar c = value.at(at);
+            const bool escape = needsEscape(c);
+            pieces[at] = { at, 1,
+                           escape                           ? escapeWidth(c)
+                                   : c == QLatin1Char('\\') ? 2
+                                                            : 1,
+                           escape };
+        }
+        return pieces;
+    }
+    pieces.reserve(value.size());
+    for (const Grapheme &cluster : graphemes(value)) {
+        // Control characters are clusters of their own (CR LF one of two): each is escaped.
+        if (needsEscape(value.at(cluster.start))) {
+            for (int at = cluster.start; at < cluster.start + cluster.length; ++at)
+                pieces.append({ at, 1, escapeWidth(value.at(at)), true });
+            continue;
+        }
+        int width = cluster.width;
+        for (int at = cluster.start; at < cluster.start + cluster.length; ++at)
+            width += value.at(at) == QLatin1Char('\\') ? 1 : 0;
+        pieces.append({ cluster.start, cluster.length, width, false });
+    }
+    return pieces;
+}
+
+void appendPiece(const QString &value, const Piece &piece, QString &text)
+{
+    if (piece.escape) {
+        text += escaped(value.at(piece.start));
+        return;
+    }
+    for (int at = piece.start; at < piece.start + piece.length; ++at) {
+        if (value.at(at) == QLatin1Char('\\'))
+            text += QLatin1Char('\\');
+        text += value.at(at);
+    }
+}
+
+// The piece that holds the value's code unit at focus; the count of pieces for the end.
+int pieceAt(const QVector<Piece> &pieces, int focus)
+{
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (focus < pieces.at(i).start + pieces.at(i).length)
+            return i;
+    }
+    return int(pieces.size());
+}
+
+// The pieces [first, last) of the value, in at most maxWidth columns with the marks.
+struct Window
+{
+    int first = 0;
+    int last = 0;
+    int width = 0; // of the pieces alone
+};
+
+int marksOf(const Window &window, int count)
+{
+    return (window.first > 0 ? 1 : 0) + (window.last < count ? 1 : 0);
+}
+
+Window windowAround(const QVector<Piece> &pieces, int focus, int maxWidth)
+{
+    const int count = int(pieces.size());
+    Window window { focus, focus, 0 };
+    if (focus < count) {
+        // Some context before the focus, as much as fits beside it.
+        const int lead = qMax(1, (maxWidth - 2) / 3);
+        while (window.first > 0 && window.width + pieces.at(window.first - 1).width <= lead)
+            window.width += pieces.at(--window.first).width;
+        const int focusWidth = pieces.at(focus).width;
+        while (window.first < focus
+               && marksOf({ window.first, focus + 1, 0 }, count) + window.width + focusWidth
+                       > maxWidth)
+            window.width -= pieces.at(window.first++).width;
+        while (window.last < count) {
+            const Window wider { window.first, window.last + 1, 0 };
+            if (marksOf(wider, count) + window.width + pieces.at(window.last).width > maxWidth)
+                break;
+            window.width += pieces.at(window.last++).width;
+        }
+    }
+    if (window.last == count) {
+        while (window.first > 0) {
+            const Window wider { window.first - 1, window.last, 0 };
+            if (marksOf(wider, count) + window.width + pieces.at(window.first - 1).width > maxWidth)
+                break;
+            window.width += pieces.at(--window.first).width;
+        }
+    }
+    return window;
 }
 
 } // namespace
 
-DisplayedValue displayValue(const QString &value, int maxWidth)
+DisplayedValue displayValue(const QString &value, int maxWidth, int focus)
 {
     DisplayedValue shown;
-    QVector<int> pieceEnds; // where each escape or character ends in the text
-    int at = 0;
-    while (at < value.size() && shown.text.size() <= maxWidth) {
-        // A surrogate pair stays whole.
-        const bool pair = value.at(at).isHighSurrogate() && at + 1 < value.size();
-        shown.text += pair ? value.mid(at, 2) : escaped(value.at(at));
-        at += pair ? 2 : 1;
-        pieceEnds.append(shown.text.size());
-    }
-    if (at == value.size() && shown.text.size() <= maxWidth)
+    if (isPlain(value) && value.size() <= maxWidth) {
+        shown.text = value;
+        shown.width = int(value.size());
         return shown;
-    int kept = 0;
-    for (int end : qAsConst(pieceEnds)) {
-        if (end > maxWidth - 1)
-            break;
-        kept = end;
     }
-    shown.text.truncate(kept);
-    shown.text += shortenedMark();
-    shown.shortened = true;
+    const QVector<Piece> pieces = piecesOf(value);
+    const int count = int(pieces.size());
+    const int focusPiece = pieceAt(pieces, focus);
+    const Window window = windowAround(pieces, focusPiece, maxWidth);
+    const int marks = marksOf(window, count);
+    shown.shortened = marks > 0;
+    shown.showsFocus = focusPiece < count ? window.first <= focusPiece && focusPiece < window.last
+                                          : window.last == count;
+    if (window.width + marks > maxWidth || (marks > 0 && window.first == window.last)) {
+        // Not even one piece fits beside the marks.
+        shown.text = maxWidth > 0 ? QString(shortenedMark()) : QString();
+        shown.width = int(shown.text.size());
+        shown.shortened = true;
+        shown.showsFocus = false;
+        return shown;
+    }
+    if (window.first > 0)
+        shown.text += shortenedMark();
+    for (int i = window.first; i < window.last; ++i)
+        appendPiece(value, pieces.at(i), shown.text);
+    if (window.last < count)
+        shown.text += shortenedMark();
+    shown.width = window.width + marks;
     return shown;
+}
+
+int displayedWidth(const QString &value)
+{
+    if (isPlain(value))
+        return int(value.size());
+    if (isBelowCombining(value)) {
+        int width = 0;
+        for (QChar c : value)
+            width += needsEscape(c) ? escapeWidth(c) : c == QLatin1Char('\\') ? 2 : 1;
+        return width;
+    }
+    int width = 0;
+    for (const Piece &piece : piecesOf(value))
+        width += piece.width;
+    return width;
+}
+
+int focusedWidth(const QString &value, int focus)
+{
+    if (isPlain(value) && value.size() <= 2 * focusContext + 3)
+        return int(value.size());
+    const QVector<Piece> pieces = piecesOf(value);
+    const int count = int(pieces.size());
+    int first = pieceAt(pieces, focus);
+    int last = qMin(first + 1, count);
+    int width = first < count ? pieces.at(first).width : 0;
+    for (int before = 0; first > 0 && before + pieces.at(first - 1).width <= focusContext;) {
+        before += pieces.at(--first).width;
+        width += pieces.at(first).width;
+    }
+    for (int after = 0; last < count && after + pieces.at(last).width <= focusContext;) {
+        after += pieces.at(last).width;
+        width += pieces.at(last++).width;
+    }
+    return width + (first > 0 ? 1 : 0) + (last < count ? 1 : 0);
+}
+
+QStringList wrappedValue(const QString &value, int width)
+{
+    QStringList lines { QString() };
+    int lineWidth = 0;
+    for (const Piece &piece : piecesOf(value)) {
+        if (lineWidth > 0 && lineWidth + piece.width > width) {
+            // Spaces at the end of a line would not be seen: they begin the next one.
+            QString &last = lines.last();
+            int spaces = 0;
+            while (spaces < last.size() && last.at(last.size() - 1 - spaces) == QLatin1Char(' '))
+                ++spaces;
+            if (spaces == last.size() || spaces + piece.width > width)
+                spaces = 0;
+            const QString carried = last.right(spaces);
+            last.chop(spaces);
+            lines.append(carried);
+            lineWidth = spaces;
+        }
+        appendPiece(value, piece, lines.last());
+        lineWidth += piece.width;
+    }
+    return lines;
 }

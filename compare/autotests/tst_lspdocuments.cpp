@@ -1,0 +1,558 @@
+#include "lspclient.h"
+
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+// The language server on the documents an editor holds: the diagnostics of each version,
+// incremental changes, the fixes as code actions, the readings on hover, and long work that
+// does not hold the protocol up.
+class tst_LspDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void diagnostics_data();
+    void diagnostics();
+    void changes_data();
+    void changes();
+    void manyChangesNeverStale();
+    void codeActions_data();
+    void codeActions();
+    void fixAllWritesWhatFixWrites();
+    void hover_data();
+    void hover();
+    void cancelledHover();
+    void shutdownDuringLongCheck();
+    void largeDocument();
+};
+
+namespace {
+
+const QString uri = QStringLiteral("file:///work/doc.xml");
+
+QJsonObject diagnostic(const QJsonObject &range, const QString &code, int severity = 2)
+{
+    return { { QStringLiteral("range"), range },
+             { QStringLiteral("code"), code },
+             { QStringLiteral("severity"), severity },
+             { QStringLiteral("source"), QStringLiteral("xmllinebreaks") } };
+}
+
+QJsonObject capabilitiesFor(const QString &encoding, bool versionedEdits = false)
+{
+    QJsonObject capabilities;
+    if (!encoding.isEmpty()) {
+        capabilities.insert(
+                QStringLiteral("general"),
+                QJsonObject { { QStringLiteral("positionEncodings"), QJsonArray { encoding } } });
+    }
+    if (versionedEdits) {
+        capabilities.insert(
+                QStringLiteral("workspace"),
+                QJsonObject { { QStringLiteral("workspaceEdit"),
+                                QJsonObject { { QStringLiteral("documentChanges"), true } } } });
+    }
+    return capabilities;
+}
+
+QJsonObject documentId(int version = -1)
+{
+    QJsonObject id { { QStringLiteral("uri"), uri } };
+    if (version >= 0)
+        id.insert(QStringLiteral("version"), version);
+    return id;
+}
+
+QJsonObject change(const QJsonObject &range, const QString &text)
+{
+    QJsonObject object { { QStringLiteral("text"), text } };
+    if (!range.isEmpty())
+        object.insert(QStringLiteral("range"), range);
+    return object;
+}
+
+QJsonObject changeParams(int version, const QJsonArray &changes)
+{
+    return { { QStringLiteral("textDocument"), documentId(version) },
+             { QStringLiteral("contentChanges"), changes } };
+}
+
+QString shown(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return value.toVariant().toString();
+}
+
+// Each side is evaluated once: QVERIFY2 builds its message before it tests.
+#define COMPARE_JSON(actual, expected)                                                             \
+    do {                                                                                           \
+        const QJsonValue actualValue = (actual);                                                   \
+        const QJsonValue expectedValue = (expected);                                               \
+        QVERIFY2(containsJson(actualValue, expectedValue),                                         \
+                 qPrintable(QStringLiteral("got %1\nexpected %2")                                  \
+                                    .arg(shown(actualValue), shown(expectedValue))));              \
+    } while (false)
+
+QJsonArray diagnosticsOf(const QJsonObject &publish)
+{
+    return publish.value(QStringLiteral("params"))
+            .toObject()
+            .value(QStringLiteral("diagnostics"))
+            .toArray();
+}
+
+const QString oneBreak = QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\"/></R>");
+
+} // namespace
+
+void tst_LspDocuments::diagnostics_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("encoding"); // the client's; empty: none named
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonArray>("expected");
+
+    const QStringList lsp { QStringLiteral("--lsp") };
+    const QString latin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    QTest::newRow("line feed") << lsp << QString() << oneBreak
+                               << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0),
+                                                          QStringLiteral("XLB001")) };
+    QTest::newRow("CR LF, one break over the line end")
+            << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\r\nb\"/></R>")
+            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB002")) };
+    QTest::newRow("lone CR") << lsp << QString()
+                             << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rb\"/></R>")
+                             << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0),
+                                                        QStringLiteral("XLB003")) };
+    QTest::newRow("tab") << lsp << QString()
+                         << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\tb\"/></R>")
+                         << QJsonArray { diagnostic(rangeOf(0, 25, 0, 26),
+                                                    QStringLiteral("XLB004")) };
+    const QString wide = QStringLiteral("<R><VALID_ELEMENT TEXT=\"\U0001F600\u00e9\nb\"/></R>");
+    QTest::newRow("UTF-16 code units after a pair and an accent")
+            << lsp << QStringLiteral("utf-16") << wide
+            << QJsonArray { diagnostic(rangeOf(0, 27, 1, 0), QStringLiteral("XLB001")) };
+    QTest::newRow("UTF-8 bytes after a pair and an accent")
+            << lsp << QStringLiteral("utf-8") << wide
+            << QJsonArray { diagnostic(rangeOf(0, 30, 1, 0), QStringLiteral("XLB001")) };
+    QTest::newRow("declared ISO-8859-1")
+            << lsp << QString()
+            << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u00e9\nb\"/></R>")
+            << QJsonArray { diagnostic(rangeOf(1, 25, 2, 0), QStringLiteral("XLB001")) };
+    QTest::newRow("declared UTF-16")
+            << lsp << QString()
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<R><VALID_ELEMENT "
+                              "TEXT=\"\U0001F600\tb\"/></R>")
+            << QJsonArray { diagnostic(rangeOf(1, 26, 1, 27), QStringLiteral("XLB004")) };
+    QTest::newRow("a character the declared encoding cannot write")
+            << lsp << QString()
+            << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u20ac\nb\"/></R>")
+            << QJsonArray { diagnostic(rangeOf(0, 0, 0, 0), QStringLiteral("XLB900"), 1) };
+    QTest::newRow("parse error at the reader's place")
+            << lsp << QString() << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
+            << QJsonArray { diagnostic(rangeOf(1, 27, 1, 28), QStringLiteral("XLB900"), 1) };
+    QTest::newRow("a break written as a reference")
+            << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a&#10;b\"/></R>")
+            << QJsonArray {};
+    const QString otherElement = QStringLiteral("<R><item label=\"a\nb\"/></R>");
+    QTest::newRow("other elements: not by default")
+            << lsp << QString() << otherElement << QJsonArray {};
+    QTest::newRow("other elements: with --all")
+            << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
+            << otherElement
+            << QJsonArray { diagnostic(rangeOf(0, 17, 1, 0), QStringLiteral("XLB001")) };
+}
+
+void tst_LspDocuments::diagnostics()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    QFETCH(QJsonArray, expected);
+
+    LspClient client(arguments);
+    QVERIFY(client.started());
+    client.initialize(capabilitiesFor(encoding));
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 3));
+    const QJsonObject publish = client.nextDiagnostics(uri);
+    COMPARE_JSON(
+            publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version")),
+            QJsonValue(3));
+    COMPARE_JSON(diagnosticsOf(publish), expected);
+}
+
+void tst_LspDocuments::changes_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonArray>("changes"); // in one didChange
+    QTest::addColumn<QJsonArray>("expected");
+
+    const QString noBreak = QStringLiteral("<R><VALID_ELEMENT TEXT=\"ab\"/></R>");
+    const QString lf = QStringLiteral("XLB001");
+    QTest::newRow("a break typed")
+            << QString() << noBreak
+            << QJsonArray { change(rangeOf(0, 25, 0, 25), QStringLiteral("\n")) }
+            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), lf) };
+    QTest::newRow("a break deleted")
+            << QString() << oneBreak << QJsonArray { change(rangeOf(0, 25, 1, 0), QString()) }
+            << QJsonArray {};
+    QTest::newRow("the whole text")
+            << QString() << noBreak
+            << QJsonArray { change({}, QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"\t\"/></R>")) }
+            << QJsonArray { diagnostic(rangeOf(1, 21, 1, 22), QStringLiteral("XLB004")) };
+    QTest::newRow("a character past the line's end is its end, before the break")
+            << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\r\nb\"/></R>")
+            << QJsonArray { change(rangeOf(0, 99, 0, 99), QStringLiteral("x")) }
+            << QJsonArray { diagnostic(rangeOf(0, 26, 1, 0), QStringLiteral("XLB002")) };
+    QTest::newRow("CR and LF joined")
+            << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rx\nb\"/></R>")
+            << QJsonArray { change(rangeOf(1, 0, 1, 1), QString()) }
+            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB002")) };
+    QTest::newRow("changes in order, each on the text before it")
+            << QString() << noBreak
+            << QJsonArray { change(rangeOf(0, 25, 0, 25), QStringLiteral("\n")),
+                            change(rangeOf(1, 0, 1, 0), QStringLiteral("\t")) }
+            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), lf),
+                            diagnostic(rangeOf(1, 0, 1, 1), QStringLiteral("XLB004")) };
+    QTest::newRow("UTF-8 positions")
+            << QStringLiteral("utf-8") << QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u00e9b\"/></R>")
+            << QJsonArray { change(rangeOf(0, 26, 0, 26), QStringLiteral("\n")) }
+            << QJsonArray { diagnostic(rangeOf(0, 26, 1, 0), lf) };
+}
+
+void tst_LspDocuments::changes()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    QFETCH(QJsonArray, changes);
+    QFETCH(QJsonArray, expected);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize(capabilitiesFor(encoding));
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    client.notify(QStringLiteral("textDocument/didChange"), changeParams(2, changes));
+    QJsonObject publish;
+    do {
+        publish = client.nextDiagnostics(uri);
+    } while (!publish.isEmpty()
+             && publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version"))
+                     != QJsonValue(2));
+    COMPARE_JSON(diagnosticsOf(publish), expected);
+}
+
+// Thousands of changes as fast as the pipe takes them: the diagnostics come for versions that
+// only grow, and the last is that of the last change.
+void tst_LspDocuments::manyChangesNeverStale()
+{
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  openParams(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"\"/></R>"), 1));
+    constexpr int typed = 5000;
+    for (int version = 2; version <= typed + 1; ++version) {
+        client.notify(
+                QStringLiteral("textDocument/didChange"),
+                changeParams(version, { change(rangeOf(0, 24, 0, 24), QStringLiteral("a")) }));
+    }
+    client.notify(QStringLiteral("textDocument/didChange"),
+                  changeParams(typed + 2,
+                               { change(rangeOf(0, 24 + typed / 2, 0, 24 + typed / 2),
+                                        QStringLiteral("\n")) }));
+    int lastVersion = 0;
+    QJsonObject publish;
+    while (lastVersion < typed + 2) {
+        publish = client.nextDiagnostics(uri);
+        QVERIFY(!publish.isEmpty());
+        const int version = publish.value(QStringLiteral("params"))
+                                    .toObject()
+                                    .value(QStringLiteral("version"))
+                                    .toInt();
+        QVERIFY(version >= lastVersion);
+        lastVersion = version;
+    }
+    COMPARE_JSON(diagnosticsOf(publish),
+                 (QJsonArray {
+                         diagnostic(rangeOf(0, 24 + typed / 2, 1, 0), QStringLiteral("XLB001")) }));
+}
+
+void tst_LspDocuments::codeActions_data()
+{
+    QTest::addColumn<bool>("versioned");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonObject>("range");
+    QTest::addColumn<QJsonArray>("only");
+    QTest::addColumn<QJsonArray>("expected");
+
+    const QString twoBreaks = QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\tc\"/></R>");
+    const QJsonObject lineFeedEdit { { QStringLiteral("range"), rangeOf(0, 25, 1, 0) },
+                                     { QStringLiteral("newText"), QStringLiteral("&#10;") } };
+    const QJsonObject tabEdit { { QStringLiteral("range"), rangeOf(1, 1, 1, 2) },
+                                { QStringLiteral("newText"), QStringLiteral("&#9;") } };
+    const auto edit = [](const QJsonArray &edits) {
+        return QJsonObject { { QStringLiteral("changes"), QJsonObject { { uri, edits } } } };
+    };
+    const QJsonObject quickFix {
+        { QStringLiteral("title"), QStringLiteral("Write as &#10;") },
+        { QStringLiteral("kind"), QStringLiteral("quickfix") },
+        { QStringLiteral("isPreferred"), true },
+        { QStringLiteral("diagnostics"),
+          QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB001")) } },
+        { QStringLiteral("edit"), edit({ lineFeedEdit }) },
+    };
+    const QJsonObject fixAll {
+        { QStringLiteral("kind"), QStringLiteral("source.fixAll") },
+        { QStringLiteral("edit"), edit({ lineFeedEdit, tabEdit }) },
+    };
+    QTest::newRow("at a break: its fix, and all of them")
+            << false << twoBreaks << rangeOf(0, 25, 0, 25) << QJsonArray {}
+            << QJsonArray { quickFix, fixAll };
+    QTest::newRow("elsewhere: all of them")
+            << false << twoBreaks << rangeOf(0, 0, 0, 3) << QJsonArray {} << QJsonArray { fixAll };
+    QTest::newRow("only quick fixes asked for")
+            << false << twoBreaks << rangeOf(0, 25, 0, 25)
+            << QJsonArray { QStringLiteral("quickfix") } << QJsonArray { quickFix };
+    QTest::newRow("only source actions asked for")
+            << false << twoBreaks << rangeOf(0, 25, 0, 25)
+            << QJsonArray { QStringLiteral("source") } << QJsonArray { fixAll };
+    QTest::newRow("a clean document")
+            << false << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>") << rangeOf(0, 0, 0, 9)
+            << QJsonArray {} << QJsonArray {};
+    QTest::newRow("a parse error has no fix")
+            << false << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
+            << rangeOf(1, 0, 1, 30) << QJsonArray {} << QJsonArray {};
+    const QJsonObject versionedEdit {
+        { QStringLiteral("documentChanges"),
+          QJsonArray { QJsonObject { { QStringLiteral("textDocument"), documentId(1) },
+                                     { QStringLiteral("edits"), QJsonArray { lineFeedEdit } } } } }
+    };
+    QTest::newRow("with the document's version where the client takes it")
+            << true << oneBreak << rangeOf(0, 25, 0, 25)
+            << QJsonArray { QStringLiteral("quickfix") }
+            << QJsonArray { QJsonObject { { QStringLiteral("edit"), versionedEdit } } };
+}
+
+void tst_LspDocuments::codeActions()
+{
+    QFETCH(bool, versioned);
+    QFETCH(QString, text);
+    QFETCH(QJsonObject, range);
+    QFETCH(QJsonArray, only);
+    QFETCH(QJsonArray, expected);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize(capabilitiesFor(QString(), versioned));
+    // Asked at once: answered when the diagnostics of this version are there.
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QJsonObject context { { QStringLiteral("diagnostics"), QJsonArray {} } };
+    if (!only.isEmpty())
+        context.insert(QStringLiteral("only"), only);
+    client.request(4, QStringLiteral("textDocument/codeAction"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("range"), range },
+                     { QStringLiteral("context"), context } });
+    COMPARE_JSON(client.nextResponse(4).value(QStringLiteral("result")), expected);
+}
+
+// The fix-all action's edits, applied as an editor applies them, give what --fix writes.
+void tst_LspDocuments::fixAllWritesWhatFixWrites()
+{
+    const QString text = QStringLiteral(
+            "<?xml version=\"1.0\"?>\r\n<R>\r\n  <VALID_ELEMENT TEXT=\"one\r\n"
+            "  two\tthree\rfour\"/>\r\n  <INVALID_ELEMENT TEXT='\u00e9\n'/>\r\n</R>\r\n");
+    QProcess fix;
+    fix.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--fix"), QStringLiteral("-") });
+    fix.write(text.toUtf8());
+    fix.closeWriteChannel();
+    QVERIFY(fix.waitForFinished());
+    const QString fixed = QString::fromUtf8(fix.readAllStandardOutput());
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    client.request(4, QStringLiteral("textDocument/codeAction"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("range"), rangeOf(0, 0, 0, 0) },
+                     { QStringLiteral("context"),
+                       QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} },
+                                     { QStringLiteral("only"),
+                                       QJsonArray { QStringLiteral("source.fixAll") } } } } });
+    const QJsonArray actions = client.nextResponse(4).value(QStringLiteral("result")).toArray();
+    QCOMPARE(actions.size(), 1);
+    const QJsonArray edits = actions.at(0)
+                                     .toObject()
+                                     .value(QStringLiteral("edit"))
+                                     .toObject()
+                                     .value(QStringLiteral("changes"))
+                                     .toObject()
+                                     .value(uri)
+                                     .toArray();
+    QCOMPARE(edits.size(), 4);
+    // Line starts of the original: the edits' positions are all in it.
+    QVector<int> lineStarts { 0 };
+    for (int at = 0; at < text.size(); ++at) {
+        if (text.at(at) == QLatin1Char('\n')
+            || (text.at(at) == QLatin1Char('\r')
+                && (at + 1 == text.size() || text.at(at + 1) != QLatin1Char('\n'))))
+            lineStarts.append(at + 1);
+    }
+    const auto offset = [&](const QJsonValue &position) {
+        const QJsonObject object = position.toObject();
+        return lineStarts.at(object.value(QStringLiteral("line")).toInt())
+                + object.value(QStringLiteral("character")).toInt();
+    };
+    QString applied = text;
+    for (int i = edits.size() - 1; i >= 0; --i) {
+        const QJsonObject edit = edits.at(i).toObject();
+        const QJsonObject range = edit.value(QStringLiteral("range")).toObject();
+        const int start = offset(range.value(QStringLiteral("start")));
+        applied.replace(start, offset(range.value(QStringLiteral("end"))) - start,
+                        edit.value(QStringLiteral("newText")).toString());
+    }
+    QCOMPARE(applied, fixed);
+}
+
+void tst_LspDocuments::hover_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonObject>("position");
+    QTest::addColumn<QStringList>("shown"); // lines of the Markdown; none: no hover
+
+    const QStringList breakRows {
+        QStringLiteral("**TEXT** of **VALID\\_ELEMENT** (element 1)"),
+        QStringLiteral("| Preprocessed | `a\\nb` |"),
+        QStringLiteral("| Replacement | `a b` |"),
+        QStringLiteral("| Plain | = |"),
+        QStringLiteral("| Simple | `a\\nb` |"),
+    };
+    QTest::newRow("on the attribute's name") << oneBreak << positionAt(0, 19) << breakRows;
+    QTest::newRow("on its value, past the break") << oneBreak << positionAt(1, 0) << breakRows;
+    QTest::newRow("on its closing quote") << oneBreak << positionAt(1, 1) << breakRows;
+    QTest::newRow("on the element's name") << oneBreak << positionAt(0, 5) << QStringList {};
+    QTest::newRow("after the tag") << oneBreak << positionAt(1, 4) << QStringList {};
+    QTest::newRow("any element and attribute")
+            << QStringLiteral("<R><item label=\"same\" other=\"x\"/></R>") << positionAt(0, 12)
+            << QStringList { QStringLiteral("**label** of **item** (element 1)"),
+                             QStringLiteral("| Preprocessed | `same` |"),
+                             QStringLiteral("| DOM | = |"),
+                             QStringLiteral("All five readings agree.") };
+    QTest::newRow("the second of two elements of a name")
+            << QStringLiteral("<R><e a=\"1\"/><e a=\"2\"/></R>") << positionAt(0, 16)
+            << QStringList { QStringLiteral("| Preprocessed | `2` |"),
+                             QStringLiteral("**a** of **e** (element 2)") };
+    QTest::newRow("a prefixed element and attribute")
+            << QStringLiteral("<R xmlns:p=\"urn:p\"><p:e p:a=\"v\"/></R>") << positionAt(0, 25)
+            << QStringList { QStringLiteral("| Preprocessed | `v` |"),
+                             QStringLiteral("All five readings agree.") };
+    QTest::newRow("no such attribute in a reading that stopped")
+            << QStringLiteral("<R><e a=\"x|`y\"/><e></R>") << positionAt(0, 7)
+            << QStringList { QStringLiteral("| Preprocessed | ``x\\|`y`` |") };
+}
+
+void tst_LspDocuments::hover()
+{
+    QFETCH(QString, text);
+    QFETCH(QJsonObject, position);
+    QFETCH(QStringList, shown);
+
+    LspClient client(QStringList { QStringLiteral("--lsp") });
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    client.request(5, QStringLiteral("textDocument/hover"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("position"), position } });
+    const QJsonValue result = client.nextResponse(5).value(QStringLiteral("result"));
+    if (shown.isEmpty()) {
+        QVERIFY2(result.isNull(), qPrintable(shown.join(QLatin1Char('\n'))));
+        return;
+    }
+    const QString markdown = result.toObject()
+                                     .value(QStringLiteral("contents"))
+                                     .toObject()
+                                     .value(QStringLiteral("value"))
+                                     .toString();
+    const QStringList lines = markdown.split(QLatin1Char('\n'));
+    for (const QString &line : shown)
+        QVERIFY2(lines.contains(line),
+                 qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
+}
+
+namespace {
+
+// Some megabytes of elements, each value with a break.
+QString largeText(int elements)
+{
+    QString text = QStringLiteral("<R>\n");
+    text.reserve(elements * 40);
+    for (int i = 0; i < elements; ++i)
+        text += QStringLiteral("<VALID_ELEMENT TEXT=\"a\nb\" other=\"x\"/>\n");
+    return text + QStringLiteral("</R>\n");
+}
+
+} // namespace
+
+void tst_LspDocuments::cancelledHover()
+{
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, largeText(500000), 1));
+    client.request(6, QStringLiteral("textDocument/hover"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("position"), positionAt(1, 16) } });
+    client.notify(QStringLiteral("$/cancelRequest"), { { QStringLiteral("id"), 6 } });
+    COMPARE_JSON(client.nextResponse(6),
+                 (QJsonObject { { QStringLiteral("error"),
+                                  QJsonObject { { QStringLiteral("code"), -32800 } } } }));
+}
+
+// shutdown is answered while a long check runs, before its diagnostics, and exit does not
+// wait for them.
+void tst_LspDocuments::shutdownDuringLongCheck()
+{
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, largeText(1000000), 1));
+    QTest::qWait(2 * 150 + 500); // the pause after the change, so that the check runs
+    client.request(7, QStringLiteral("shutdown"));
+    const QJsonObject first = client.next();
+    COMPARE_JSON(first, (QJsonObject { { QStringLiteral("id"), 7 } }));
+    client.notify(QStringLiteral("exit"));
+    QCOMPARE(client.waitForExit(), 0);
+}
+
+// 100 MB in one message: read, checked, and the break at its end placed.
+void tst_LspDocuments::largeDocument()
+{
+    const QString filler = QStringLiteral("<e a=\"x\"/>\n");
+    const int lines = 100 * 1000 * 1000 / filler.size();
+    QString text = QStringLiteral("<R>\n");
+    text.reserve(lines * filler.size() + 64);
+    for (int i = 0; i < lines; ++i)
+        text += filler;
+    text += QStringLiteral("<VALID_ELEMENT TEXT=\"a\nb\"/></R>\n");
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    text.clear();
+    const QJsonObject publish = client.nextDiagnostics(uri);
+    COMPARE_JSON(diagnosticsOf(publish),
+                 (QJsonArray { diagnostic(rangeOf(lines + 1, 22, lines + 2, 0),
+                                          QStringLiteral("XLB001")) }));
+}
+
+QTEST_GUILESS_MAIN(tst_LspDocuments)
+#include "tst_lspdocuments.moc"

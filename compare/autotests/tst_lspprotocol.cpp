@@ -1,0 +1,292 @@
+#include "lspclient.h"
+
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+// The language server's base protocol and lifecycle over pipes: what it answers to each
+// message, good or bad, and how it ends.
+class tst_LspProtocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void exitStatus_data();
+    void exitStatus();
+    void recoversFromGarbage();
+    void refusesHugeBody();
+    void survivesClosedOutput();
+};
+
+namespace {
+
+QByteArray framedBody(const QByteArray &body)
+{
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray message(const QJsonObject &object)
+{
+    return framedBody(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QByteArray request(const QJsonValue &id, const QString &method, const QJsonObject &params = {})
+{
+    return message({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+                     { QStringLiteral("id"), id },
+                     { QStringLiteral("method"), method },
+                     { QStringLiteral("params"), params } });
+}
+
+QByteArray notification(const QString &method, const QJsonObject &params = {})
+{
+    return message({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+                     { QStringLiteral("method"), method },
+                     { QStringLiteral("params"), params } });
+}
+
+QJsonObject errorReply(const QJsonValue &id, int code)
+{
+    return { { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+             { QStringLiteral("id"), id },
+             { QStringLiteral("error"), QJsonObject { { QStringLiteral("code"), code } } } };
+}
+
+QJsonObject resultReply(const QJsonValue &id, const QJsonValue &result)
+{
+    return { { QStringLiteral("id"), id }, { QStringLiteral("result"), result } };
+}
+
+const QJsonValue null(QJsonValue::Null);
+
+QJsonObject hoverParams()
+{
+    return { { QStringLiteral("textDocument"),
+               QJsonObject { { QStringLiteral("uri"), QStringLiteral("file:///none.xml") } } },
+             { QStringLiteral("position"), positionAt(0, 0) } };
+}
+
+QJsonObject initializeParams(const QJsonArray &encodings)
+{
+    QJsonObject capabilities;
+    if (!encodings.isEmpty()) {
+        capabilities.insert(QStringLiteral("general"),
+                            QJsonObject { { QStringLiteral("positionEncodings"), encodings } });
+    }
+    return { { QStringLiteral("processId"), null },
+             { QStringLiteral("capabilities"), capabilities } };
+}
+
+QJsonObject negotiated(const QString &encoding)
+{
+    return resultReply(
+            1,
+            QJsonObject { { QStringLiteral("capabilities"),
+                            QJsonObject { { QStringLiteral("positionEncoding"), encoding } } } });
+}
+
+} // namespace
+
+void tst_LspProtocol::answers_data()
+{
+    QTest::addColumn<bool>("initialized");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QJsonArray>("expected"); // the server's next messages, in order
+
+    const QString unknown = QStringLiteral("xml/unknown");
+    QTest::newRow("request before initialize")
+            << false << request(1, QStringLiteral("textDocument/hover"), hoverParams())
+            << QJsonArray { errorReply(1, -32002) };
+    QTest::newRow("notification before initialize is dropped")
+            << false
+            << notification(QStringLiteral("textDocument/didOpen"),
+                            openParams(QStringLiteral("file:///a.xml"),
+                                       QStringLiteral("<R><VALID_ELEMENT TEXT='a\nb'/></R>")))
+                    + request(1, QStringLiteral("initialize"), initializeParams({}))
+            << QJsonArray { negotiated(QStringLiteral("utf-16")) };
+    QTest::newRow("UTF-16 when the client names no encoding")
+            << false << request(1, QStringLiteral("initialize"), initializeParams({}))
+            << QJsonArray { negotiated(QStringLiteral("utf-16")) };
+    QTest::newRow("UTF-8 when the client prefers it")
+            << false
+            << request(1, QStringLiteral("initialize"),
+                       initializeParams({ QStringLiteral("utf-32"), QStringLiteral("utf-8"),
+                                          QStringLiteral("utf-16") }))
+            << QJsonArray { negotiated(QStringLiteral("utf-8")) };
+    QTest::newRow("UTF-16 when the client offers only others")
+            << false
+            << request(1, QStringLiteral("initialize"),
+                       initializeParams({ QStringLiteral("utf-32") }))
+            << QJsonArray { negotiated(QStringLiteral("utf-16")) };
+    QTest::newRow("initialize twice")
+            << true << request(1, QStringLiteral("initialize"), initializeParams({}))
+            << QJsonArray { errorReply(1, -32600) };
+    QTest::newRow("unknown request")
+            << true << request(1, unknown) << QJsonArray { errorReply(1, -32601) };
+    QTest::newRow("unknown $/ request") << true << request(1, QStringLiteral("$/unknown"))
+                                        << QJsonArray { errorReply(1, -32601) };
+    QTest::newRow("unknown notification is ignored")
+            << true << notification(unknown) + request(2, unknown)
+            << QJsonArray { errorReply(2, -32601) };
+    QTest::newRow("string id") << true << request(QStringLiteral("a"), unknown)
+                               << QJsonArray { errorReply(QStringLiteral("a"), -32601) };
+    QTest::newRow("header without Content-Length")
+            << true << QByteArray("Content-Type: x\r\n\r\n") + request(2, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
+    QTest::newRow("Content-Length not a number")
+            << true << QByteArray("Content-Length: 1e3\r\n\r\n") + request(2, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
+    QTest::newRow("header line without a colon")
+            << true << QByteArray("Content-Length 10\r\n\r\n") + request(2, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
+    QTest::newRow("body not JSON")
+            << true << framedBody("{\"jsonrpc\":\"2.0\",") + request(2, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
+    QTest::newRow("body not UTF-8 JSON")
+            << true << framedBody("{\"a\":\"\xff\xfe\"}") + request(2, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
+    QTest::newRow("body not an object")
+            << true << framedBody("[1,2]") << QJsonArray { errorReply(null, -32600) };
+    QTest::newRow("no jsonrpc member") << true << framedBody("{\"id\":3,\"method\":\"shutdown\"}")
+                                       << QJsonArray { errorReply(3, -32600) };
+    QTest::newRow("id neither number nor string")
+            << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}")
+            << QJsonArray { errorReply(null, -32600) };
+    QTest::newRow("method not a string")
+            << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":7}")
+            << QJsonArray { errorReply(3, -32600) };
+    QTest::newRow("a response from the client is ignored")
+            << true
+            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}") + request(2, unknown)
+            << QJsonArray { errorReply(2, -32601) };
+    QTest::newRow("cancelling what is not pending")
+            << true
+            << notification(QStringLiteral("$/cancelRequest"), { { QStringLiteral("id"), 42 } })
+                    + request(2, unknown)
+            << QJsonArray { errorReply(2, -32601) };
+    QTest::newRow("hover of a document not open")
+            << true << request(1, QStringLiteral("textDocument/hover"), hoverParams())
+            << QJsonArray { errorReply(1, -32602) };
+    QTest::newRow("requests after shutdown")
+            << true
+            << request(1, QStringLiteral("shutdown")) + request(2, QStringLiteral("shutdown"))
+                    + request(3, QStringLiteral("textDocument/hover"), hoverParams())
+            << QJsonArray { resultReply(1, null), errorReply(2, -32600), errorReply(3, -32600) };
+    const QByteArray body = request(2, unknown).mid(request(2, unknown).indexOf("\r\n\r\n") + 4);
+    QTest::newRow("other header fields, any case and spacing")
+            << true
+            << "content-type: application/vscode-jsonrpc; charset=utf-8\r\ncontent-length:   "
+                    + QByteArray::number(body.size()) + "\r\n\r\n" + body
+            << QJsonArray { errorReply(2, -32601) };
+}
+
+void tst_LspProtocol::answers()
+{
+    QFETCH(bool, initialized);
+    QFETCH(QByteArray, input);
+    QFETCH(QJsonArray, expected);
+
+    LspClient client;
+    QVERIFY(client.started());
+    if (initialized)
+        QVERIFY(!client.initialize().isEmpty());
+    client.sendRaw(input);
+    for (const QJsonValue &want : expected) {
+        const QJsonObject got = client.next();
+        QVERIFY2(containsJson(got, want),
+                 qPrintable(
+                         QStringLiteral("got %1, expected %2")
+                                 .arg(QString::fromUtf8(QJsonDocument(got).toJson()),
+                                      QString::fromUtf8(QJsonDocument(want.toObject()).toJson()))));
+    }
+}
+
+void tst_LspProtocol::exitStatus_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("closeInput");
+    QTest::addColumn<int>("status");
+
+    const QByteArray initialize = request(1, QStringLiteral("initialize"), initializeParams({}))
+            + notification(QStringLiteral("initialized"));
+    const QByteArray shutdown = request(2, QStringLiteral("shutdown"));
+    const QByteArray exit = notification(QStringLiteral("exit"));
+    QTest::newRow("exit after shutdown") << initialize + shutdown + exit << false << 0;
+    QTest::newRow("exit without shutdown") << initialize + exit << false << 1;
+    QTest::newRow("exit before initialize") << exit << false << 1;
+    QTest::newRow("input ends after shutdown") << initialize + shutdown << true << 0;
+    QTest::newRow("input ends without shutdown") << initialize << true << 1;
+    QTest::newRow("input ends inside a message")
+            << initialize + shutdown.left(shutdown.size() - 5) << true << 1;
+    QTest::newRow("input ends inside a header") << initialize + "Content-Le" << true << 1;
+    QTest::newRow("messages after exit are not read")
+            << initialize + shutdown + exit + QByteArray("garbage") << false << 0;
+}
+
+void tst_LspProtocol::exitStatus()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, closeInput);
+    QFETCH(int, status);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.sendRaw(input);
+    if (closeInput)
+        client.closeInput();
+    QCOMPARE(client.waitForExit(), status);
+}
+
+// Bytes that are no message at all and a header longer than any: each gets its ParseError,
+// and the next message is answered.
+void tst_LspProtocol::recoversFromGarbage()
+{
+    LspClient client;
+    QVERIFY(client.started());
+    QVERIFY(!client.initialize().isEmpty());
+    client.sendRaw(QByteArray(20000, 'x') + "\r\n\r\n");
+    client.sendRaw(QByteArray("\x00\x01\r\n\r\n", 6));
+    client.request(7, QStringLiteral("xml/unknown"));
+    QVERIFY(containsJson(client.next(), errorReply(null, -32700)));
+    QVERIFY(containsJson(client.nextResponse(7), errorReply(7, -32601)));
+}
+
+// A body larger than the server takes is refused before it is read, and skipped.
+void tst_LspProtocol::refusesHugeBody()
+{
+    LspClient client;
+    QVERIFY(client.started());
+    QVERIFY(!client.initialize().isEmpty());
+    client.sendRaw("Content-Length: 99999999999\r\n\r\n{");
+    QVERIFY(containsJson(client.next(), errorReply(null, -32700)));
+    client.closeInput();
+    QCOMPARE(client.waitForExit(), 1);
+}
+
+// A client that stops reading: the server's writes fail, and it ends instead of dying of
+// SIGPIPE.
+void tst_LspProtocol::survivesClosedOutput()
+{
+    // The reader takes one byte and goes; the shell gives the server's own status (141 had
+    // SIGPIPE ended it).
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("bash"),
+                   { QStringLiteral("-c"),
+                     QStringLiteral("\"$0\" --lsp | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}"),
+                     QStringLiteral(COMMAND_PATH) });
+    QVERIFY(pipeline.waitForStarted());
+    // Until an answer meets the closed pipe: those before may fit in its buffer.
+    for (int id = 1; id <= 100000 && pipeline.state() == QProcess::Running; ++id) {
+        pipeline.write(request(id, QStringLiteral("xml/unknown")));
+        pipeline.waitForBytesWritten();
+        pipeline.waitForFinished(1);
+    }
+    QVERIFY(pipeline.state() == QProcess::NotRunning || pipeline.waitForFinished());
+    QCOMPARE(pipeline.exitCode(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_LspProtocol)
+#include "tst_lspprotocol.moc"

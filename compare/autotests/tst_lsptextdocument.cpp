@@ -1,0 +1,171 @@
+#include "messageframing.h"
+#include "textdocument.h"
+
+#include <QtTest>
+
+#include <QRandomGenerator>
+
+// The editor's text as the server holds it: lines kept up to date edit by edit, positions in
+// both encodings, and the frames cut from bytes however they arrive.
+class tst_LspTextDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replace_data();
+    void replace();
+    void randomEditsKeepTheLines();
+    void positions_data();
+    void positions();
+    void frames_data();
+    void frames();
+};
+
+namespace {
+
+std::vector<qint64> lineStartsOf(const TextDocument &document)
+{
+    std::vector<qint64> starts;
+    for (qint64 line = 0; line < document.lineCount(); ++line)
+        starts.push_back(document.lineStart(line));
+    return starts;
+}
+
+// The lines after the edit must be those of the edited text read afresh.
+void verifyLines(const TextDocument &edited)
+{
+    const TextDocument fresh(edited.text());
+    QCOMPARE(lineStartsOf(edited), lineStartsOf(fresh));
+}
+
+} // namespace
+
+void tst_LspTextDocument::replace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("replacement");
+
+    QTest::newRow("a line feed typed") << QStringLiteral("ab") << 1 << 1 << QStringLiteral("\n");
+    QTest::newRow("an LF after a CR makes one break")
+            << QStringLiteral("a\rb") << 2 << 2 << QStringLiteral("\n");
+    QTest::newRow("a CR before an LF makes one break")
+            << QStringLiteral("a\nb") << 1 << 1 << QStringLiteral("\r");
+    QTest::newRow("CR LF split") << QStringLiteral("a\r\nb") << 2 << 2 << QStringLiteral("x");
+    QTest::newRow("CR and LF joined") << QStringLiteral("a\rx\nb") << 2 << 3 << QString();
+    QTest::newRow("lines deleted") << QStringLiteral("a\nb\nc\nd") << 1 << 5 << QString();
+    QTest::newRow("lines inserted")
+            << QStringLiteral("a\nb") << 2 << 2 << QStringLiteral("1\r\n2\r3\n");
+    QTest::newRow("a CR at the end") << QStringLiteral("a") << 1 << 1 << QStringLiteral("\r");
+    QTest::newRow("everything") << QStringLiteral("a\nb\r\n") << 0 << 5 << QStringLiteral("\n\n");
+}
+
+void tst_LspTextDocument::replace()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, replacement);
+
+    TextDocument document(text);
+    document.replace(start, end, replacement);
+    QCOMPARE(document.text(), text.replace(start, end - start, replacement));
+    verifyLines(document);
+}
+
+void tst_LspTextDocument::randomEditsKeepTheLines()
+{
+    QRandomGenerator random(20261224);
+    const QString pieces[] = { QStringLiteral("\n"),    QStringLiteral("\r"),
+                               QStringLiteral("\r\n"),  QStringLiteral("a"),
+                               QStringLiteral("xy\nz"), QString() };
+    TextDocument document(QStringLiteral("<R>\n<e a='1\r\n2'/>\r</R>\n"));
+    for (int round = 0; round < 5000; ++round) {
+        const int size = document.text().size();
+        const int start = int(random.bounded(size + 1));
+        const int end = start + int(random.bounded(qMin(3, size - start) + 1));
+        document.replace(start, end, pieces[random.bounded(6)]);
+        verifyLines(document);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after round %1").arg(round)));
+    }
+}
+
+void tst_LspTextDocument::positions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("utf16");
+    QTest::addColumn<int>("utf8");
+
+    const QString wide = QStringLiteral("a\u00e9\u20ac\U0001F600b\r\nc");
+    QTest::newRow("start") << wide << 0 << 0 << 0 << 0;
+    QTest::newRow("after a two-byte character") << wide << 2 << 0 << 2 << 3;
+    QTest::newRow("after a three-byte one") << wide << 3 << 0 << 3 << 6;
+    QTest::newRow("after a pair") << wide << 5 << 0 << 5 << 10;
+    QTest::newRow("the line's end") << wide << 6 << 0 << 6 << 11;
+    QTest::newRow("the next line") << wide << 8 << 1 << 0 << 0;
+    QTest::newRow("the end") << wide << 9 << 1 << 1 << 1;
+}
+
+void tst_LspTextDocument::positions()
+{
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(int, line);
+    QFETCH(int, utf16);
+    QFETCH(int, utf8);
+
+    const TextDocument document(text);
+    const TextPosition inUtf16 = document.positionAt(offset, PositionEncoding::Utf16);
+    const TextPosition inUtf8 = document.positionAt(offset, PositionEncoding::Utf8);
+    QCOMPARE(inUtf16.line, qint64(line));
+    QCOMPARE(inUtf16.character, qint64(utf16));
+    QCOMPARE(inUtf8.character, qint64(utf8));
+    QCOMPARE(document.offsetAt(inUtf16, PositionEncoding::Utf16), qint64(offset));
+    QCOMPARE(document.offsetAt(inUtf8, PositionEncoding::Utf8), qint64(offset));
+}
+
+void tst_LspTextDocument::frames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pieceSize"); // how the bytes arrive
+    QTest::addColumn<QStringList>("frames"); // bodies, or "error" for a header refused
+
+    const QByteArray two = "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]";
+    const QStringList bodies { QStringLiteral("{}"), QStringLiteral("[1]") };
+    QTest::newRow("all at once") << two << two.size() << bodies;
+    QTest::newRow("a byte at a time") << two << 1 << bodies;
+    QTest::newRow("in threes") << two << 3 << bodies;
+    QTest::newRow("an empty body")
+            << QByteArray("Content-Length: 0\r\n\r\n") << 1 << QStringList { QString() };
+    QTest::newRow("a bad header, then a good message")
+            << "Content-Length: x\r\n\r\n" + two << 5
+            << QStringList { QStringLiteral("error"), QStringLiteral("{}"), QStringLiteral("[1]") };
+    QTest::newRow("a refused body is skipped as it comes") << "Content-Length: 2000000000\r\n\r\n"
+                    + QByteArray(4096, 'x') << 7 << QStringList { QStringLiteral("error") };
+}
+
+void tst_LspTextDocument::frames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pieceSize);
+    QFETCH(QStringList, frames);
+
+    FrameDecoder decoder;
+    QStringList got;
+    for (int at = 0; at < bytes.size(); at += pieceSize) {
+        decoder.append(bytes.constData() + at, qMin(pieceSize, bytes.size() - at));
+        Frame frame;
+        while (decoder.next(frame))
+            got << (frame.headerError.isEmpty() ? QString::fromUtf8(frame.body)
+                                                : QStringLiteral("error"));
+    }
+    QCOMPARE(got, frames);
+    QCOMPARE(decoder.pendingBytes(), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(tst_LspTextDocument)
+#include "tst_lsptextdocument.moc"

@@ -1,0 +1,319 @@
+#include "benchdocument.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+// bench_lsp: times xmllinebreaks-compare --lsp as an editor uses it, on generated documents of
+// 1 MB and 10 MB, against the command on the same bytes: from a change to its diagnostics
+// (against --check, plus the server's pause after a change), a first hover (against the
+// table) and a hover of a version already read, and the server's resident memory with both
+// documents open. Exits with 1 when a target is missed.
+
+namespace {
+
+constexpr double diagnosticsPerCheck = 1.5;
+constexpr double checkDelaySeconds = 0.150; // LanguageServer::checkDelayMilliseconds
+constexpr double firstHoverPerTable = 2;
+constexpr double readHoverSeconds = 0.010;
+constexpr qint64 memoryFilePart = 3;
+constexpr qint64 memoryAllowance = 64 * 1024 * 1024;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+double runSeconds(const QStringList &arguments)
+{
+    QProcess command;
+    command.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    command.start(QStringLiteral(COMPARE_COMMAND_PATH), arguments);
+    command.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double fastest(int repeat, const std::function<double()> &measure)
+{
+    double best = 1e9;
+    for (int i = 0; i < repeat; ++i)
+        best = std::min(best, measure());
+    return best;
+}
+
+// The editor's end of the pipes.
+class Client
+{
+public:
+    Client()
+    {
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral(COMPARE_COMMAND_PATH), { QStringLiteral("--lsp") });
+        m_server.waitForStarted();
+    }
+    ~Client()
+    {
+        request(QStringLiteral("shutdown"), {});
+        notify(QStringLiteral("exit"), {});
+        m_server.waitForFinished();
+    }
+
+    void notify(const QString &method, const QJsonObject &params)
+    {
+        send({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+               { QStringLiteral("method"), method },
+               { QStringLiteral("params"), params } });
+    }
+    QJsonObject request(const QString &method, const QJsonObject &params)
+    {
+        const int id = ++m_lastId;
+        send({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+               { QStringLiteral("id"), id },
+               { QStringLiteral("method"), method },
+               { QStringLiteral("params"), params } });
+        return next([id](const QJsonObject &message) {
+            return !message.contains(QStringLiteral("method"))
+                    && message.value(QStringLiteral("id")).toInt() == id;
+        });
+    }
+    // Until the server has sent them: their head names the document and its version, so that
+    // the client's own parse of a large list is not counted.
+    void waitForDiagnostics(const QString &uri, int version)
+    {
+        const QByteArray head =
+                "\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":\""
+                + uri.toUtf8() + "\",\"version\":" + QByteArray::number(version) + ',';
+        nextBody(
+                [&](const QByteArray &body) { return body.left(head.size() + 32).contains(head); });
+    }
+    // VmRSS and VmHWM of the server, in bytes.
+    std::pair<qint64, qint64> memory() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_server.processId()));
+        status.open(QIODevice::ReadOnly);
+        qint64 resident = 0;
+        qint64 peak = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2 && fields.at(0) == "VmRSS:")
+                resident = fields.at(1).toLongLong() * 1024;
+            if (fields.size() >= 2 && fields.at(0) == "VmHWM:")
+                peak = fields.at(1).toLongLong() * 1024;
+        }
+        return { resident, peak };
+    }
+
+private:
+    void send(const QJsonObject &message)
+    {
+        const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        m_server.write("Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    QJsonObject next(const std::function<bool(const QJsonObject &)> &wanted)
+    {
+        QJsonObject message;
+        nextBody([&](const QByteArray &body) {
+            message = QJsonDocument::fromJson(body).object();
+            return wanted(message);
+        });
+        return message;
+    }
+    void nextBody(const std::function<bool(const QByteArray &)> &wanted)
+    {
+        for (;;) {
+            const int end = m_buffer.indexOf("\r\n\r\n");
+            const int length = end < 0 ? 0 : m_buffer.mid(15, end - 15).trimmed().toInt();
+            if (end >= 0 && m_buffer.size() >= end + 4 + length) {
+                const QByteArray body = m_buffer.mid(end + 4, length);
+                m_buffer.remove(0, end + 4 + length);
+                if (wanted(body))
+                    return;
+                continue;
+            }
+            if (!m_server.waitForReadyRead(600000))
+                return;
+            m_buffer += m_server.readAll();
+        }
+    }
+
+    QProcess m_server;
+    QByteArray m_buffer;
+    int m_lastId = 0;
+};
+
+QJsonObject position(qint64 line, qint64 character)
+{
+    return { { QStringLiteral("line"), double(line) },
+             { QStringLiteral("character"), double(character) } };
+}
+
+// The position of the first VALID_ELEMENT's TEXT value.
+QJsonObject firstTextValue(const QString &text)
+{
+    const int at =
+            text.indexOf(QLatin1String("TEXT=\""), text.indexOf(QLatin1String("<VALID_ELEMENT")));
+    const int lineStart = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    return position(text.left(at).count(QLatin1Char('\n')), at - lineStart + 6);
+}
+
+struct Figures
+{
+    qint64 bytes = 0;
+    double check = 0;
+    double diagnostics = 0;
+    double table = 0;
+    double firstHover = 0;
+    double readHover = 0;
+};
+
+Figures measure(Client &client, const QString &path, const QString &uri, int repeat)
+{
+    Figures figures;
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    figures.bytes = bytes.size();
+    const QString text = QString::fromUtf8(bytes);
+    figures.check = fastest(repeat, [&] {
+        return runSeconds({ QStringLiteral("--check"), path });
+    });
+    figures.table = fastest(repeat, [&] { return runSeconds({ path }); });
+
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  { { QStringLiteral("textDocument"),
+                      QJsonObject { { QStringLiteral("uri"), uri },
+                                    { QStringLiteral("languageId"), QStringLiteral("xml") },
+                                    { QStringLiteral("version"), 1 },
+                                    { QStringLiteral("text"), text } } } });
+    client.waitForDiagnostics(uri, 1);
+    const QJsonObject where = firstTextValue(text);
+    int version = 1;
+    // A break typed into a value, then taken out again: each change is checked in full.
+    figures.diagnostics = fastest(repeat * 2, [&] {
+        const bool typing = version % 2 == 1;
+        const QJsonObject end =
+                typing ? where : position(where.value(QStringLiteral("line")).toInt() + 1, 0);
+        QElapsedTimer timer;
+        timer.start();
+        client.notify(QStringLiteral("textDocument/didChange"),
+                      { { QStringLiteral("textDocument"),
+                          QJsonObject { { QStringLiteral("uri"), uri },
+                                        { QStringLiteral("version"), ++version } } },
+                        { QStringLiteral("contentChanges"),
+                          QJsonArray { QJsonObject {
+                                  { QStringLiteral("range"),
+                                    QJsonObject { { QStringLiteral("start"), where },
+                                                  { QStringLiteral("end"), end } } },
+                                  { QStringLiteral("text"),
+                                    typing ? QStringLiteral("\n") : QString() } } } } });
+        client.waitForDiagnostics(uri, version);
+        return timer.nsecsElapsed() / 1e9;
+    });
+    if (version % 2 == 0) { // leave the text as the file has it, for the hover
+        client.notify(QStringLiteral("textDocument/didChange"),
+                      { { QStringLiteral("textDocument"),
+                          QJsonObject { { QStringLiteral("uri"), uri },
+                                        { QStringLiteral("version"), ++version } } },
+                        { QStringLiteral("contentChanges"),
+                          QJsonArray { QJsonObject { { QStringLiteral("text"), text } } } } });
+        client.waitForDiagnostics(uri, version);
+    }
+    const QJsonObject hover { { QStringLiteral("textDocument"),
+                                QJsonObject { { QStringLiteral("uri"), uri } } },
+                              { QStringLiteral("position"), where } };
+    QElapsedTimer timer;
+    timer.start();
+    client.request(QStringLiteral("textDocument/hover"), hover);
+    figures.firstHover = timer.nsecsElapsed() / 1e9;
+    figures.readHover = fastest(repeat, [&] {
+        QElapsedTimer again;
+        again.start();
+        client.request(QStringLiteral("textDocument/hover"), hover);
+        return again.nsecsElapsed() / 1e9;
+    });
+    return figures;
+}
+
+bool report(const QString &what, double value, double target, const QString &unit)
+{
+    const bool met = value <= target;
+    out() << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
+          << QString::number(value, 'f', 3) << ' ' << unit
+          << "  (target <= " << QString::number(target, 'f', 3) << ") " << (met ? "ok" : "MISSED")
+          << '\n';
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption repeatOption({ QStringLiteral("r"), QStringLiteral("repeat") },
+                                          QStringLiteral("Runs per measurement (fastest counts)."),
+                                          QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOption(repeatOption);
+    parser.process(application);
+    const int repeat = qMax(1, parser.value(repeatOption).toInt());
+
+    QTemporaryDir folder;
+    bool met = true;
+    qint64 openBytes = 0;
+    Client client;
+    client.request(QStringLiteral("initialize"),
+                   { { QStringLiteral("processId"), QJsonValue(QJsonValue::Null) },
+                     { QStringLiteral("capabilities"), QJsonObject {} } });
+    client.notify(QStringLiteral("initialized"), {});
+    // About 77 bytes a matching element: 1 MB and 10 MB.
+    for (const int elements : { 13000, 130000 }) {
+        BenchDocumentOptions options;
+        options.matchingElements = elements;
+        const QString path = folder.filePath(QStringLiteral("document-%1.xml").arg(elements));
+        writeBenchDocument(path, options);
+        const Figures figures =
+                measure(client, path, QStringLiteral("file:///bench/%1.xml").arg(elements), repeat);
+        openBytes += figures.bytes;
+        out() << "\n"
+              << elements << " elements, " << QString::number(figures.bytes / 1e6, 'f', 1)
+              << " MB; --check " << QString::number(figures.check, 'f', 3) << " s, table "
+              << QString::number(figures.table, 'f', 3) << " s\n";
+        met &= report(QStringLiteral("didChange to publishDiagnostics"), figures.diagnostics,
+                      diagnosticsPerCheck * figures.check + checkDelaySeconds, QStringLiteral("s"));
+        if (elements == 13000) {
+            met &= report(QStringLiteral("first hover"), figures.firstHover,
+                          firstHoverPerTable * figures.table, QStringLiteral("s"));
+            met &= report(QStringLiteral("hover of a version read"), figures.readHover,
+                          readHoverSeconds, QStringLiteral("s"));
+        } else {
+            report(QStringLiteral("first hover (no target)"), figures.firstHover, 1e9,
+                   QStringLiteral("s"));
+            report(QStringLiteral("hover of a version read (no target)"), figures.readHover, 1e9,
+                   QStringLiteral("s"));
+        }
+    }
+    const auto [resident, peak] = client.memory();
+    const double target = double(memoryFilePart * openBytes + memoryAllowance) / (1024 * 1024);
+    out() << '\n';
+    met &= report(QStringLiteral("resident memory, both open"), resident / (1024.0 * 1024), target,
+                  QStringLiteral("MiB"));
+    report(QStringLiteral("peak resident memory (no target)"), peak / (1024.0 * 1024), target,
+           QStringLiteral("MiB"));
+    out().flush();
+    return met ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+#ifndef BREAKDIAGNOSTICS_H
+#define BREAKDIAGNOSTICS_H
+
+#include "diagnostic.h"
+#include "lspjson.h"
+#include "readingsink.h"
+#include "textdocument.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+// One edit of a fix, placed in the editor's text.
+struct PlacedEdit
+{
+    TextRange range;
+    QString newText;
+};
+Q_DECLARE_TYPEINFO(PlacedEdit, Q_MOVABLE_TYPE);
+
+// One finding of the check, placed in the editor's text. Kept for the code actions while its
+// version is the editor's: small, its strings shared with the findings that say the same.
+struct PlacedDiagnostic
+{
+    TextRange range;
+    Severity severity = Severity::Warning;
+    QString code;
+    QString message;
+    QVector<PlacedEdit> fix; // the edits of its safe fix; none without one
+
+    // As publishDiagnostics and code actions send it.
+    QJsonObject json() const;
+    QString fixTitle() const;
+};
+Q_DECLARE_TYPEINFO(PlacedDiagnostic, Q_MOVABLE_TYPE);
+
+struct TextDiagnosis
+{
+    QVector<PlacedDiagnostic> diagnostics; // in the order of the text
+    QByteArray json; // the diagnostics as a JSON array, for publishDiagnostics
+};
+
+// What the check finds in the text the editor holds: the same findings as --check on the bytes
+// a reader would read (see editorTextBytes()), each placed in the text.
+TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
+                           PositionEncoding encoding);
+
+#endif // BREAKDIAGNOSTICS_H

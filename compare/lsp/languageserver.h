@@ -1,0 +1,99 @@
+#ifndef LANGUAGESERVER_H
+#define LANGUAGESERVER_H
+
+#include "jsonrpc.h"
+#include "messageframing.h"
+#include "opendocument.h"
+#include "readingsink.h"
+#include "textdocument.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+// The language server: the protocol's lifecycle, the documents the editor holds, their
+// diagnostics, code actions and hovers. It runs on one thread (the protocol's) and hands the
+// checks and the readings to worker threads, so that it keeps answering.
+class LanguageServer : public QObject
+{
+    Q_OBJECT
+public:
+    // Writes one framed message to the client; false once the client is gone.
+    using Writer = std::function<bool(const QByteArray &)>;
+
+    // The pause after the last change before a document is checked.
+    static constexpr int checkDelayMilliseconds = 150;
+
+    LanguageServer(const ReadingSelection &selection, Writer writer, QObject *parent = nullptr);
+    ~LanguageServer() override;
+
+    void receive(const Frame &frame);
+    // The client closed its end: the server ends as if told to exit.
+    void endOfInput();
+
+    bool hasFinished() const { return m_finished; }
+    // Whether readings or checks still run (the process may end without waiting for them).
+    bool busy() const { return m_workers.activeThreadCount() > 0; }
+    // Removes the text of hovers still being read.
+    void removeTemporaryFiles() { m_temporaryFolder.remove(); }
+
+signals:
+    void finished(int exitStatus);
+
+private:
+    enum class State { Uninitialized, Running, ShutDown };
+
+    void handleMessage(const QJsonObject &message);
+    void handleRequest(const QJsonValue &id, const QString &method, const QJsonObject &params);
+    void handleNotification(const QString &method, const QJsonObject &params);
+    void send(const QJsonObject &message);
+    void sendBody(const QByteArray &body);
+    void reply(const QJsonValue &id, const QJsonValue &result);
+    void replyError(const QJsonValue &id, JsonRpc::ErrorCode code, const QString &message);
+    void finish(int exitStatus);
+    static void releaseFreedMemory();
+
+    QJsonObject initialize(const QJsonObject &params);
+    void cancel(const QJsonObject &params);
+
+    // The documents (serverdocuments.cpp).
+    void didOpen(const QJsonObject &params);
+    void didChange(const QJsonObject &params);
+    void didClose(const QJsonObject &params);
+    OpenDocument *document(const QJsonObject &params);
+    void documentChanged(OpenDocument &document);
+    void startCheck(const QString &uri, OpenDocument &document);
+    void checkDone(const QString &uri, quint64 generation, qint64 version,
+                   const TextDiagnosis &diagnosis);
+    void publish(const QString &uri, qint64 version, const QByteArray &diagnostics);
+
+    // What the editor asks about a document (serverfeatures.cpp).
+    void hover(const QJsonValue &id, const QJsonObject &params);
+    void hoverDone(const QJsonValue &id, const QString &uri, quint64 generation, qint64 version,
+                   const QJsonValue &result);
+    void codeAction(const QJsonValue &id, const QJsonObject &params);
+    QJsonArray codeActions(const QString &uri, const OpenDocument &document,
+                           const QJsonObject &params) const;
+    QJsonObject workspaceEdit(const QString &uri, const OpenDocument &document,
+                              const QJsonArray &edits) const;
+
+    ReadingSelection m_selection;
+    Writer m_writer;
+    State m_state = State::Uninitialized;
+    bool m_finished = false;
+    PositionEncoding m_encoding = PositionEncoding::Utf16;
+    bool m_versionedEdits = false; // the client takes documentChanges in a workspace edit
+    quint64 m_nextGeneration = 1;
+    std::map<QString, std::unique_ptr<OpenDocument>> m_documents; // by URI
+    QSet<QString> m_pendingRequests; // the ids (JsonRpc::idKey) of requests not yet answered
+    QTemporaryDir m_temporaryFolder;
+    QThreadPool m_workers; // last: it waits for its tasks before the rest is destroyed
+};
+
+#endif // LANGUAGESERVER_H

@@ -1,0 +1,46 @@
+#ifndef MESSAGEFRAMING_H
+#define MESSAGEFRAMING_H
+
+#include <QByteArray>
+#include <QString>
+
+// The base protocol of the Language Server Protocol: each message is a header of
+// "Name: value" lines, each ended by CR LF, an empty line, then Content-Length bytes of body.
+
+// One message taken off the stream: its body, or why its header could not be read.
+struct Frame
+{
+    QByteArray body;
+    QString headerError; // empty for a good frame
+};
+
+// Cuts the bytes read from the client into frames. A header that cannot be read is given as a
+// frame with an error and skipped up to its empty line, so that the next message is read
+// as usual.
+class FrameDecoder
+{
+public:
+    // Longer headers are refused; no client sends more than a few dozen bytes.
+    static constexpr int maximumHeaderLength = 8 * 1024;
+    // Longer bodies are refused and skipped without being held.
+    static constexpr qint64 maximumBodyLength = qint64(1) << 30;
+
+    void append(const char *data, qint64 size);
+    // The next complete frame, if there is one.
+    bool next(Frame &frame);
+    // Bytes held for frames not yet complete.
+    qint64 pendingBytes() const { return m_buffer.size() - m_consumed; }
+
+private:
+    bool readHeader(Frame &frame);
+
+    QByteArray m_buffer;
+    qint64 m_consumed = 0; // bytes of m_buffer already given out
+    qint64 m_bodyLength = -1; // while a body is awaited
+    qint64 m_skipLength = 0; // bytes of a refused body still to drop
+};
+
+// The body framed for the client.
+QByteArray framed(const QByteArray &body);
+
+#endif // MESSAGEFRAMING_H

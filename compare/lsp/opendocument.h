@@ -1,0 +1,37 @@
+#ifndef OPENDOCUMENT_H
+#define OPENDOCUMENT_H
+
+#include "attributehover.h"
+#include "breakdiagnostics.h"
+#include "textdocument.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTimer>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+// A code action asked for before the diagnostics of the document's version were there.
+struct WaitingRequest
+{
+    QJsonValue id;
+    QJsonObject params;
+};
+
+// One document the editor has open, as the server holds it.
+struct OpenDocument
+{
+    quint64 generation = 0; // tells a reopened document from the one closed before
+    TextDocument text;
+    qint64 version = 0;
+    QTimer checkDelay; // restarted by each change; the check runs once typing pauses
+    bool checking = false; // a check runs, for this version or an older one
+    qint64 diagnosedVersion = -1; // the version the diagnostics below are for
+    QVector<PlacedDiagnostic> diagnostics;
+    std::vector<WaitingRequest> waitingCodeActions; // until this version is diagnosed
+    std::shared_ptr<HoverCache> hoverCache = std::make_shared<HoverCache>();
+};
+
+#endif // OPENDOCUMENT_H

@@ -1,0 +1,158 @@
+// The documents the editor holds: opened, changed, closed, and checked once typing pauses.
+
+#include "languageserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString uriOf(const QJsonObject &params)
+{
+    return params.value(QStringLiteral("textDocument"))
+            .toObject()
+            .value(QStringLiteral("uri"))
+            .toString();
+}
+
+qint64 versionOf(const QJsonObject &params)
+{
+    return qint64(params.value(QStringLiteral("textDocument"))
+                          .toObject()
+                          .value(QStringLiteral("version"))
+                          .toDouble());
+}
+
+// One entry of contentChanges: the whole text, or a range and what replaces it.
+void applyChange(TextDocument &text, const QJsonObject &change, PositionEncoding encoding)
+{
+    const QString replacement = change.value(QStringLiteral("text")).toString();
+    TextRange range;
+    if (!change.contains(QStringLiteral("range"))) {
+        text.setText(replacement);
+    } else if (readRange(change.value(QStringLiteral("range")), range)) {
+        text.replace(text.offsetAt(range.start, encoding), text.offsetAt(range.end, encoding),
+                     replacement);
+    }
+}
+
+} // namespace
+
+OpenDocument *LanguageServer::document(const QJsonObject &params)
+{
+    const auto found = m_documents.find(uriOf(params));
+    return found == m_documents.end() ? nullptr : found->second.get();
+}
+
+void LanguageServer::didOpen(const QJsonObject &params)
+{
+    const QJsonObject item = params.value(QStringLiteral("textDocument")).toObject();
+    const QString uri = item.value(QStringLiteral("uri")).toString();
+    if (uri.isEmpty() || !item.value(QStringLiteral("text")).isString())
+        return;
+    std::unique_ptr<OpenDocument> &slot = m_documents[uri];
+    slot = std::make_unique<OpenDocument>();
+    OpenDocument &opened = *slot;
+    opened.generation = m_nextGeneration++;
+    opened.text.setText(item.value(QStringLiteral("text")).toString());
+    opened.version = qint64(item.value(QStringLiteral("version")).toDouble());
+    opened.checkDelay.setSingleShot(true);
+    opened.checkDelay.setInterval(checkDelayMilliseconds);
+    const quint64 generation = opened.generation;
+    connect(&opened.checkDelay, &QTimer::timeout, this, [this, uri, generation] {
+        const auto found = m_documents.find(uri);
+        if (found != m_documents.end() && found->second->generation == generation)
+            startCheck(uri, *found->second);
+    });
+    documentChanged(opened);
+}
+
+void LanguageServer::didChange(const QJsonObject &params)
+{
+    OpenDocument *changed = document(params);
+    if (!changed)
+        return;
+    for (const QJsonValue &change : params.value(QStringLiteral("contentChanges")).toArray())
+        applyChange(changed->text, change.toObject(), m_encoding);
+    changed->version = versionOf(params);
+    documentChanged(*changed);
+}
+
+void LanguageServer::didClose(const QJsonObject &params)
+{
+    const auto found = m_documents.find(uriOf(params));
+    if (found == m_documents.end())
+        return;
+    for (const WaitingRequest &request : found->second->waitingCodeActions) {
+        if (m_pendingRequests.remove(JsonRpc::idKey(request.id)))
+            reply(request.id, QJsonArray());
+    }
+    const QString uri = found->first;
+    m_documents.erase(found);
+    releaseFreedMemory();
+    // The editor keeps what was published until it is told there is nothing.
+    publish(uri, -1, "[]");
+}
+
+void LanguageServer::documentChanged(OpenDocument &document)
+{
+    document.hoverCache = std::make_shared<HoverCache>();
+    document.checkDelay.start();
+}
+
+void LanguageServer::startCheck(const QString &uri, OpenDocument &document)
+{
+    if (document.checking)
+        return; // checkDone() starts the next one
+    document.checking = true;
+    const TextDocument snapshot = document.text;
+    const quint64 generation = document.generation;
+    const qint64 version = document.version;
+    const ReadingSelection selection = m_selection;
+    const PositionEncoding encoding = m_encoding;
+    // The pool is destroyed, waiting for its tasks, before the server is.
+    m_workers.start([=] {
+        const TextDiagnosis diagnosis = diagnoseText(snapshot, selection, encoding);
+        QMetaObject::invokeMethod(
+                this, [=] { checkDone(uri, generation, version, diagnosis); },
+                Qt::QueuedConnection);
+    });
+}
+
+void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 version,
+                               const TextDiagnosis &diagnosis)
+{
+    const auto found = m_documents.find(uri);
+    releaseFreedMemory();
+    if (found == m_documents.end() || found->second->generation != generation)
+        return; // closed since
+    OpenDocument &checked = *found->second;
+    checked.checking = false;
+    if (version != checked.version) {
+        // Changed since: what was found is old. Check again unless a pause is still awaited.
+        if (!checked.checkDelay.isActive())
+            startCheck(uri, checked);
+        return;
+    }
+    checked.diagnosedVersion = version;
+    checked.diagnostics = diagnosis.diagnostics;
+    publish(uri, version, diagnosis.json);
+    std::vector<WaitingRequest> waiting;
+    waiting.swap(checked.waitingCodeActions);
+    for (const WaitingRequest &request : waiting) {
+        if (m_pendingRequests.remove(JsonRpc::idKey(request.id)))
+            reply(request.id, codeActions(uri, checked, request.params));
+    }
+}
+
+void LanguageServer::publish(const QString &uri, qint64 version, const QByteArray &diagnostics)
+{
+    // Written as text: the diagnostics are JSON already, made on the worker's thread.
+    QByteArray params = QJsonDocument(QJsonObject { { QStringLiteral("uri"), uri } })
+                                .toJson(QJsonDocument::Compact);
+    params.chop(1);
+    if (version >= 0)
+        params += ",\"version\":" + QByteArray::number(version);
+    sendBody("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":"
+             + params + ",\"diagnostics\":" + diagnostics + "}}");
+}

@@ -1,0 +1,153 @@
+// What the editor asks about a document: the readings of an attribute, and the fixes.
+
+#include "languageserver.h"
+
+#include "lspjson.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QUrl>
+
+namespace {
+
+const QLatin1String quickFixKind("quickfix");
+const QLatin1String fixAllKind("source.fixAll");
+
+// Whether the client's context.only (absent: everything) takes actions of that kind.
+bool wanted(const QJsonObject &params, const QString &kind)
+{
+    const QJsonValue only =
+            params.value(QStringLiteral("context")).toObject().value(QStringLiteral("only"));
+    if (!only.isArray())
+        return true;
+    for (const QJsonValue &value : only.toArray()) {
+        const QString prefix = value.toString();
+        if (kind == prefix || kind.startsWith(prefix + QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+QString displayNameOf(const QString &uri)
+{
+    const QString name = QUrl(uri).fileName();
+    return name.isEmpty() ? uri : name;
+}
+
+} // namespace
+
+void LanguageServer::hover(const QJsonValue &id, const QJsonObject &params)
+{
+    OpenDocument *hovered = document(params);
+    HoverQuery query;
+    if (!hovered || !readPosition(params.value(QStringLiteral("position")), query.position)) {
+        replyError(id, JsonRpc::InvalidParams, QStringLiteral("No open document at that position"));
+        return;
+    }
+    const QString uri = params.value(QStringLiteral("textDocument"))
+                                .toObject()
+                                .value(QStringLiteral("uri"))
+                                .toString();
+    query.document = hovered->text;
+    query.encoding = m_encoding;
+    query.displayName = displayNameOf(uri);
+    // Where the private folder could not be made, the system's: the file is private still.
+    query.temporaryFolder =
+            m_temporaryFolder.isValid() ? m_temporaryFolder.path() : QDir::tempPath();
+    query.cache = hovered->hoverCache;
+    m_pendingRequests.insert(JsonRpc::idKey(id));
+    const quint64 generation = hovered->generation;
+    const qint64 version = hovered->version;
+    m_workers.start([=] {
+        const QJsonValue result = attributeHover(query);
+        QMetaObject::invokeMethod(
+                this, [=] { hoverDone(id, uri, generation, version, result); },
+                Qt::QueuedConnection);
+    });
+}
+
+void LanguageServer::hoverDone(const QJsonValue &id, const QString &uri, quint64 generation,
+                               qint64 version, const QJsonValue &result)
+{
+    releaseFreedMemory();
+    if (!m_pendingRequests.remove(JsonRpc::idKey(id)))
+        return; // cancelled
+    const auto found = m_documents.find(uri);
+    if (found == m_documents.end() || found->second->generation != generation
+        || found->second->version != version) {
+        replyError(id, JsonRpc::ContentModified, QStringLiteral("The document changed"));
+        return;
+    }
+    reply(id, result);
+}
+
+void LanguageServer::codeAction(const QJsonValue &id, const QJsonObject &params)
+{
+    OpenDocument *asked = document(params);
+    TextRange range;
+    if (!asked || !readRange(params.value(QStringLiteral("range")), range)) {
+        replyError(id, JsonRpc::InvalidParams, QStringLiteral("No open document with that range"));
+        return;
+    }
+    const QString uri = params.value(QStringLiteral("textDocument"))
+                                .toObject()
+                                .value(QStringLiteral("uri"))
+                                .toString();
+    if (asked->diagnosedVersion == asked->version) {
+        reply(id, codeActions(uri, *asked, params));
+        return;
+    }
+    // The fixes are those of this version's diagnostics, which are on their way.
+    m_pendingRequests.insert(JsonRpc::idKey(id));
+    asked->waitingCodeActions.push_back({ id, params });
+}
+
+QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &document,
+                                       const QJsonObject &params) const
+{
+    TextRange range;
+    readRange(params.value(QStringLiteral("range")), range);
+    QJsonArray actions;
+    QJsonArray allEdits;
+    for (const PlacedDiagnostic &placed : document.diagnostics) {
+        if (placed.fix.isEmpty())
+            continue;
+        QJsonArray edits;
+        for (const PlacedEdit &edit : placed.fix) {
+            edits.append(QJsonObject { { QStringLiteral("range"), rangeJson(edit.range) },
+                                       { QStringLiteral("newText"), edit.newText } });
+        }
+        for (const QJsonValue &edit : edits)
+            allEdits.append(edit);
+        if (!wanted(params, quickFixKind) || !touches(placed.range, range))
+            continue;
+        actions.append(
+                QJsonObject { { QStringLiteral("title"), placed.fixTitle() },
+                              { QStringLiteral("kind"), quickFixKind },
+                              { QStringLiteral("diagnostics"), QJsonArray { placed.json() } },
+                              { QStringLiteral("isPreferred"), true },
+                              { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
+    }
+    if (!allEdits.isEmpty() && wanted(params, fixAllKind)) {
+        actions.append(QJsonObject {
+                { QStringLiteral("title"),
+                  QStringLiteral("Write every literal break as a character reference") },
+                { QStringLiteral("kind"), fixAllKind },
+                { QStringLiteral("edit"), workspaceEdit(uri, document, allEdits) } });
+    }
+    return actions;
+}
+
+QJsonObject LanguageServer::workspaceEdit(const QString &uri, const OpenDocument &document,
+                                          const QJsonArray &edits) const
+{
+    if (!m_versionedEdits)
+        return QJsonObject { { QStringLiteral("changes"), QJsonObject { { uri, edits } } } };
+    // With the version, the editor refuses the edit once the text has changed.
+    const QJsonObject textDocument { { QStringLiteral("uri"), uri },
+                                     { QStringLiteral("version"), double(document.version) } };
+    return QJsonObject { { QStringLiteral("documentChanges"),
+                           QJsonArray {
+                                   QJsonObject { { QStringLiteral("textDocument"), textDocument },
+                                                 { QStringLiteral("edits"), edits } } } } };
+}

@@ -1,0 +1,41 @@
+#ifndef STANDARDSTREAMS_H
+#define STANDARDSTREAMS_H
+
+#include "messageframing.h"
+#include "readingsink.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <vector>
+
+// The server's end of the pipes: frames read from standard input as they arrive, in the event
+// loop of the protocol's thread, and messages written whole to standard output.
+class StandardStreams : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StandardStreams(QObject *parent = nullptr);
+
+    // Blocks until the whole message is written; false once the client has closed its end.
+    bool write(const QByteArray &message);
+    void stop() { m_input.setEnabled(false); }
+
+signals:
+    void frameRead(const Frame &frame);
+    void inputEnded();
+
+private:
+    void readAvailable();
+
+    QSocketNotifier m_input;
+    FrameDecoder m_decoder;
+    std::vector<char> m_chunk; // what one read() fills
+    bool m_outputClosed = false;
+};
+
+// Serves the language server on standard input and output until the client says exit or
+// closes its end; returns the exit status.
+int runLanguageServer(const ReadingSelection &selection);
+
+#endif // STANDARDSTREAMS_H

@@ -1,0 +1,49 @@
+#ifndef TEXTDOCUMENT_H
+#define TEXTDOCUMENT_H
+
+#include <QString>
+
+#include <vector>
+
+// How the client counts the characters of a line: what it offered in
+// general.positionEncodings, UTF-16 code units when it offered nothing.
+enum class PositionEncoding { Utf16, Utf8 };
+
+struct TextPosition
+{
+    qint64 line = 0; // from 0
+    qint64 character = 0; // from 0, in code units of the position encoding
+};
+
+// The text the editor holds, with where each of its lines starts: LF, CR LF and a lone CR each
+// end a line, as the protocol counts them. A value type: a copy is a snapshot (the text is
+// shared until one of them changes).
+class TextDocument
+{
+public:
+    explicit TextDocument(const QString &text = QString());
+
+    const QString &text() const { return m_text; }
+    qint64 lineCount() const { return qint64(m_lineStarts.size()); }
+    qint64 lineStart(qint64 line) const { return m_lineStarts[size_t(line)]; }
+    // Where the line's text ends, before its line break.
+    qint64 lineEnd(qint64 line) const;
+
+    // The offset in the text (UTF-16 code units) of a position; a character past the end of
+    // its line means the line's end, a line past the last one the end of the text.
+    qint64 offsetAt(const TextPosition &position, PositionEncoding encoding) const;
+    TextPosition positionAt(qint64 offset, PositionEncoding encoding) const;
+
+    void setText(const QString &text);
+    // Replaces the text from start to end (offsets in the text, start <= end).
+    void replace(qint64 start, qint64 end, const QString &replacement);
+
+private:
+    QString m_text;
+    std::vector<qint64> m_lineStarts; // the first is 0
+};
+
+// The UTF-8 length of text[from, to).
+qint64 utf8Length(const QString &text, qint64 from, qint64 to);
+
+#endif // TEXTDOCUMENT_H

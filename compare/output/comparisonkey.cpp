@@ -1,0 +1,80 @@
+#include "comparisonkey.h"
+
+#include "displaywidth.h"
+#include "textlines.h"
+#include "valuedisplay.h"
+
+#include <QTextStream>
+
+#include <limits>
+
+namespace {
+
+// Continued lines of an error stand out by their indent.
+constexpr int errorIndent = 2;
+
+// A file's name or a reader's message, which may hold any character, with its control
+// characters escaped as in the values: none of them reaches the terminal as it is.
+QString shownText(const QString &text)
+{
+    return displayValue(text, std::numeric_limits<int>::max()).text;
+}
+
+} // namespace
+
+void writeFileName(const DocumentComparison &comparison, int width, bool color, QTextStream &out)
+{
+    for (const QString &line : wrappedText(shownText(comparison.displayName), width)) {
+        writeToned(out, line, Tone::Header, color);
+        out << '\n';
+    }
+}
+
+QStringList escapeMarks()
+{
+    return { QStringLiteral("\\n line feed"), QStringLiteral("\\r carriage return"),
+             QStringLiteral("\\t tab") };
+}
+
+void writeKey(const QStringList &marks, int width, QTextStream &out)
+{
+    // A mark stays on the line of its explanation.
+    QString line;
+    for (int i = 0; i < marks.size(); ++i) {
+        const QString item = marks.at(i) + (i + 1 < marks.size() ? QStringLiteral(";") : QString());
+        const QString longer = line.isEmpty() ? item : line + QLatin1Char(' ') + item;
+        if (displayWidth(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        if (!line.isEmpty())
+            out << line << '\n';
+        const QStringList lines = wrappedText(item, width);
+        for (int k = 0; k + 1 < lines.size(); ++k)
+            out << lines.at(k) << '\n';
+        line = lines.last();
+    }
+    if (!line.isEmpty())
+        out << line << '\n';
+}
+
+void writeErrors(const DocumentComparison &comparison, int width, bool color, QTextStream &out)
+{
+    for (Reading reading : allComparedReadings) {
+        const ReadingEnd &end = comparison.end(reading);
+        if (!end.failed)
+            continue;
+        const QString title = comparedReadingTitle(reading) + QStringLiteral(": ");
+        const QStringList lines =
+                wrappedText(title + shownText(failureText(end)), width, errorIndent);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i == 0 && color && lines.at(0).startsWith(title)) {
+                out << title;
+                writeToned(out, lines.at(0).mid(title.size()), Tone::Error, true);
+            } else {
+                writeToned(out, lines.at(i), Tone::Error, color);
+            }
+            out << '\n';
+        }
+    }
+}

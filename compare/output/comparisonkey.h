@@ -1,0 +1,19 @@
+#ifndef COMPARISONKEY_H
+#define COMPARISONKEY_H
+
+#include "documentcomparison.h"
+
+#include <QStringList>
+
+class QTextStream;
+
+// The lines around a comparison's rows, fitted to a width: the file's name before them, and
+// after them the key to the marks and, where wanted, each reading's error in full.
+void writeFileName(const DocumentComparison &comparison, int width, bool color, QTextStream &out);
+void writeKey(const QStringList &marks, int width, QTextStream &out);
+void writeErrors(const DocumentComparison &comparison, int width, bool color, QTextStream &out);
+
+// The key's explanations of the escapes that every layout uses.
+QStringList escapeMarks();
+
+#endif // COMPARISONKEY_H

@@ -1,0 +1,28 @@
+#ifndef DISPLAYWIDTH_H
+#define DISPLAYWIDTH_H
+
+#include <QString>
+#include <QVector>
+
+// How many columns of a terminal a text takes. A text is cut only between grapheme clusters
+// (what a reader sees as one character: a letter and its combining marks, an emoji sequence),
+// and a cluster takes the columns of its widest character: two for East Asian Wide and
+// Fullwidth characters and emoji shown as such, none for combining marks, format characters
+// and other default-ignorable ones, one for the rest.
+struct Grapheme
+{
+    int start = 0; // in the text's UTF-16 code units
+    int length = 0;
+    int width = 0;
+};
+
+// The columns one character (a code point) takes on its own.
+int codePointWidth(char32_t codePoint);
+
+// The text's grapheme clusters in order, each with its columns.
+QVector<Grapheme> graphemes(const QString &text);
+
+// The columns the whole text takes.
+int displayWidth(const QString &text);
+
+#endif // DISPLAYWIDTH_H
