@@ -1,9 +1,11 @@
 #include "argumentbytes.h"
 #include "commandline.h"
 #include "documentcomparison.h"
+#include "documentfiles.h"
 #include "inputfile.h"
 #include "jsonwriter.h"
 #include "lintcommand.h"
+#include "lintrun.h"
 #include "otherbuild.h"
 #include "portcommand.h"
 #include "standardoutput.h"
@@ -11,6 +13,7 @@
 #include "tablewriter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
@@ -56,6 +59,41 @@ bool outputLost(const StandardOutput &output, QTextStream &err)
     return true;
 }
 
+// --check, and --fix --in-place: folders walked, files checked in parallel. A FILE named on the
+// command line is taken as the comparison takes it: standard input and a FIFO kept in a
+// temporary file, a name that does not decode faithfully refused.
+int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentBytes,
+                   StandardOutput &standardOutput, QTextStream &err)
+{
+    const InputUse use = options.inPlace ? InputUse::Replace : InputUse::Read;
+    std::vector<std::unique_ptr<InputFile>> named; // kept to the end: their temporary files
+    QVector<LintFile> files;
+    for (const QString &argument : options.files) {
+        const QByteArray nativeName = argumentBytes.nativeName(argument);
+        if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)
+            && QFileInfo(argument).isDir()) {
+            for (const DocumentFile &file : listDocumentFiles({ argument }, options.fileFilter))
+                files.append({ file.path, file.displayName, file.errorString });
+            continue;
+        }
+        named.push_back(std::make_unique<InputFile>(argument, nativeName, use));
+        const InputFile &file = *named.back();
+        files.append({ file.path(), file.displayName(), file.errorString() });
+    }
+    QFile standardError;
+    standardError.open(stderr, QIODevice::WriteOnly);
+    LintRunOptions lint;
+    lint.selection = options.selection;
+    lint.format = options.diagnosticFormat;
+    lint.fixInPlace = options.mode == CommandMode::Fix;
+    lint.jobs = options.jobs;
+    const int status = runLint(files, lint, standardOutput, standardError);
+    standardError.flush();
+    if (outputLost(standardOutput, err))
+        return 2;
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,6 +118,8 @@ int main(int argc, char *argv[])
         return runLanguageServer(options.selection);
 
     StandardOutput standardOutput;
+    if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
+        return runLintOnFiles(options, argumentBytes, standardOutput, err);
     QTextStream out(&standardOutput);
     setUtf8(out);
     if (options.mode == CommandMode::Port)
@@ -108,10 +148,7 @@ int main(int argc, char *argv[])
             continue;
         }
         switch (options.mode) {
-        case CommandMode::Check:
-            status = qMax(status,
-                          statusOf(checkLiteralBreaks(file.path(), file.displayName(),
-                                                      options.selection, out, err)));
+        case CommandMode::Check: // by runLintOnFiles()
             break;
         case CommandMode::Fix:
             out.flush();

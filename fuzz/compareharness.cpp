@@ -171,11 +171,11 @@ QString CompareHarness::run(const QByteArray &input)
 
     // What the fix mends; a break that an entity brings it leaves, and the check still says.
     QVector<Diagnostic> found;
-    const BreakSearch search =
-            findLiteralBreaks(input, selection, { false, true }, [&found](Diagnostic &&diagnostic) {
-                if (diagnostic.hasSafeFix())
-                    found.append(std::move(diagnostic));
-            });
+    const BreakSearch search = findLiteralBreaks(input, selection, { false, true },
+                                                 [&found](const Diagnostic &diagnostic) {
+                                                     if (diagnostic.hasSafeFix())
+                                                         found.append(diagnostic);
+                                                 });
     if (search.failed || found.isEmpty())
         return QStringLiteral("fixed, yet a scan of the same bytes found nothing to fix");
     const QString difference = differenceOutsideBreaks(input, fixed.data(), found, search.encoding);
@@ -194,7 +194,7 @@ QString CompareHarness::run(const QByteArray &input)
     errorStream.flush();
     qint64 left = 0;
     findLiteralBreaks(fixed.data(), selection, { false, true },
-                      [&left](Diagnostic &&diagnostic) { left += diagnostic.hasSafeFix(); });
+                      [&left](const Diagnostic &diagnostic) { left += diagnostic.hasSafeFix(); });
     if (again == LintOutcome::Error || left > 0)
         return QStringLiteral("the check of the fixed document says: ") + report + errors;
     return QString();

@@ -41,6 +41,8 @@ else
     other=build-qt6
     otherQt=6
 fi
+# The lint's tests: SARIF against its schema, and the pre-commit hooks in a git repository.
+scripts/install-packages.sh python3-jsonschema pre-commit git
 
 if [ "$sanitize" = ON ]; then
     build="$build-asan"

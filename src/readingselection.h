@@ -19,6 +19,10 @@ struct ReadingSelection
     // The readings report them as the readers deliver them; the lint leaves them out, since
     // a line break in a namespace name is no text to keep.
     bool namespaceDeclarations = true;
+    // Left out whatever else is chosen (the lint's --ignore-element and --ignore-attribute):
+    // elements by local or qualified name, attributes by qualified name.
+    QStringList ignoredElementNames;
+    QStringList ignoredAttributeNames;
 
     // The same selection without namespace declarations among all attributes: the lint's.
     ReadingSelection withoutNamespaceDeclarations() const
@@ -34,6 +38,9 @@ struct ReadingSelection
     // qualified one.
     bool selectsElement(QStringView readingName, QStringView qualifiedName) const
     {
+        if (isListed(ignoredElementNames, readingName)
+            || isListed(ignoredElementNames, qualifiedName))
+            return false;
         if (allElements)
             return true;
         for (const QString &elementName : elementNames) {
@@ -57,6 +64,15 @@ struct ReadingSelection
         return selectsElement(localName, qualifiedName) || selectsElement(qualifiedName);
     }
 
+    static bool isListed(const QStringList &names, QStringView name)
+    {
+        for (const QString &listed : names) {
+            if (name == listed)
+                return true;
+        }
+        return false;
+    }
+
     static bool isNamespaceDeclaration(QStringView qualifiedName)
     {
         return qualifiedName == QLatin1String("xmlns")
@@ -65,6 +81,8 @@ struct ReadingSelection
 
     bool selectsAttribute(QStringView qualifiedName) const
     {
+        if (isListed(ignoredAttributeNames, qualifiedName))
+            return false;
         if (allAttributes)
             return namespaceDeclarations || !isNamespaceDeclaration(qualifiedName);
         for (const QString &attributeName : attributeNames) {

@@ -15,6 +15,8 @@ private slots:
     void messages();
     void prefixedNames_data();
     void prefixedNames();
+    void ignored_data();
+    void ignored();
     void malformed_data();
     void malformed();
     void unreadable();
@@ -268,33 +270,82 @@ void tst_Check::prefixedNames()
     QCOMPARE(summaries(run.out), expected);
 }
 
+void tst_Check::ignored_data()
+{
+    QTest::addColumn<QStringList>("attributes"); // empty: every attribute
+    QTest::addColumn<QStringList>("ignoredElements");
+    QTest::addColumn<QStringList>("ignoredAttributes");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    QTest::newRow("nothing left out")
+            << none << none << none
+            << QStringList { "1:33 line feed d path", "2:9 line feed id path",
+                             "3:17 line feed d s:path", "4:11 tab TEXT s:path",
+                             "4:31 line feed transform g" };
+    QTest::newRow("an attribute") << none << none << QStringList { "d" }
+                                  << QStringList { "2:9 line feed id path", "4:11 tab TEXT s:path",
+                                                   "4:31 line feed transform g" };
+    QTest::newRow("an element by local name") << none << QStringList { "path" } << none
+                                              << QStringList { "4:31 line feed transform g" };
+    QTest::newRow("an element by qualified name")
+            << none << QStringList { "s:path", "g" } << none
+            << QStringList { "1:33 line feed d path", "2:9 line feed id path" };
+    // Left out wins over chosen.
+    QTest::newRow("an attribute also chosen")
+            << QStringList { "d", "TEXT" } << none << QStringList { "d" }
+            << QStringList { "4:11 tab TEXT s:path" };
+}
+
+void tst_Check::ignored()
+{
+    QFETCH(QStringList, attributes);
+    QFETCH(QStringList, ignoredElements);
+    QFETCH(QStringList, ignoredAttributes);
+    QFETCH(QStringList, expected);
+
+    const LintDocument file("<svg xmlns:s=\"urn:s\"><path d=\"M0\n1\" id=\"a\nb\"/><s:path "
+                            "d=\"x\ny\" TEXT=\"c\td\"/><g transform=\"a\nb\"/></svg>");
+    QVERIFY(file.isValid());
+    ReadingSelection selection = selectionOf(attributes, true);
+    selection.allAttributes = attributes.isEmpty();
+    selection.ignoredElementNames = ignoredElements;
+    selection.ignoredAttributeNames = ignoredAttributes;
+    const LintRun run = runCheck(file.path(), selection);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(summaries(run.out), expected);
+}
+
 void tst_Check::malformed_data()
 {
     QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("found"); // each finding is written as it is found
     QTest::addColumn<QString>("err");
 
     // The stream reader's own message, line and column: the column of the character it
     // stopped at, from 1, and the first where it read none.
     QTest::newRow("tag mismatch")
             << QByteArray("<r>\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n")
+            << QStringList { "2:23 line feed TEXT VALID_ELEMENT" }
             << QStringLiteral("doc.xml:4:4: error: Opening and ending tag mismatch.\n");
     QTest::newRow("bad reference")
-            << QByteArray("<r>&</r>")
+            << QByteArray("<r>&</r>") << QStringList()
             << QStringLiteral("doc.xml:1:5: error: Expected '#' or '[a-zA-Z]', but got '<'.\n");
-    QTest::newRow("empty") << QByteArray()
+    QTest::newRow("empty") << QByteArray() << QStringList()
                            << QStringLiteral("doc.xml:1:1: error: Premature end of document.\n");
 }
 
 void tst_Check::malformed()
 {
     QFETCH(QByteArray, document);
+    QFETCH(QStringList, found);
     QFETCH(QString, err);
 
     const LintDocument file(document);
     QVERIFY(file.isValid());
     const LintRun run = runCheck(file.path());
     QCOMPARE(run.outcome, LintOutcome::Error);
-    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(summaries(run.out), found);
     QCOMPARE(run.err, err);
 }
 

@@ -257,6 +257,35 @@ void tst_CompareCommand::exitStatus_data()
             << QByteArray() << 2
             << prefix + QStringLiteral("--in-place cannot replace standard input") + tryHelp
             << QString();
+    QTest::newRow("--check in the comparison's format")
+            << QStringList { QStringLiteral("--check"), QStringLiteral("--format=table"),
+                             QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix
+                    + QStringLiteral("unknown format 'table' for --check (text, json, sarif or "
+                                     "github)")
+                    + tryHelp
+            << QString();
+    QTest::newRow("--format with --fix")
+            << QStringList { QStringLiteral("--fix"), QStringLiteral("--format=json"),
+                             QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix + QStringLiteral("--format does not apply to --fix") + tryHelp << QString();
+    QTest::newRow("--jobs 0") << QStringList { QStringLiteral("--check"),
+                                               QStringLiteral("--jobs=0"),
+                                               QStringLiteral("good.xml") }
+                              << QByteArray() << 2
+                              << prefix
+                    + QStringLiteral("--jobs takes a number of at least 1, not '0'") + tryHelp
+                              << QString();
+    QTest::newRow("--exclude without --check")
+            << QStringList { QStringLiteral("--exclude=*.svg"), QStringLiteral("good.xml") }
+            << QByteArray() << 2
+            << prefix + QStringLiteral("--exclude needs --check or --fix") + tryHelp << QString();
+    QTest::newRow("--fix of a folder to standard output")
+            << QStringList { QStringLiteral("--fix"), QStringLiteral("folder.xml") } << QByteArray()
+            << 2 << prefix + QStringLiteral("--fix of a folder needs --in-place") + tryHelp
+            << QString();
     QTest::newRow("--check of a missing file")
             << QStringList { QStringLiteral("--check"), QStringLiteral("missing.xml") }
             << QByteArray() << 2

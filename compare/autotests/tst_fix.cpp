@@ -47,7 +47,7 @@ qint64 safeFindings(const QByteArray &document, const ReadingSelection &selectio
     qint64 count = 0;
     const BreakSearch search =
             findLiteralBreaks(document, selection, { false, true },
-                              [&count](Diagnostic &&found) { count += found.hasSafeFix(); });
+                              [&count](const Diagnostic &found) { count += found.hasSafeFix(); });
     return search.failed ? -1 : count;
 }
 
@@ -311,9 +311,9 @@ void tst_Fix::verificationRefuses()
 
     const ReadingSelection selection;
     QVector<Diagnostic> found;
-    const BreakSearch search = findLiteralBreaks(
-            document, selection, { false, true },
-            [&found](Diagnostic &&diagnostic) { found.append(std::move(diagnostic)); });
+    const BreakSearch search =
+            findLiteralBreaks(document, selection, { false, true },
+                              [&found](const Diagnostic &diagnostic) { found.append(diagnostic); });
     QVERIFY2(!search.failed, qPrintable(search.error.message()));
     QVERIFY(!found.isEmpty());
     QCOMPARE(
@@ -531,7 +531,7 @@ void tst_Fix::roundTrip()
     all.allAttributes = true;
     const QByteArray original = readAll(path);
     const BreakSearch search =
-            findLiteralBreaks(original, all, { false, true }, [](Diagnostic &&) {});
+            findLiteralBreaks(original, all, { false, true }, [](const Diagnostic &) {});
     if (search.failed && search.error.lineNumber > 0)
         QSKIP("not well-formed for the stream reader");
     QVERIFY2(!search.failed, qPrintable(search.error.message()));

@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -24,10 +26,17 @@ QString applicationDescription()
                    "and Qt's DOM. Values show a line feed as \\n, a carriage return as \\r, a "
                    "tab as \\t.\n"
                    "\n"
-                   "--check reports every literal line feed, carriage return or tab in a chosen\n"
-                   "attribute value, which conforming readers turn into a space. --fix writes "
-                   "them as\n"
-                   "references instead: LF, CR LF and a lone CR as %1, a tab as %2.\n"
+                   "--check reports every literal line feed, carriage return or tab in an "
+                   "attribute\n"
+                   "value (every attribute of every element unless --element or --attribute "
+                   "narrow\n"
+                   "it), which conforming readers turn into a space. --fix writes them as "
+                   "references\n"
+                   "instead: LF, CR LF and a lone CR as %1, a tab as %2. A FILE that is a "
+                   "folder\n"
+                   "is walked down for XML-family files (.xml, .svg, .ui, .ts, ...), folders "
+                   "starting\n"
+                   "with a dot left out.\n"
                    "\n"
                    "--port reads each file with this build and with the other Qt's (Qt 5 or "
                    "6), and\n"
@@ -37,9 +46,9 @@ QString applicationDescription()
                    "--check\n"
                    "found something, --fix fixed something, --port found a difference; 2 a "
                    "usage\n"
-                   "error, a file that cannot be read or replaced, or output that cannot be "
-                   "written\n"
-                   "(the other files are still compared).\n"
+                   "error, a file that cannot be read, replaced or (with --check and --fix) "
+                   "parsed,\n"
+                   "or output that cannot be written (the other files are still read).\n"
                    "\n"
                    "--lsp serves the check, its fixes and the readings of the attribute under "
                    "the\n"
@@ -67,9 +76,10 @@ struct CommandLineOptions
                                             "attribute (narrowed by --element and --attribute "
                                             "where given).") };
     QCommandLineOption format { QStringLiteral("format"),
-                                QStringLiteral("table (default) or json; with --port, text "
-                                               "(default), table or json."),
-                                QStringLiteral("FORMAT"), QStringLiteral("table") };
+                                QStringLiteral("table (default) or json; with --check text "
+                                               "(default), json, sarif or github; with --port "
+                                               "text (default), table or json."),
+                                QStringLiteral("FORMAT") };
     QCommandLineOption layout { QStringLiteral("layout"),
                                 QStringLiteral("The table's layout: table (a line per row), "
                                                "records (a block per row, values whole) or auto "
@@ -104,6 +114,28 @@ struct CommandLineOptions
                                                    "command (default: beside this one, as "
                                                    "xmllinebreaks-compare-qt5 or -qt6)."),
                                     QStringLiteral("PATH") };
+    QCommandLineOption ignoreElement { QStringLiteral("ignore-element"),
+                                       QStringLiteral("With --check and --fix: leave out "
+                                                      "elements of this name (repeatable)."),
+                                       QStringLiteral("NAME") };
+    QCommandLineOption ignoreAttribute { QStringLiteral("ignore-attribute"),
+                                         QStringLiteral("With --check and --fix: leave out "
+                                                        "attributes of this name, such as SVG's "
+                                                        "d or points (repeatable)."),
+                                         QStringLiteral("NAME") };
+    QCommandLineOption include { QStringLiteral("include"),
+                                 QStringLiteral("In folders, take the files matching this glob "
+                                                "instead of the XML-family extensions "
+                                                "(repeatable)."),
+                                 QStringLiteral("GLOB") };
+    QCommandLineOption exclude { QStringLiteral("exclude"),
+                                 QStringLiteral("In folders, leave out the files and folders "
+                                                "matching this glob (repeatable)."),
+                                 QStringLiteral("GLOB") };
+    QCommandLineOption jobs { QStringLiteral("jobs"),
+                              QStringLiteral("Check or fix N files at a time (default: the "
+                                             "number of cores)."),
+                              QStringLiteral("N") };
     QCommandLineOption color { QStringLiteral("color"),
                                QStringLiteral("auto (default: on a terminal), always or never; "
                                               "never with NO_COLOR set."),
@@ -111,13 +143,31 @@ struct CommandLineOptions
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ element, attribute, all, format, layout, check, fix, lsp, inPlace, port,
+        parser.addOptions({ element, attribute, all, format, layout, check, fix, lsp, inPlace,
+                            ignoreElement, ignoreAttribute, include, exclude, jobs, port,
                             otherBuild, color });
     }
 };
 
 // Each part of the options reads its own; an empty string when they are good, else the
 // usage error.
+QString readDiagnosticFormat(const QString &format, CommandOptions &options)
+{
+    if (format.isEmpty() || format == QLatin1String("text"))
+        options.diagnosticFormat = DiagnosticFormat::Text;
+    else if (format == QLatin1String("json"))
+        options.diagnosticFormat = DiagnosticFormat::Json;
+    else if (format == QLatin1String("sarif"))
+        options.diagnosticFormat = DiagnosticFormat::Sarif;
+    else if (format == QLatin1String("github"))
+        options.diagnosticFormat = DiagnosticFormat::Github;
+    else
+        return QStringLiteral("unknown format '%1' for --check (text, json, sarif or github)")
+                .arg(format);
+    return QString();
+}
+
+// After readMode: the formats depend on it.
 QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &known,
                    CommandOptions &options)
 {
@@ -134,7 +184,13 @@ QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &k
             return QStringLiteral("unknown format '%1' (text, table or json)").arg(format);
         return QString();
     }
-    if (format == QLatin1String("table"))
+    if (options.mode == CommandMode::Check)
+        return readDiagnosticFormat(format, options);
+    if (options.mode == CommandMode::Fix) {
+        return parser.isSet(known.format) ? QStringLiteral("--format does not apply to --fix")
+                                          : QString();
+    }
+    if (format.isEmpty() || format == QLatin1String("table"))
         options.format = OutputFormat::Table;
     else if (format == QLatin1String("json"))
         options.format = OutputFormat::Json;
@@ -209,8 +265,6 @@ QString readMode(const QCommandLineParser &parser, const CommandLineOptions &kno
         options.mode = CommandMode::Check;
     else if (parser.isSet(known.fix))
         options.mode = CommandMode::Fix;
-    if ((parser.isSet(known.check) || parser.isSet(known.fix)) && parser.isSet(known.format))
-        return QStringLiteral("--format does not apply to --check or --fix");
     options.inPlace = parser.isSet(known.inPlace);
     if (options.inPlace && options.mode != CommandMode::Fix)
         return QStringLiteral("--in-place needs --fix");
@@ -231,6 +285,36 @@ QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
         return QStringLiteral("--fix without --in-place takes exactly one file");
     if (options.inPlace && options.files.contains(QStringLiteral("-")))
         return QStringLiteral("--in-place cannot replace standard input");
+    if (options.mode == CommandMode::Fix && !options.inPlace
+        && QFileInfo(options.files.constFirst()).isDir())
+        return QStringLiteral("--fix of a folder needs --in-place");
+    return QString();
+}
+// Folders and jobs are the check's and the fix's; the comparison reads the files as named.
+QString readLintOptions(const QCommandLineParser &parser, const CommandLineOptions &known,
+                        CommandOptions &options)
+{
+    const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
+    for (const QCommandLineOption *option : { &known.ignoreElement, &known.ignoreAttribute,
+                                              &known.include, &known.exclude, &known.jobs }) {
+        if (!lint && parser.isSet(*option)) {
+            return QStringLiteral("--%1 needs --check or --fix").arg(option->names().constFirst());
+        }
+    }
+    options.fileFilter.includeGlobs = parser.values(known.include);
+    options.fileFilter.excludeGlobs = parser.values(known.exclude);
+    options.selection.ignoredElementNames = withoutDuplicates(parser.values(known.ignoreElement));
+    options.selection.ignoredAttributeNames =
+            withoutDuplicates(parser.values(known.ignoreAttribute));
+    options.jobs = qMax(1, QThread::idealThreadCount());
+    if (parser.isSet(known.jobs)) {
+        bool ok = false;
+        const int jobs = parser.value(known.jobs).toInt(&ok);
+        if (!ok || jobs < 1)
+            return QStringLiteral("--jobs takes a number of at least 1, not '%1'")
+                    .arg(parser.value(known.jobs));
+        options.jobs = jobs;
+    }
     return QString();
 }
 
@@ -238,8 +322,11 @@ void readSelection(const QCommandLineParser &parser, const CommandLineOptions &k
                    CommandOptions &options)
 {
     ReadingSelection &selection = options.selection;
-    // The port report compares every attribute, as it asks the other build to.
-    const bool all = parser.isSet(known.all) || parser.isSet(known.port);
+    // The check and the fix look at every attribute unless told otherwise, and the port report
+    // compares every attribute, as it asks the other build to; the comparison and the language
+    // server keep the demo's names.
+    const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
+    const bool all = parser.isSet(known.all) || lint || options.mode == CommandMode::Port;
     if (parser.isSet(known.element))
         selection.elementNames = withoutDuplicates(parser.values(known.element));
     else
@@ -276,9 +363,10 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
 
     CommandOptions &options = parsed.options;
     for (const QString &error :
-         { readFormat(parser, known, options), readLayout(parser, known, options),
-           readColor(parser, known, options), readMode(parser, known, options),
-           readPort(parser, known, options), readFiles(parser, options) }) {
+         { readMode(parser, known, options), readPort(parser, known, options),
+           readFormat(parser, known, options), readLayout(parser, known, options),
+           readColor(parser, known, options), readFiles(parser, options),
+           readLintOptions(parser, known, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

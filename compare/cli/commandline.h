@@ -1,6 +1,8 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
+#include "diagnosticwriter.h"
+#include "documentfiles.h"
 #include "readingsink.h"
 #include "tablewriter.h"
 #include "terminal.h"
@@ -18,12 +20,15 @@ struct CommandOptions
 {
     CommandMode mode = CommandMode::Compare;
     OutputFormat format = OutputFormat::Table;
+    DiagnosticFormat diagnosticFormat = DiagnosticFormat::Text; // of --check
     ColorChoice color = ColorChoice::Auto;
     TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
     ReadingSelection selection;
     QStringList files; // "-" for standard input; none for the language server
+    DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
+    int jobs = 1; // files checked or fixed at the same time
 };
 
 // The options of the command, or a usage error: a message on standard error and status 2

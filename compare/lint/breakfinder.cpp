@@ -112,8 +112,10 @@ public:
           m_tokenized(tokenized),
           m_entities(entities)
     {
-        for (Rule rule : breakRules)
-            m_replacements[size_t(rule)] = encoding.encode(replacementText(rule));
+        for (Rule rule : breakRules) {
+            m_replacementTexts[size_t(rule)] = replacementText(rule);
+            m_replacements[size_t(rule)] = encoding.encode(m_replacementTexts[size_t(rule)]);
+        }
     }
 
     // Continues the reader, which stands at the first start tag.
@@ -187,9 +189,12 @@ private:
     bool readStartTag(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
                       qint64 end, qint64 elementIndex)
     {
-        const qint64 begin = startTagBegin(units, end);
+        bool holdsBreaks = false;
+        const qint64 begin = startTagBegin(units, end, holdsBreaks);
         if (units.at(begin) != '<')
             return false;
+        if (!holdsBreaks)
+            return true;
         Diagnostic found;
         found.elementIndex = elementIndex;
         found.contextOffset = units.byteOffset(begin);
@@ -252,9 +257,14 @@ private:
             }
             place(units, lines, i, length, found);
             found.fix.applicability = Applicability::Safe;
-            found.fix.edits = { { found.byteOffset, found.byteLength,
-                                  m_replacements[size_t(found.rule)] } };
-            m_found(Diagnostic(found));
+            // One edit, rewritten in place for each finding: the handler copies what it keeps.
+            found.fix.edits.resize(1);
+            TextEdit &edit = found.fix.edits.first();
+            edit.byteOffset = found.byteOffset;
+            edit.byteLength = found.byteLength;
+            edit.replacement = m_replacements[size_t(found.rule)];
+            edit.text = m_replacementTexts[size_t(found.rule)];
+            m_found(found);
             i += length - 1;
         }
     }
@@ -293,7 +303,7 @@ private:
         fromEntity.entityDeclarationLine = declarationLine(units, name);
         place(units, lines, at, end + 1 - at, fromEntity);
         fromEntity.fix = DiagnosticFix();
-        m_found(std::move(fromEntity));
+        m_found(fromEntity);
         return end;
     }
 
@@ -357,6 +367,7 @@ private:
 
     // Each break rule's reference in the document's encoding, made once.
     std::array<QByteArray, std::size(breakRules)> m_replacements;
+    std::array<QString, std::size(breakRules)> m_replacementTexts;
     QString m_lastAttributeName;
     QString m_lastElementName;
 };

@@ -26,8 +26,9 @@ struct BreakSearch
     Diagnostic error;
 };
 
-// Gets each finding, in the order of the file.
-using DiagnosticHandler = std::function<void(Diagnostic &&)>;
+// Gets each finding, in the order of the file; it copies what it keeps, so that a check that
+// only writes its findings out makes no diagnostic of its own for each.
+using DiagnosticHandler = std::function<void(const Diagnostic &)>;
 
 // Every literal line feed, CR LF, lone CR or tab in a chosen attribute value of the document in
 // bytes, as a diagnostic with its safe fix (the break written as a character reference in the

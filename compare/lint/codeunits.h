@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <cstring>
@@ -29,10 +30,31 @@ inline bool isLowSurrogate(uint unit)
     return unit >= 0xdc00 && unit <= 0xdfff;
 }
 
+// Eight bytes at a time, for the encodings whose units are bytes: whether a word holds a byte
+// of the given value (exact: no word without one says it does).
+inline quint64 repeatedByte(uchar byte)
+{
+    return 0x0101010101010101ULL * byte;
+}
+
+inline bool holdsByte(quint64 word, quint64 repeated)
+{
+    const quint64 x = word ^ repeated;
+    return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
+inline quint64 wordAt(const uchar *data)
+{
+    quint64 word;
+    std::memcpy(&word, data, sizeof word);
+    return word;
+}
+
 // The document's code units, read as numbers. Markup characters are one unit each in all of
 // them and never part of another character.
 struct Utf8Units
 {
+    static constexpr bool unitsAreBytes = true;
     const uchar *data;
     qint64 size;
 
@@ -40,7 +62,15 @@ struct Utf8Units
     qint64 byteOffset(qint64 i) const { return i; }
     qint64 codePoints(qint64 from, qint64 to) const
     {
-        return std::count_if(data + from, data + to, [](uchar b) { return (b & 0xc0) != 0x80; });
+        // Every byte but the continuation bytes (10xxxxxx) starts a code point; eight at a time.
+        qint64 count = 0;
+        for (; from + 8 <= to; from += 8) {
+            const quint64 word = wordAt(data + from);
+            const quint64 continuations = word & ~(word << 1) & 0x8080808080808080ULL;
+            count += 8 - qPopulationCount(continuations);
+        }
+        return count
+                + std::count_if(data + from, data + to, [](uchar b) { return (b & 0xc0) != 0x80; });
     }
     QString text(qint64 from, qint64 to) const
     {
@@ -50,6 +80,7 @@ struct Utf8Units
 
 struct SingleByteUnits
 {
+    static constexpr bool unitsAreBytes = true;
     const uchar *data;
     qint64 size;
     const DocumentEncoding *encoding;
@@ -66,6 +97,7 @@ struct SingleByteUnits
 template<bool BigEndian>
 struct Utf16Units
 {
+    static constexpr bool unitsAreBytes = false;
     const uchar *data;
     qint64 size; // in units
 
@@ -93,6 +125,7 @@ struct Utf16Units
 
 struct DecodedUnits
 {
+    static constexpr bool unitsAreBytes = false;
     const QChar *data;
     qint64 size;
     const qint64 *starts; // size + 1 entries
@@ -176,6 +209,13 @@ struct LineCursor
     void advanceTo(qint64 target)
     {
         for (; unit < target; ++unit) {
+            if constexpr (Units::unitsAreBytes) {
+                // Most of a document is no line end: past it eight bytes at a time.
+                while (unit + 8 <= target && !holdsLineEnd(wordAt(units.data + unit)))
+                    unit += 8;
+                if (unit == target)
+                    break;
+            }
             const uint c = units.at(unit);
             if (c == lineFeedUnit
                 || (c == carriageReturnUnit
@@ -184,6 +224,12 @@ struct LineCursor
                 lineStart = unit + 1;
             }
         }
+    }
+
+    static bool holdsLineEnd(quint64 word)
+    {
+        return holdsByte(word, repeatedByte(lineFeedUnit))
+                || holdsByte(word, repeatedByte(carriageReturnUnit));
     }
 };
 
@@ -227,6 +273,36 @@ qint64 startTagBegin(const Units &units, qint64 end)
     qint64 at = end - 1;
     while (at > 0 && units.at(at) != '<')
         --at;
+    return at;
+}
+
+// The same, and whether a line feed, carriage return or tab stands anywhere in the tag: most
+// tags hold none, and need not be read further.
+template<typename Units>
+qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks)
+{
+    qint64 at = end - 1;
+    uint breaks = 0;
+    if constexpr (Units::unitsAreBytes) {
+        // Back eight bytes at a time while none is the tag's '<'.
+        const quint64 opening = repeatedByte('<');
+        while (at >= 8) {
+            const quint64 word = wordAt(units.data + at - 7);
+            if (holdsByte(word, opening))
+                break;
+            breaks |= uint(holdsByte(word, repeatedByte(lineFeedUnit)))
+                    | uint(holdsByte(word, repeatedByte(carriageReturnUnit)))
+                    | uint(holdsByte(word, repeatedByte(tabUnit)));
+            at -= 8;
+        }
+    }
+    for (; at > 0; --at) {
+        const uint c = units.at(at);
+        if (c == '<')
+            break;
+        breaks |= uint(c == lineFeedUnit) | uint(c == carriageReturnUnit) | uint(c == tabUnit);
+    }
+    holdsBreaks = breaks != 0;
     return at;
 }
 

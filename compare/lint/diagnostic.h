@@ -35,6 +35,7 @@ struct TextEdit
     qint64 byteOffset = 0;
     qint64 byteLength = 0;
     QByteArray replacement;
+    QString text; // the replacement as text, for outputs in an encoding of their own (JSON)
 };
 Q_DECLARE_TYPEINFO(TextEdit, Q_MOVABLE_TYPE);
 

@@ -1,5 +1,9 @@
 #include "documentencoding.h"
 
+#include <QHash>
+
+#include <mutex>
+
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
 #else
@@ -61,8 +65,7 @@ bool canLoad(const QByteArray &name)
 #endif
 }
 
-// One character per byte, and ASCII as itself: markup can be read in the bytes directly.
-bool isSingleByte(const QByteArray &name)
+bool decodesSingleBytes(const QByteArray &name)
 {
     for (int byte = 0; byte < 0x100; ++byte) {
         const char c = char(byte);
@@ -71,6 +74,25 @@ bool isSingleByte(const QByteArray &name)
             return false;
     }
     return true;
+}
+
+// One character per byte, and ASCII as itself: markup can be read in the bytes directly. Told
+// once for each name, for all threads: trying every byte costs a converter for each.
+bool isSingleByte(const QByteArray &name)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, bool> known;
+    const QByteArray key = name.toLower();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = known.constFind(key);
+        if (found != known.constEnd())
+            return found.value();
+    }
+    const bool singleByte = decodesSingleBytes(name);
+    const std::lock_guard<std::mutex> lock(mutex);
+    known.insert(key, singleByte);
+    return singleByte;
 }
 
 bool isNamed(const QByteArray &name, std::initializer_list<const char *> candidates)
@@ -91,7 +113,9 @@ DocumentEncoding DocumentEncoding::forDocument(const QByteArray &bytes, const QS
     encoding.m_codecName =
             declaredName.isEmpty() ? encodingOfFirstBytes(bytes) : declaredName.toLatin1();
     encoding.m_name = QString::fromLatin1(encoding.m_codecName);
-    if (!canLoad(encoding.m_codecName)) {
+    // UTF-8, the most common by far, needs no codec looked up: the lookups share one lock.
+    const bool utf8 = isNamed(encoding.m_codecName, { "UTF-8", "UTF8" });
+    if (!utf8 && !canLoad(encoding.m_codecName)) {
         encoding.m_errorString =
                 QStringLiteral("encoding %1 cannot be loaded").arg(encoding.m_name);
         return encoding;
@@ -100,7 +124,7 @@ DocumentEncoding DocumentEncoding::forDocument(const QByteArray &bytes, const QS
 
     const auto startsWith = [&bytes](const char *mark) { return bytes.startsWith(mark); };
     const QByteArray &name = encoding.m_codecName;
-    if (isNamed(name, { "UTF-8", "UTF8" })) {
+    if (utf8) {
         encoding.m_units = Units::Utf8;
         encoding.m_byteOrderMarkLength = startsWith("\xef\xbb\xbf") ? 3 : 0;
     } else if (isNamed(name, { "UTF-16", "UTF-16LE", "UTF-16BE" })) {
@@ -122,6 +146,8 @@ DocumentEncoding DocumentEncoding::forDocument(const QByteArray &bytes, const QS
 
 QByteArray DocumentEncoding::encode(const QString &text) const
 {
+    if (m_units == Units::Utf8)
+        return text.toUtf8();
     // Plain UTF-16 would be written in the machine's byte order, not the document's.
     const QByteArray name = m_units == Units::Utf16LittleEndian ? QByteArray("UTF-16LE")
             : m_units == Units::Utf16BigEndian                  ? QByteArray("UTF-16BE")

@@ -56,7 +56,7 @@ public:
         m_batch = std::make_unique<Batch>();
     }
 
-    void add(Diagnostic &&diagnostic)
+    void add(const Diagnostic &diagnostic)
     {
         if (!diagnostic.hasSafeFix() || stopped())
             return;
@@ -73,7 +73,7 @@ public:
         if (m_batch->diagnostics.isEmpty()
             || diagnostic.contextOffset != m_batch->diagnostics.constLast().contextOffset)
             m_batch->tagBytes += diagnostic.contextLength;
-        m_batch->diagnostics.append(std::move(diagnostic));
+        m_batch->diagnostics.append(diagnostic);
     }
 
     // After the search: the rest of the document, and every verification's answer.
@@ -152,7 +152,7 @@ DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selecti
     DocumentFix result;
     BatchedFix fix(bytes, selection, output);
     result.search = findLiteralBreaks(bytes, selection, { false, true },
-                                      [&fix](Diagnostic &&found) { fix.add(std::move(found)); });
+                                      [&fix](const Diagnostic &found) { fix.add(found); });
     fix.finish(result);
     return result;
 }

@@ -121,9 +121,9 @@ QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selectio
     everyElement.allElements = true;
     qint64 left = 0;
     // A break that an entity brings is not the fix's to mend: it stays.
-    const BreakSearch search =
-            findLiteralBreaks(excerpt, everyElement, { false, false },
-                              [&left](Diagnostic &&found) { left += found.hasSafeFix() ? 1 : 0; });
+    const BreakSearch search = findLiteralBreaks(
+            excerpt, everyElement, { false, false },
+            [&left](const Diagnostic &found) { left += found.hasSafeFix() ? 1 : 0; });
     if (search.failed)
         return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
     if (left > 0)

@@ -14,12 +14,15 @@ namespace {
 
 const QLatin1String commandName("xmllinebreaks-compare");
 
-void reportFileError(const QString &displayName, const QString &error, QTextStream &err)
+void reportFileError(const QString &displayName, const QString &error, const LintReport &report)
 {
-    err << commandName << ": " << displayName << ": " << error << '\n';
+    report.error(commandName + QLatin1String(": ") + displayName + QLatin1String(": ") + error
+                 + QLatin1Char('\n'));
 }
 
-bool readWhole(const QString &path, const QString &displayName, QByteArray &bytes, QTextStream &err)
+// The file's bytes, read once: the finder works on them in place.
+bool readWhole(const QString &path, const QString &displayName, QByteArray &bytes,
+               const LintReport &report)
 {
     QFile file(path);
     QString error;
@@ -28,65 +31,52 @@ bool readWhole(const QString &path, const QString &displayName, QByteArray &byte
     else
         readDocumentBytes(file, bytes, error);
     if (!error.isEmpty())
-        reportFileError(displayName, error, err);
+        reportFileError(displayName, error, report);
     return error.isEmpty();
 }
 
 // The reader's message at the reader's own line and column, in the form editors read.
-void reportSearchError(const Diagnostic &error, const QString &displayName, QTextStream &err)
+void reportSearchError(const Diagnostic &error, const QString &displayName,
+                       const LintReport &report)
 {
+    if (report.failed)
+        report.failed(error);
     if (error.lineNumber > 0) {
-        err << displayName << ':' << error.lineNumber << ':' << error.columnNumber << ": "
-            << severityName(error.severity()) << ": " << error.message() << '\n';
+        report.error(QStringLiteral("%1:%2:%3: %4: %5\n")
+                             .arg(displayName)
+                             .arg(error.lineNumber)
+                             .arg(error.columnNumber)
+                             .arg(severityName(error.severity()), error.message()));
     } else {
-        reportFileError(displayName, error.message(), err);
+        reportFileError(displayName, error.message(), report);
     }
-}
-
-// Every finding in the document (for the fix, those it fixes), or false (with the error
-// written) when it does not read.
-bool findAll(const QByteArray &bytes, const ReadingSelection &selection, bool forFix,
-             const QString &displayName, QTextStream &err, QVector<Diagnostic> &found,
-             DocumentEncoding &encoding)
-{
-    const BreakSearch search = findLiteralBreaks(bytes, selection, { !forFix, true },
-                                                 [&found, forFix](Diagnostic &&diagnostic) {
-                                                     if (!forFix || diagnostic.hasSafeFix())
-                                                         found.append(std::move(diagnostic));
-                                                 });
-    if (search.failed) {
-        reportSearchError(search.error, displayName, err);
-        return false;
-    }
-    encoding = search.encoding;
-    return true;
 }
 
 // The search's error, the verification's refusal or the write's failure, said; false when
 // there was none.
 bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const QIODevice &output,
-                      QTextStream &err)
+                      const LintReport &report)
 {
     if (fix.search.failed)
-        reportSearchError(fix.search.error, displayName, err);
+        reportSearchError(fix.search.error, displayName, report);
     else if (fix.writeFailed)
         reportFileError(displayName, QStringLiteral("cannot write: %1").arg(output.errorString()),
-                        err);
+                        report);
     else if (!fix.refusal.isEmpty())
-        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(fix.refusal), err);
+        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(fix.refusal), report);
     else
         return false;
     return true;
 }
 
 LintOutcome fixInPlace(const QString &path, const QString &displayName,
-                       const ReadingSelection &selection, QTextStream &err)
+                       const ReadingSelection &selection, const LintReport &report)
 {
     FileReplacement replacement(QFile::encodeName(path));
     QByteArray bytes;
     QString error;
     if (!replacement.openOriginal() || !readDocumentBytes(replacement.original(), bytes, error)) {
-        reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, err);
+        reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, report);
         return LintOutcome::Error;
     }
     // The temporary file is made with the first fixed bytes: a file with nothing to fix keeps
@@ -102,15 +92,15 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
         return !beginFailed && writeFully(device, data, size);
     });
     if (beginFailed) {
-        reportFileError(displayName, replacement.errorString(), err);
+        reportFileError(displayName, replacement.errorString(), report);
         return LintOutcome::Error;
     }
-    if (reportFixFailure(fix, displayName, device, err))
+    if (reportFixFailure(fix, displayName, device, report))
         return LintOutcome::Error;
     if (fix.fixed == 0)
         return LintOutcome::Clean;
     if (!replacement.commit()) {
-        reportFileError(displayName, replacement.errorString(), err);
+        reportFileError(displayName, replacement.errorString(), report);
         return LintOutcome::Error;
     }
     return LintOutcome::Found;
@@ -129,34 +119,63 @@ bool copyToOutput(QFile &kept, QIODevice &out)
     return true;
 }
 
+// Error lines on a text stream.
+LintReport streamReport(QTextStream &err)
+{
+    LintReport report;
+    report.error = [&err](const QString &line) { err << line; };
+    return report;
+}
+
 } // namespace
+
+LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
+                               const ReadingSelection &selection, const LintReport &report)
+{
+    QByteArray bytes;
+    if (!readWhole(path, displayName, bytes, report))
+        return LintOutcome::Error;
+    // Each finding goes out as it is found: none is held.
+    bool foundAny = false;
+    const BreakSearch search =
+            findLiteralBreaks(bytes, selection, { true, true }, [&](const Diagnostic &diagnostic) {
+                foundAny = true;
+                report.found(diagnostic);
+            });
+    if (search.failed) {
+        reportSearchError(search.error, displayName, report);
+        return LintOutcome::Error;
+    }
+    return foundAny ? LintOutcome::Found : LintOutcome::Clean;
+}
 
 LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
                                const ReadingSelection &selection, QTextStream &out,
                                QTextStream &err)
 {
-    QByteArray bytes;
-    if (!readWhole(path, displayName, bytes, err))
-        return LintOutcome::Error;
-    QVector<Diagnostic> found;
-    DocumentEncoding encoding;
-    if (!findAll(bytes, selection, false, displayName, err, found, encoding))
-        return LintOutcome::Error;
-    for (const Diagnostic &diagnostic : qAsConst(found)) {
+    LintReport report = streamReport(err);
+    report.found = [&](const Diagnostic &diagnostic) {
         out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
             << severityName(diagnostic.severity()) << ": " << diagnostic.message() << '\n';
-    }
-    return found.isEmpty() ? LintOutcome::Clean : LintOutcome::Found;
+    };
+    return checkLiteralBreaks(path, displayName, selection, report);
 }
 
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              QTextStream &err)
 {
+    return fixLiteralBreaks(path, displayName, selection, inPlace, out, streamReport(err));
+}
+
+LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
+                             const ReadingSelection &selection, bool inPlace, QIODevice &out,
+                             const LintReport &report)
+{
     if (inPlace)
-        return fixInPlace(path, displayName, selection, err);
+        return fixInPlace(path, displayName, selection, report);
     QByteArray bytes;
-    if (!readWhole(path, displayName, bytes, err))
+    if (!readWhole(path, displayName, bytes, report))
         return LintOutcome::Error;
 
     // Kept aside as it is made: nothing reaches the output that the verification refuses.
@@ -164,19 +183,19 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     if (!kept.open()) {
         reportFileError(displayName,
                         QStringLiteral("cannot write a temporary file: %1").arg(kept.errorString()),
-                        err);
+                        report);
         return LintOutcome::Error;
     }
     const DocumentFix fix = fixDocument(bytes, selection, [&kept](const char *data, qint64 size) {
         return writeFully(kept, data, size);
     });
-    if (reportFixFailure(fix, displayName, kept, err))
+    if (reportFixFailure(fix, displayName, kept, report))
         return LintOutcome::Error;
     const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
                                         : copyToOutput(kept, out);
     if (!written) {
         reportFileError(displayName, QStringLiteral("cannot write: %1").arg(out.errorString()),
-                        err);
+                        report);
         return LintOutcome::Error;
     }
     return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;

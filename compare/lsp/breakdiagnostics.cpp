@@ -183,7 +183,7 @@ TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection 
         BreakFinderOptions options;
         options.withPositions = false; // the text's own lines place them
         const BreakSearch search =
-                findLiteralBreaks(bytes.bytes, selection, options, [&](Diagnostic &&found) {
+                findLiteralBreaks(bytes.bytes, selection, options, [&](const Diagnostic &found) {
                     diagnosis.diagnostics.append(
                             placedFinding(found, bytes.encoding, placer, shared));
                 });

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The hooks of .pre-commit-hooks.yaml, run by pre-commit in a real repository: the check hook
+# stops a commit of a document with a literal break, the fix hook rewrites it, and the commit
+# then goes through.
+#
+#   precommithooks.sh SOURCE_DIR COMMAND_DIR
+#
+# Exits 77 (a skip) where pre-commit or git is missing, except in CI (CI set), where that fails.
+set -euo pipefail
+source=$1
+commandDir=$2
+
+for tool in pre-commit git; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is missing (scripts/test.sh installs it)" >&2
+        [ -n "${CI:-}" ] && exit 1
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PATH="$commandDir:$PATH"
+export PRE_COMMIT_HOME="$work/cache"
+export GIT_CONFIG_GLOBAL="$work/gitconfig" GIT_CONFIG_NOSYSTEM=1
+git config --global user.name "Hook Test"
+git config --global user.email "hooks@example.invalid"
+git config --global init.defaultBranch main
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The hooks as a repository of their own, at a commit, as pre-commit fetches them.
+mkdir "$work/hooks"
+cp "$source/.pre-commit-hooks.yaml" "$work/hooks/"
+git -C "$work/hooks" init -q
+git -C "$work/hooks" add .pre-commit-hooks.yaml
+git -C "$work/hooks" commit -qm "The hooks"
+revision=$(git -C "$work/hooks" rev-parse HEAD)
+
+repo="$work/repo"
+mkdir "$repo"
+cd "$repo"
+git init -q
+cat >.pre-commit-config.yaml <<CONFIG
+repos:
+  - repo: $work/hooks
+    rev: $revision
+    hooks:
+      - id: xmllinebreaks-fix
+      - id: xmllinebreaks-check
+CONFIG
+printf '<r><item label="first\nsecond"/></r>\n' >doc.xml
+printf '<svg><path d="M 0 0\tL 1 1"/></svg>\n' >picture.SVG
+printf 'a="x\ny"\n' >notes.txt
+git add .pre-commit-config.yaml
+git commit -qm "Configure the hooks"
+pre-commit install >/dev/null
+
+# The check hook alone names each break, and fails.
+printf '<r><item label="a\nb"/></r>\n' >other.xml
+if pre-commit run xmllinebreaks-check --files other.xml >"$work/check.log" 2>&1; then
+    fail "the check hook passed a literal break: $(cat "$work/check.log")"
+fi
+grep -q "other.xml:1:18: warning: literal line feed in attribute label" "$work/check.log" ||
+    fail "the check hook did not name the break: $(cat "$work/check.log")"
+rm other.xml
+
+# The fix hook rewrites both documents and fails the commit, as fixers do; the text file is
+# not the hooks' business.
+git add doc.xml picture.SVG notes.txt
+if git commit -qm "Documents" >"$work/first.log" 2>&1; then
+    fail "the commit of literal breaks went through: $(cat "$work/first.log")"
+fi
+grep -q "xmllinebreaks-compare\|Write literal line breaks" "$work/first.log" ||
+    fail "the hooks did not run: $(cat "$work/first.log")"
+[ "$(cat doc.xml)" = '<r><item label="first&#10;second"/></r>' ] ||
+    fail "doc.xml not fixed: $(cat doc.xml)"
+[ "$(cat picture.SVG)" = '<svg><path d="M 0 0&#9;L 1 1"/></svg>' ] ||
+    fail "picture.SVG not fixed: $(cat picture.SVG)"
+[ "$(printf 'a="x\ny"')" = "$(cat notes.txt)" ] || fail "notes.txt changed"
+
+# Fixed, the commit goes through.
+git add doc.xml picture.SVG notes.txt
+git commit -qm "Documents" >"$work/second.log" 2>&1 ||
+    fail "the fixed documents were not committed: $(cat "$work/second.log")"
+pre-commit run --all-files >"$work/all.log" 2>&1 || fail "a run over the fixed files failed: $(cat "$work/all.log")"
+echo "the hooks stop, fix and then pass a commit"

@@ -1,0 +1,408 @@
+#include "conformancesuite.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+// --check and --fix --in-place run as a linter: on folders, every attribute by default, in
+// each output format, on all cores.
+class tst_LintCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void folders_data();
+    void folders();
+    void json();
+    void sarif();
+    void github();
+    void githubEscaping();
+    void sameOutputWhateverTheJobs_data();
+    void sameOutputWhateverTheJobs();
+    void fixFolderInPlace();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Run run(const QStringList &arguments) const;
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "FILE:LINE:COLUMN ATTRIBUTE" for each warning line, or the line itself when it has not the
+// warning's form.
+QStringList summaries(const QByteArray &out)
+{
+    static const QRegularExpression warning(
+            QStringLiteral("^(.+:\\d+:\\d+): warning: literal .+ in attribute (\\S+) of element "
+                           "\\S+: .+$"));
+    QStringList result;
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = warning.match(line);
+        result.append(match.hasMatch() ? match.captured(1) + QLatin1Char(' ') + match.captured(2)
+                                       : line);
+    }
+    return result;
+}
+
+// A tool a test needs: missing, it fails the test in CI and skips it elsewhere.
+#define REQUIRE_TOOL(available, what)                                                              \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL(what " is missing (scripts/test.sh installs it)");                           \
+            QSKIP(what " is missing (scripts/test.sh installs it)");                               \
+        }                                                                                          \
+    } while (false)
+
+QString python()
+{
+    // Debian's, with Debian's jsonschema, where it is there.
+    return QFile::exists(QStringLiteral("/usr/bin/python3"))
+            ? QStringLiteral("/usr/bin/python3")
+            : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+} // namespace
+
+tst_LintCommand::Run tst_LintCommand::run(const QStringList &arguments) const
+{
+    QProcess command;
+    command.setWorkingDirectory(m_dir.path());
+    command.start(QStringLiteral(COMMAND_PATH), arguments);
+    Run result;
+    if (!command.waitForStarted())
+        return result;
+    command.closeWriteChannel();
+    if (!command.waitForFinished(120000) || command.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.status = command.exitCode();
+    result.out = command.readAllStandardOutput();
+    result.err = command.readAllStandardError();
+    return result;
+}
+
+void tst_LintCommand::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QDir root(m_dir.path());
+    for (const char *folder : { "tree/sub", "tree/.hidden", "broken", "odd" })
+        QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        return writeFile(root.filePath(QString::fromLatin1(name)), bytes);
+    };
+    // Breaks in SVG path data and in an id: every attribute is looked at.
+    QVERIFY(write("tree/a.svg", "<svg d=\"x\"><path d=\"M 0\n1\" id=\"a\nb\"/></svg>\n"));
+    QVERIFY(write("tree/sub/b.xml", "<r k=\"\tq\"/>\n"));
+    QVERIFY(write("tree/notes.txt", "<r k=\"a\nb\"/>\n"));
+    QVERIFY(write("tree/.hidden/x.xml", "<r k=\"a\nb\"/>\n"));
+    QVERIFY(write("broken/bad.xml", "<r><a x=\"1\n\"/>\n"));
+    QVERIFY(write("odd/a,b:c%d\n.xml", "<r k=\"a\nb\"/>\n"));
+}
+
+void tst_LintCommand::folders_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("expected"); // summaries of standard output
+    QTest::addColumn<QString>("errStart"); // how standard error begins; empty: nothing on it
+
+    const QString check = QStringLiteral("--check");
+    const QString tree = QStringLiteral("tree");
+    const QStringList everything { "tree/a.svg:1:24 d", "tree/a.svg:2:9 id",
+                                   "tree/sub/b.xml:1:7 k" };
+    QTest::newRow("every attribute, sorted, hidden folders left out")
+            << QStringList { check, tree } << 1 << everything << QString();
+    QTest::newRow("--ignore-attribute")
+            << QStringList { check, "--ignore-attribute", "d", "--ignore-attribute=k", tree } << 1
+            << QStringList { "tree/a.svg:2:9 id" } << QString();
+    QTest::newRow("--ignore-element") << QStringList { check, "--ignore-element", "path", tree }
+                                      << 1 << QStringList { "tree/sub/b.xml:1:7 k" } << QString();
+    QTest::newRow("--attribute narrows") << QStringList { check, "--attribute", "id", tree } << 1
+                                         << QStringList { "tree/a.svg:2:9 id" } << QString();
+    QTest::newRow("--element narrows") << QStringList { check, "--element", "r", tree } << 1
+                                       << QStringList { "tree/sub/b.xml:1:7 k" } << QString();
+    QTest::newRow("--include") << QStringList { check, "--include", "*.txt", tree } << 1
+                               << QStringList { "tree/notes.txt:1:8 k" } << QString();
+    QTest::newRow("--exclude") << QStringList { check, "--exclude", "sub", tree } << 1
+                               << QStringList { "tree/a.svg:1:24 d", "tree/a.svg:2:9 id" }
+                               << QString();
+    QTest::newRow("nothing found") << QStringList { check, "--ignore-attribute", "k", "tree/sub" }
+                                   << 0 << QStringList() << QString();
+    QTest::newRow("one job") << QStringList { check, "--jobs", "1", tree } << 1 << everything
+                             << QString();
+    // What cannot be read is named, and the rest still checked.
+    QTest::newRow("a missing file among folders")
+            << QStringList { check, "tree/sub", "missing.xml", "--jobs=3" } << 2
+            << QStringList { "tree/sub/b.xml:1:7 k" }
+            << QStringLiteral("xmllinebreaks-compare: missing.xml: No such file or directory\n");
+    // The findings before the reader's error stand; the error is a line of its own.
+    QTest::newRow("a document that does not parse")
+            << QStringList { check, "broken", "tree/sub" } << 2
+            << QStringList { "broken/bad.xml:1:11 x", "tree/sub/b.xml:1:7 k" }
+            << QStringLiteral("broken/bad.xml:3:1: error: ");
+}
+
+void tst_LintCommand::folders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, errStart);
+
+    const Run result = run(arguments);
+    QCOMPARE(result.status, status);
+    QCOMPARE(summaries(result.out), expected);
+    if (errStart.isEmpty())
+        QCOMPARE(result.err, QByteArray());
+    else
+        QVERIFY2(result.err.startsWith(errStart.toUtf8()), result.err.constData());
+}
+
+void tst_LintCommand::json()
+{
+    const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=json"),
+                             QStringLiteral("tree"), QStringLiteral("broken"),
+                             QStringLiteral("missing.xml") });
+    QCOMPARE(result.status, 2);
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(result.out, &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(document.value(QLatin1String("version")).toInt(), 1);
+    QCOMPARE(document.value(QLatin1String("exitStatus")).toInt(), 2);
+
+    const QJsonArray diagnostics = document.value(QLatin1String("diagnostics")).toArray();
+    QCOMPARE(diagnostics.size(), 5);
+    const QJsonObject first = diagnostics.at(0).toObject();
+    QCOMPARE(first.value(QLatin1String("file")).toString(), QStringLiteral("tree/a.svg"));
+    QCOMPARE(first.value(QLatin1String("code")).toString(), QStringLiteral("XLB001"));
+    QCOMPARE(first.value(QLatin1String("severity")).toString(), QStringLiteral("warning"));
+    QCOMPARE(first.value(QLatin1String("line")).toInt(), 1);
+    QCOMPARE(first.value(QLatin1String("column")).toInt(), 24);
+    QCOMPARE(first.value(QLatin1String("attribute")).toString(), QStringLiteral("d"));
+    QCOMPARE(first.value(QLatin1String("element")).toString(), QStringLiteral("path"));
+    // The byte range is the break's own bytes in the file; the fix replaces just those.
+    const QByteArray svg = readFile(m_dir.filePath(QStringLiteral("tree/a.svg")));
+    const QJsonObject bytes = first.value(QLatin1String("bytes")).toObject();
+    const int offset = bytes.value(QLatin1String("byteOffset")).toInt();
+    QCOMPARE(svg.mid(offset, bytes.value(QLatin1String("byteLength")).toInt()), QByteArray("\n"));
+    const QJsonObject fix = first.value(QLatin1String("fix")).toObject();
+    QCOMPARE(fix.value(QLatin1String("applicability")).toString(), QStringLiteral("safe"));
+    const QJsonObject edit = fix.value(QLatin1String("edits")).toArray().at(0).toObject();
+    QCOMPARE(edit.value(QLatin1String("byteOffset")).toInt(), offset);
+    QCOMPARE(edit.value(QLatin1String("replacement")).toString(), QStringLiteral("&#10;"));
+    const QJsonObject context = first.value(QLatin1String("context")).toObject();
+    QCOMPARE(svg.mid(context.value(QLatin1String("byteOffset")).toInt(),
+                     context.value(QLatin1String("byteLength")).toInt()),
+             QByteArray("<path d=\"M 0\n1\" id=\"a\nb\"/>"));
+
+    // The parse error is a result of its own, after the finding before it.
+    const QJsonObject parseError = diagnostics.at(4).toObject();
+    QCOMPARE(parseError.value(QLatin1String("file")).toString(), QStringLiteral("broken/bad.xml"));
+    QCOMPARE(parseError.value(QLatin1String("code")).toString(), QStringLiteral("XLB900"));
+    QCOMPARE(parseError.value(QLatin1String("severity")).toString(), QStringLiteral("error"));
+    QCOMPARE(
+            parseError.value(QLatin1String("fix")).toObject().value(QLatin1String("applicability")),
+            QJsonValue(QStringLiteral("none")));
+
+    const QJsonArray unchecked = document.value(QLatin1String("unchecked")).toArray();
+    QCOMPARE(unchecked.size(), 1);
+    QCOMPARE(unchecked.at(0).toObject().value(QLatin1String("file")).toString(),
+             QStringLiteral("missing.xml"));
+}
+
+void tst_LintCommand::sarif()
+{
+    const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=sarif"),
+                             QStringLiteral("tree"), QStringLiteral("broken"),
+                             QStringLiteral("odd"), QStringLiteral("missing.xml") });
+    QCOMPARE(result.status, 2);
+    const QString logPath = m_dir.filePath(QStringLiteral("log.sarif"));
+    QVERIFY(writeFile(logPath, result.out));
+
+    const QJsonObject log = QJsonDocument::fromJson(result.out).object();
+    const QJsonObject runObject = log.value(QLatin1String("runs")).toArray().at(0).toObject();
+    QCOMPARE(runObject.value(QLatin1String("columnKind")).toString(),
+             QStringLiteral("unicodeCodePoints"));
+    const QJsonArray results = runObject.value(QLatin1String("results")).toArray();
+    QCOMPARE(results.size(), 6);
+    const QJsonObject first = results.at(0).toObject();
+    QCOMPARE(first.value(QLatin1String("ruleId")).toString(), QStringLiteral("XLB001"));
+    const QJsonArray rules = runObject.value(QLatin1String("tool"))
+                                     .toObject()
+                                     .value(QLatin1String("driver"))
+                                     .toObject()
+                                     .value(QLatin1String("rules"))
+                                     .toArray();
+    const int ruleIndex = first.value(QLatin1String("ruleIndex")).toInt();
+    QCOMPARE(rules.at(ruleIndex).toObject().value(QLatin1String("id")).toString(),
+             QStringLiteral("XLB001"));
+    // A line break runs from its column to the start of the next line.
+    const QJsonObject deleted = first.value(QLatin1String("fixes"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("artifactChanges"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("replacements"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("deletedRegion"))
+                                        .toObject();
+    QCOMPARE(deleted,
+             (QJsonObject { { QStringLiteral("startLine"), 1 },
+                            { QStringLiteral("startColumn"), 24 },
+                            { QStringLiteral("endLine"), 2 },
+                            { QStringLiteral("endColumn"), 1 } }));
+    QCOMPARE(results.at(4).toObject().value(QLatin1String("level")).toString(),
+             QStringLiteral("error"));
+    // A file name is a URI reference: percent-encoded.
+    const QString oddUri = results.at(5)
+                                   .toObject()
+                                   .value(QLatin1String("locations"))
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value(QLatin1String("physicalLocation"))
+                                   .toObject()
+                                   .value(QLatin1String("artifactLocation"))
+                                   .toObject()
+                                   .value(QLatin1String("uri"))
+                                   .toString();
+    QCOMPARE(oddUri, QStringLiteral("odd/a,b:c%25d%0A.xml"));
+    const QJsonObject invocation =
+            runObject.value(QLatin1String("invocations")).toArray().at(0).toObject();
+    QCOMPARE(invocation.value(QLatin1String("executionSuccessful")).toBool(true), false);
+
+    // And the whole log against the schema of SARIF 2.1.0.
+    const QString interpreter = python();
+    REQUIRE_TOOL(!interpreter.isEmpty(), "python3");
+    QProcess validator;
+    validator.start(interpreter,
+                    { QFINDTESTDATA("validatejson.py"),
+                      QFINDTESTDATA("data/sarif-schema-2.1.0.json"), logPath });
+    QVERIFY(validator.waitForFinished(60000));
+    REQUIRE_TOOL(validator.exitCode() != 3, "python3-jsonschema");
+    QVERIFY2(validator.exitCode() == 0,
+             (validator.readAllStandardOutput() + validator.readAllStandardError()).constData());
+}
+
+void tst_LintCommand::github()
+{
+    const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=github"),
+                             QStringLiteral("tree"), QStringLiteral("broken") });
+    QCOMPARE(result.status, 2);
+    // The workflow command's syntax: a command, properties without a bare ',' or ':', and a
+    // message without a line break.
+    static const QRegularExpression command(QStringLiteral(
+            "^::(warning|error|notice) file=[^,:\\r\\n]+(,line=\\d+(,col=\\d+(,endColumn=\\d+)?)?)?"
+            ",title=[^,:\\r\\n]+::[^\\r\\n]*$"));
+    const QList<QByteArray> lines = result.out.split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.last(), QByteArray());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(command.match(QString::fromUtf8(lines.at(i))).hasMatch(), lines.at(i).constData());
+    QVERIFY2(lines.at(0).startsWith("::warning file=tree/a.svg,line=1,col=24,title=XLB001 "
+                                    "literal-line-feed::literal line feed in attribute d"),
+             lines.at(0).constData());
+    QVERIFY2(lines.at(2).startsWith("::warning file=tree/sub/b.xml,line=1,col=7,endColumn=8,"),
+             lines.at(2).constData());
+    QVERIFY2(lines.at(4).startsWith("::error file=broken/bad.xml,line=3,col=1,title="),
+             lines.at(4).constData());
+}
+
+void tst_LintCommand::githubEscaping()
+{
+    const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=github"),
+                             QStringLiteral("odd") });
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.out.startsWith("::warning file=odd/a%2Cb%3Ac%25d%0A.xml,line=1,col=8,"),
+             result.out.constData());
+    QCOMPARE(result.out.count('\n'), 1);
+}
+
+void tst_LintCommand::sameOutputWhateverTheJobs_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("text") << QStringLiteral("text");
+    QTest::newRow("json") << QStringLiteral("json");
+}
+
+void tst_LintCommand::sameOutputWhateverTheJobs()
+{
+    QFETCH(QString, format);
+    REQUIRE_CONFORMANCE_SUITE();
+
+    // The suite holds findings, documents that do not parse and clean ones, mixed.
+    const QStringList arguments { QStringLiteral("--check"), QStringLiteral("--format"), format,
+                                  ConformanceSuite::folder() };
+    const Run one = run(arguments + QStringList { QStringLiteral("--jobs=1") });
+    QCOMPARE(one.status, 2);
+    QVERIFY(one.out.count('\n') > 20);
+    QVERIFY(one.err.count('\n') > 100);
+    for (const char *jobs : { "--jobs=2", "--jobs=8", "--jobs=64" }) {
+        const Run many = run(arguments + QStringList { QString::fromLatin1(jobs) });
+        QCOMPARE(many.status, one.status);
+        QVERIFY2(many.out == one.out, jobs);
+        QVERIFY2(many.err == one.err, jobs);
+    }
+}
+
+void tst_LintCommand::fixFolderInPlace()
+{
+    QTemporaryDir copy;
+    QVERIFY(copy.isValid());
+    QVERIFY(QDir(copy.path()).mkpath(QStringLiteral("sub")));
+    for (const char *name : { "a.svg", "sub/b.xml", "notes.txt" }) {
+        QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("tree/") + QLatin1String(name)),
+                            copy.filePath(QLatin1String(name))));
+    }
+
+    const Run fixed = run({ QStringLiteral("--fix"), QStringLiteral("--in-place"), copy.path() });
+    QCOMPARE(fixed.err, QByteArray());
+    QCOMPARE(fixed.out, QByteArray());
+    QCOMPARE(fixed.status, 1);
+    QCOMPARE(readFile(copy.filePath(QStringLiteral("a.svg"))),
+             QByteArray("<svg d=\"x\"><path d=\"M 0&#10;1\" id=\"a&#10;b\"/></svg>\n"));
+    QCOMPARE(readFile(copy.filePath(QStringLiteral("sub/b.xml"))),
+             QByteArray("<r k=\"&#9;q\"/>\n"));
+    // A file the walk does not choose is left alone.
+    QCOMPARE(readFile(copy.filePath(QStringLiteral("notes.txt"))), QByteArray("<r k=\"a\nb\"/>\n"));
+
+    const Run again = run({ QStringLiteral("--check"), copy.path() });
+    QCOMPARE(again.out, QByteArray());
+    QCOMPARE(again.status, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_LintCommand)
+#include "tst_lintcommand.moc"

@@ -1,0 +1,339 @@
+#include "barescan.h"
+#include "benchdocument.h"
+#include "documentfiles.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+// bench_lint: times `xmllinebreaks-compare --check` as a linter runs, each run in a process of
+// its own: over 2,000 small generated files and over the W3C suite against `xmllint --noout`
+// on the same files in one invocation, with one job and with all cores; and on a large
+// generated document, and one with a literal break in every value, against a bare
+// stream-reader scan, with its peak memory. Exits with 1 when a target is missed.
+
+extern char **environ;
+
+namespace {
+
+constexpr double oneJobPerXmllint = 1.0;
+constexpr double allCoresPerXmllint = 0.3;
+constexpr int coresForAllCoresTarget = 8;
+constexpr double checkPerBareScan = 1.3;
+constexpr double peakPerFile = 1.2;
+constexpr qint64 peakAllowanceKiB = 64 * 1024;
+constexpr int smallFileCount = 2000;
+constexpr int smallFileElements = 20;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+struct Measurement
+{
+    bool ok = false;
+    int status = -1;
+    double seconds = 0;
+    qint64 peakKiB = 0;
+};
+
+Measurement measure(const QString &program, const QStringList &arguments, const QString &outPath)
+{
+    std::vector<QByteArray> storage { QFile::encodeName(program) };
+    for (const QString &argument : arguments)
+        storage.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outName = QFile::encodeName(outPath);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Measurement m;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return m;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return m;
+    m.seconds = double(timer.nsecsElapsed()) / 1e9;
+    m.peakKiB = usage.ru_maxrss;
+    m.ok = WIFEXITED(status);
+    m.status = m.ok ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+struct Task
+{
+    QString title;
+    QString program;
+    QStringList arguments;
+    QList<int> goodStatuses;
+    Measurement result;
+};
+
+// Round by round over all tasks, so that other load on the machine falls on each alike; the
+// fastest run of each counts, and the peak of all.
+void runRounds(QList<Task> &tasks, int repetitions, const QString &output)
+{
+    for (int round = 1; round <= repetitions; ++round) {
+        for (Task &task : tasks) {
+            QTextStream(stderr) << "  round " << round << "/" << repetitions << ": " << task.title
+                                << Qt::endl;
+            const Measurement m = measure(task.program, task.arguments, output);
+            Measurement &result = task.result;
+            const bool good = m.ok && task.goodStatuses.contains(m.status);
+            if (round == 1 || (good && m.seconds < result.seconds)) {
+                const qint64 peak = qMax(result.peakKiB, m.peakKiB);
+                result = m;
+                result.peakKiB = peak;
+            } else {
+                result.peakKiB = qMax(result.peakKiB, m.peakKiB);
+            }
+            if (!good)
+                result.ok = false, result.status = m.status;
+        }
+    }
+}
+
+QString mib(qint64 kib)
+{
+    return QString::number(double(kib) / 1024, 'f', 1);
+}
+
+bool report(const QString &what, double value, double limit, const QString &unit)
+{
+    const bool met = value <= limit;
+    out() << what << ": " << QString::number(value, 'f', 2) << unit << " of at most "
+          << QString::number(limit, 'f', 2) << unit << ": " << (met ? "yes" : "NO, target missed")
+          << Qt::endl;
+    return met;
+}
+
+// The same files a folder on the command line stands for, as a list for xmllint.
+QStringList documentsOf(const QString &folder)
+{
+    QStringList paths;
+    for (const DocumentFile &file : listDocumentFiles({ folder }, DocumentFileFilter()))
+        paths.append(file.path);
+    return paths;
+}
+
+bool writeSmallFiles(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 0; i < smallFileCount; ++i) {
+        BenchDocumentOptions options;
+        options.matchingElements = smallFileElements;
+        options.seed = quint32(i + 1);
+        if (!writeBenchDocument(
+                    QStringLiteral("%1/doc%2.xml").arg(folder).arg(i, 4, 10, QLatin1Char('0')),
+                    options))
+            return false;
+    }
+    return true;
+}
+
+// The tasks over one set of files: xmllint, the check with one job, with all cores.
+void addFileSetTasks(QList<Task> &tasks, const QString &name, const QString &command,
+                     const QString &folder)
+{
+    const QStringList documents = documentsOf(folder);
+    tasks.append({ QStringLiteral("xmllint --noout, %1 (%2 files)").arg(name).arg(documents.size()),
+                   QStringLiteral("xmllint"),
+                   QStringList { QStringLiteral("--noout") } + documents,
+                   { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 },
+                   {} });
+    tasks.append({ QStringLiteral("--check --jobs 1, %1").arg(name),
+                   command,
+                   { QStringLiteral("--check"), QStringLiteral("--jobs=1"), folder },
+                   { 0, 1, 2 },
+                   {} });
+    tasks.append({ QStringLiteral("--check, all %1 cores, %2")
+                           .arg(QThread::idealThreadCount())
+                           .arg(name),
+                   command,
+                   { QStringLiteral("--check"), folder },
+                   { 0, 1, 2 },
+                   {} });
+}
+
+void addDocumentTasks(QList<Task> &tasks, const QString &name, const QString &command,
+                      const QString &document)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    tasks.append({ QStringLiteral("bare QXmlStreamReader scan, %1").arg(name),
+                   self,
+                   { QStringLiteral("--child"), document },
+                   { 0 },
+                   {} });
+    tasks.append({ QStringLiteral("--check, %1").arg(name),
+                   command,
+                   { QStringLiteral("--check"), document },
+                   { 0, 1 },
+                   {} });
+}
+
+void printMeasurements(const QList<Task> &tasks, int repetitions)
+{
+    out() << "Fastest of " << repetitions << " runs, peak of all" << Qt::endl
+          << Qt::endl
+          << QStringLiteral("Measurement").leftJustified(52) << "   Seconds  Peak RSS MiB  Exit"
+          << Qt::endl;
+    for (const Task &task : tasks) {
+        out() << task.title.leftJustified(52)
+              << QString::number(task.result.seconds, 'f', 3).rightJustified(10)
+              << mib(task.result.peakKiB).rightJustified(14)
+              << QString::number(task.result.status).rightJustified(6)
+              << (task.result.ok ? "" : "  (did not run as it should)") << Qt::endl;
+    }
+    out() << Qt::endl;
+}
+
+bool fileSetTargets(const QList<Task> &tasks, int first, const QString &name)
+{
+    const double xmllint = tasks.at(first).result.seconds;
+    bool met = report(QStringLiteral("%1, one job per xmllint").arg(name),
+                      tasks.at(first + 1).result.seconds / xmllint, oneJobPerXmllint,
+                      QStringLiteral(" x"));
+    const double allCores = tasks.at(first + 2).result.seconds / xmllint;
+    if (QThread::idealThreadCount() >= coresForAllCoresTarget) {
+        met = report(QStringLiteral("%1, all cores per xmllint").arg(name), allCores,
+                     allCoresPerXmllint, QStringLiteral(" x"))
+                && met;
+    } else {
+        out() << name << ", all cores per xmllint: " << QString::number(allCores, 'f', 2)
+              << " x (no target below " << coresForAllCoresTarget << " cores)" << Qt::endl;
+    }
+    return met;
+}
+
+bool documentTargets(const QList<Task> &tasks, int first, const QString &name, qint64 bytes,
+                     bool timed)
+{
+    const Measurement &check = tasks.at(first + 1).result;
+    bool met = true;
+    const double ratio = check.seconds / tasks.at(first).result.seconds;
+    if (timed) {
+        met = report(QStringLiteral("--check per bare scan, %1").arg(name), ratio, checkPerBareScan,
+                     QStringLiteral(" x"));
+    } else {
+        out() << "--check per bare scan, " << name << ": " << QString::number(ratio, 'f', 2) << " x"
+              << Qt::endl;
+    }
+    const double limit = (peakPerFile * double(bytes) / 1024 + peakAllowanceKiB) / 1024;
+    met = report(QStringLiteral("--check peak RSS, %1, MiB").arg(name),
+                 double(check.peakKiB) / 1024, limit, QString())
+            && met;
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Times xmllinebreaks-compare --check over many small files and the W3C suite "
+            "against xmllint --noout, and on large documents against a bare scan."));
+    parser.addHelpOption();
+    const QCommandLineOption elementsOption({ QStringLiteral("n"), QStringLiteral("elements") },
+                                            QStringLiteral("Matching elements of the large "
+                                                           "documents (default 1000000)."),
+                                            QStringLiteral("count"), QStringLiteral("1000000"));
+    const QCommandLineOption repeatOption({ QStringLiteral("r"), QStringLiteral("repeat") },
+                                          QStringLiteral("Runs of each; the fastest counts."),
+                                          QStringLiteral("runs"), QStringLiteral("5"));
+    const QCommandLineOption suiteOption(QStringLiteral("suite"),
+                                         QStringLiteral("The W3C XML conformance suite's folder."),
+                                         QStringLiteral("path"), QStringLiteral(XMLCONF_DIR));
+    const QCommandLineOption commandOption(
+            QStringLiteral("command"), QStringLiteral("The command to measure."),
+            QStringLiteral("path"), QStringLiteral(COMPARE_COMMAND_PATH));
+    QCommandLineOption childOption(QStringLiteral("child"));
+    childOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({ elementsOption, repeatOption, suiteOption, commandOption, childOption });
+    parser.addPositionalArgument(QStringLiteral("document"), QString());
+    parser.process(application);
+
+    if (parser.isSet(childOption))
+        return countMatchingElements(parser.positionalArguments().value(0)) >= 0 ? 0 : 1;
+
+    bool ok = false;
+    const int elements = parser.value(elementsOption).toInt(&ok);
+    const int repetitions = parser.value(repeatOption).toInt();
+    if (!ok || elements <= 0 || repetitions <= 0)
+        parser.showHelp(2);
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+        QTextStream(stderr) << "bench_lint: xmllint is missing (Debian: libxml2-utils)" << Qt::endl;
+        return 1;
+    }
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("small"));
+    const QString large = folder.filePath(QStringLiteral("large.xml"));
+    const QString dense = folder.filePath(QStringLiteral("dense.xml"));
+    BenchDocumentOptions largeOptions;
+    largeOptions.matchingElements = elements;
+    BenchDocumentOptions denseOptions = largeOptions;
+    denseOptions.multiLineShare = 1.0;
+    if (!folder.isValid() || !writeSmallFiles(small) || !writeBenchDocument(large, largeOptions)
+        || !writeBenchDocument(dense, denseOptions))
+        return 1;
+
+    const QString command = parser.value(commandOption);
+    const QString suite = parser.value(suiteOption);
+    const bool withSuite = QFileInfo(suite).isDir();
+    QList<Task> tasks;
+    addFileSetTasks(tasks, QStringLiteral("small files"), command, small);
+    if (withSuite)
+        addFileSetTasks(tasks, QStringLiteral("W3C suite"), command, suite);
+    const int documentsAt = tasks.size();
+    addDocumentTasks(tasks, QStringLiteral("%1 elements").arg(elements), command, large);
+    addDocumentTasks(tasks, QStringLiteral("a break in every value"), command, dense);
+    runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")));
+    printMeasurements(tasks, repetitions);
+
+    bool met = true;
+    for (const Task &task : qAsConst(tasks))
+        met = met && task.result.ok;
+    met = fileSetTargets(tasks, 0, QStringLiteral("small files")) && met;
+    if (withSuite)
+        met = fileSetTargets(tasks, 3, QStringLiteral("W3C suite")) && met;
+    else
+        out() << "no W3C suite at " << suite << " (give --suite)" << Qt::endl;
+    met = documentTargets(tasks, documentsAt, QStringLiteral("%1 elements").arg(elements),
+                          QFileInfo(large).size(), true)
+            && met;
+    met = documentTargets(tasks, documentsAt + 2, QStringLiteral("a break in every value"),
+                          QFileInfo(dense).size(), false)
+            && met;
+    return met ? 0 : 1;
+}

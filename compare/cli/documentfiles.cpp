@@ -1,0 +1,252 @@
+#include "documentfiles.h"
+
+#include "argumentbytes.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
+namespace {
+
+struct CompiledGlob
+{
+    QRegularExpression pattern;
+    bool matchesPath = false; // a glob with a slash, matched against the path below the folder
+};
+
+QVector<CompiledGlob> compiled(const QStringList &globs)
+{
+    QVector<CompiledGlob> result;
+    for (const QString &glob : globs) {
+        result.append({ QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob)),
+                        glob.contains(QLatin1Char('/')) });
+    }
+    return result;
+}
+
+bool matchesAny(const QVector<CompiledGlob> &globs, const QString &name, const QString &path)
+{
+    return std::any_of(globs.cbegin(), globs.cend(), [&](const CompiledGlob &glob) {
+        return glob.pattern.match(glob.matchesPath ? path : name).hasMatch();
+    });
+}
+
+enum class EntryType { File, Folder, Other };
+
+// A folder's entry by name, with its type as the folder tells it: a walk of many files asks
+// nothing of each file itself.
+struct FolderEntry
+{
+    QString name;
+    EntryType type;
+    // Whether the name's bytes come back from its text: another name would open another file,
+    // and the name is shown escaped.
+    bool faithful = true;
+};
+
+EntryType typeOf(const QString &folderPath, const dirent *entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Folder;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryType::Other;
+    }
+    // A link is taken as a file unless it leads to a folder, which is never followed; a link
+    // that leads nowhere is a file that cannot be read, and is said so.
+    const QFileInfo info(folderPath + QFile::decodeName(entry->d_name));
+    if (info.isDir())
+        return info.isSymLink() ? EntryType::Other : EntryType::Folder;
+    return EntryType::File;
+}
+
+QString unfaithfulNameError()
+{
+    return QStringLiteral("the name is not valid in the locale's character encoding, so it "
+                          "cannot be opened faithfully");
+}
+
+// The folder's entries, or why it cannot be read (QDir would list it as empty).
+QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
+{
+    DIR *folder = opendir(QFile::encodeName(folderPath).constData());
+    if (!folder)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    errno = 0;
+    while (const dirent *entry = readdir(folder)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            errno = 0;
+            continue;
+        }
+        const QByteArray bytes(name);
+        const bool faithful = isFaithfulFileName(bytes);
+        entries.append({ faithful ? QFile::decodeName(bytes) : escapedFileName(bytes),
+                         faithful ? typeOf(folderPath, entry) : EntryType::Other, faithful });
+        if (!faithful && entry->d_type == DT_DIR)
+            entries.last().type = EntryType::Folder;
+        errno = 0;
+    }
+    const int readError = errno;
+    closedir(folder);
+    return readError != 0 ? QString::fromLocal8Bit(std::strerror(readError)) : QString();
+}
+
+class FolderWalk
+{
+public:
+    FolderWalk(const QString &argument, const DocumentFileFilter &filter)
+        : m_root(argument),
+          m_prefix(argument.endsWith(QLatin1Char('/')) ? argument : argument + QLatin1Char('/')),
+          m_include(compiled(filter.includeGlobs)),
+          m_exclude(compiled(filter.excludeGlobs))
+    {
+        for (const QString &extension : filter.extensions)
+            m_extensions.append(extension.toLower());
+    }
+
+    QVector<DocumentFile> run()
+    {
+        walk(QString());
+        std::sort(m_found.begin(), m_found.end(),
+                  [](const Entry &a, const Entry &b) { return a.relativePath < b.relativePath; });
+        QVector<DocumentFile> files;
+        files.reserve(m_found.size());
+        for (Entry &entry : m_found)
+            files.append(std::move(entry.file));
+        return files;
+    }
+
+private:
+    struct Entry
+    {
+        QString relativePath;
+        DocumentFile file;
+    };
+
+    void walk(const QString &relativeFolder)
+    {
+        const QString folderPath = m_prefix + relativeFolder;
+        QVector<FolderEntry> entries;
+        const QString error = readFolder(folderPath, entries);
+        if (!error.isEmpty()) {
+            const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
+            m_found.append({ relativeFolder, { folderPath, shown, error } });
+            return;
+        }
+        for (const FolderEntry &entry : qAsConst(entries)) {
+            const QString &name = entry.name;
+            const QString relativePath = relativeFolder + name;
+            if (matchesAny(m_exclude, name, relativePath))
+                continue;
+            const bool chosenFolder =
+                    entry.type == EntryType::Folder && !name.startsWith(QLatin1Char('.'));
+            if (!entry.faithful) {
+                if (chosenFolder || isChosen(name, relativePath)) {
+                    m_found.append(
+                            { relativePath,
+                              { QString(), m_prefix + relativePath, unfaithfulNameError() } });
+                }
+            } else if (chosenFolder) {
+                walk(relativePath + QLatin1Char('/'));
+            } else if (entry.type == EntryType::File && isChosen(name, relativePath)) {
+                m_found.append({ relativePath,
+                                 { m_prefix + relativePath, m_prefix + relativePath, QString() } });
+            }
+        }
+    }
+
+    bool isChosen(const QString &name, const QString &relativePath) const
+    {
+        if (!m_include.isEmpty())
+            return matchesAny(m_include, name, relativePath);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot > 0 && m_extensions.contains(name.mid(dot + 1).toLower());
+    }
+
+    const QString m_root;
+    const QString m_prefix;
+    const QVector<CompiledGlob> m_include;
+    const QVector<CompiledGlob> m_exclude;
+    QStringList m_extensions;
+    QVector<Entry> m_found;
+};
+
+} // namespace
+
+QStringList defaultDocumentExtensions()
+{
+    return {
+        // Qt's own
+        QStringLiteral("qhcp"),
+        QStringLiteral("qhp"),
+        QStringLiteral("qrc"),
+        QStringLiteral("ts"),
+        QStringLiteral("ui"),
+        // XML itself, its schemas, stylesheets and web pages
+        QStringLiteral("rng"),
+        QStringLiteral("wsdl"),
+        QStringLiteral("xht"),
+        QStringLiteral("xhtml"),
+        QStringLiteral("xml"),
+        QStringLiteral("xsd"),
+        QStringLiteral("xsl"),
+        QStringLiteral("xslt"),
+        // graphics, maps and media
+        QStringLiteral("dae"),
+        QStringLiteral("gpx"),
+        QStringLiteral("kml"),
+        QStringLiteral("mml"),
+        QStringLiteral("musicxml"),
+        QStringLiteral("svg"),
+        QStringLiteral("x3d"),
+        QStringLiteral("xspf"),
+        // translations, documents and feeds
+        QStringLiteral("atom"),
+        QStringLiteral("dbk"),
+        QStringLiteral("fodg"),
+        QStringLiteral("fodp"),
+        QStringLiteral("fods"),
+        QStringLiteral("fodt"),
+        QStringLiteral("opml"),
+        QStringLiteral("rss"),
+        QStringLiteral("xbel"),
+        QStringLiteral("xlf"),
+        QStringLiteral("xliff"),
+        // user interfaces, settings and builds of other toolkits
+        QStringLiteral("csproj"),
+        QStringLiteral("glade"),
+        QStringLiteral("kcfg"),
+        QStringLiteral("nuspec"),
+        QStringLiteral("plist"),
+        QStringLiteral("resx"),
+        QStringLiteral("storyboard"),
+        QStringLiteral("vcxproj"),
+        QStringLiteral("wxs"),
+        QStringLiteral("xaml"),
+        QStringLiteral("xib"),
+    };
+}
+
+QVector<DocumentFile> listDocumentFiles(const QStringList &arguments,
+                                        const DocumentFileFilter &filter)
+{
+    QVector<DocumentFile> files;
+    for (const QString &argument : arguments) {
+        if (argument != QLatin1String("-") && QFileInfo(argument).isDir())
+            files.append(FolderWalk(argument, filter).run());
+        else
+            files.append({ argument, argument, QString() });
+    }
+    return files;
+}

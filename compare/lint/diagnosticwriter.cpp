@@ -1,0 +1,130 @@
+#include "diagnosticwriter.h"
+
+#include "diagnosticformats.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <charconv>
+
+namespace {
+
+// NAME:LINE:COLUMN: warning: MESSAGE, the line and column left out where the reader gave none.
+class TextDiagnosticWriter : public DiagnosticWriter
+{
+public:
+    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
+    {
+        out += m_texts.fileName(displayName);
+        if (diagnostic.lineNumber > 0) {
+            out += ':';
+            appendNumber(diagnostic.lineNumber, out);
+            if (diagnostic.columnNumber > 0) {
+                out += ':';
+                appendNumber(diagnostic.columnNumber, out);
+            }
+        }
+        out += m_texts.message(diagnostic);
+        out += '\n';
+    }
+
+private:
+    DiagnosticTextCache m_texts;
+};
+
+} // namespace
+
+const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
+{
+    const auto textOf = [&] {
+        return (QLatin1String(": ") + severityName(diagnostic.severity()) + QLatin1String(": ")
+                + diagnostic.message())
+                .toUtf8();
+    };
+    if (!diagnostic.detail.isEmpty()) {
+        m_uncached = textOf();
+        return m_uncached;
+    }
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const Entry &entry = m_messages.at(i);
+        if (entry.rule == diagnostic.rule && entry.attributeName == diagnostic.attributeName
+            && entry.elementName == diagnostic.elementName) {
+            if (i > 0)
+                m_messages.move(i, 0);
+            return m_messages.constFirst().text;
+        }
+    }
+    if (m_messages.size() == capacity)
+        m_messages.removeLast();
+    m_messages.prepend(
+            { diagnostic.rule, diagnostic.elementName, diagnostic.attributeName, textOf() });
+    return m_messages.constFirst().text;
+}
+
+const QByteArray &DiagnosticTextCache::fileName(const QString &displayName)
+{
+    if (displayName != m_fileName || m_fileNameText.isEmpty()) {
+        m_fileName = displayName;
+        m_fileNameText = displayName.toUtf8();
+    }
+    return m_fileNameText;
+}
+
+void appendNumber(qint64 number, QByteArray &out)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, int(end.ptr - digits));
+}
+
+std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter()
+{
+    return std::make_unique<TextDiagnosticWriter>();
+}
+
+std::unique_ptr<DiagnosticWriter> makeDiagnosticWriter(DiagnosticFormat format)
+{
+    switch (format) {
+    case DiagnosticFormat::Text:
+        break;
+    case DiagnosticFormat::Json:
+        return makeJsonDiagnosticWriter();
+    case DiagnosticFormat::Sarif:
+        return makeSarifDiagnosticWriter();
+    case DiagnosticFormat::Github:
+        return makeGithubDiagnosticWriter();
+    }
+    return makeTextDiagnosticWriter();
+}
+
+bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn)
+{
+    if (diagnostic.lineNumber <= 0 || diagnostic.columnNumber <= 0)
+        return false;
+    switch (diagnostic.rule) {
+    case Rule::LiteralLineFeed:
+    case Rule::LiteralCarriageReturnLineFeed:
+    case Rule::LiteralCarriageReturn:
+        endLine = diagnostic.lineNumber + 1;
+        endColumn = 1;
+        return true;
+    case Rule::LiteralTab:
+        endLine = diagnostic.lineNumber;
+        endColumn = diagnostic.columnNumber + 1;
+        return true;
+    default: // a parse error, and findings not of a break
+        break;
+    }
+    return false;
+}
+
+void appendJson(const QJsonObject &object, QByteArray &out)
+{
+    out += QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}

@@ -1,0 +1,159 @@
+#include "lintrun.h"
+
+#include "lintcommand.h"
+#include "orderedoutput.h"
+
+#include <QBuffer>
+
+#include <atomic>
+#include <system_error>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int statusOf(LintOutcome outcome)
+{
+    switch (outcome) {
+    case LintOutcome::Clean:
+        return 0;
+    case LintOutcome::Found:
+        return 1;
+    case LintOutcome::Error:
+        return 2;
+    }
+    return 2;
+}
+
+// The threads for count items: no more than jobs, nor than items.
+int threadsFor(int count, int jobs)
+{
+    return qMax(1, qMin(jobs, count));
+}
+
+// Runs work(thread, i) for every i below count on threadsFor(count, jobs) threads, each taking
+// the next index as it becomes free; one job works on the calling thread alone.
+void forEachIndex(int count, int jobs, const std::function<void(int, int)> &work)
+{
+    std::atomic<int> next { 0 };
+    const auto worker = [&](int thread) {
+        for (int i = next++; i < count; i = next++)
+            work(thread, i);
+    };
+    const int threadCount = threadsFor(count, jobs);
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(threadCount - 1));
+    for (int thread = 1; thread < threadCount; ++thread) {
+        // More jobs than the system gives threads: those it gave do the work.
+        try {
+            threads.emplace_back(worker, thread);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    worker(0);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// What became of one file, for the exit status and the summary at the end.
+struct FileResult
+{
+    LintOutcome outcome = LintOutcome::Clean;
+    bool parsed = true; // false when the document did not parse: a result of its own
+    QString errorString; // the last error line, where the file could not be checked
+};
+
+class FileLint
+{
+public:
+    FileLint(const LintRunOptions &options, OrderedOutput &output)
+        : m_options(options), m_output(output)
+    {
+    }
+
+    // The writer is the calling thread's own, kept from file to file: messages repeat.
+    FileResult run(int index, const LintFile &file, DiagnosticWriter *writer) const
+    {
+        FileOutput output(m_output, index);
+        FileResult result;
+        // Once the output is lost, the files left are not read: their findings would be lost.
+        if (m_output.failed()) {
+            result.outcome = LintOutcome::Error;
+            result.parsed = false;
+            return result;
+        }
+        LintReport report;
+        report.found = [&](const Diagnostic &diagnostic) {
+            writer->append(file.displayName, diagnostic, output.buffer());
+            output.flushIfFull();
+        };
+        // The text format's error line is its result; the others have one of their own too.
+        report.failed = [&](const Diagnostic &error) {
+            result.parsed = false;
+            if (m_options.format != DiagnosticFormat::Text) {
+                writer->append(file.displayName, error, output.buffer());
+                output.flushIfFull();
+            }
+        };
+        report.error = [&](const QString &line) {
+            // The reason alone, for the summary: the line names the command and the file.
+            const QString named =
+                    QStringLiteral("xmllinebreaks-compare: %1: ").arg(file.displayName);
+            result.errorString = (line.startsWith(named) ? line.mid(named.size()) : line).trimmed();
+            output.error(line.toUtf8());
+        };
+        if (!file.errorString.isEmpty()) {
+            report.error(QStringLiteral("xmllinebreaks-compare: %1: %2\n")
+                                 .arg(file.displayName, file.errorString));
+            result.outcome = LintOutcome::Error;
+        } else if (m_options.fixInPlace) {
+            QBuffer nowhere;
+            result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,
+                                              true, nowhere, report);
+        } else {
+            result.outcome =
+                    checkLiteralBreaks(file.path, file.displayName, m_options.selection, report);
+        }
+        return result;
+    }
+
+private:
+    const LintRunOptions &m_options;
+    OrderedOutput &m_output;
+};
+
+} // namespace
+
+int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
+            QIODevice &err)
+{
+    const std::unique_ptr<DiagnosticWriter> writer = makeDiagnosticWriter(options.format);
+    OrderedOutput output(out, err, files.size(), writer->separator());
+    if (!options.fixInPlace)
+        output.writeOut(writer->begin());
+
+    std::vector<FileResult> results(size_t(files.size()));
+    const FileLint lint(options, output);
+    std::vector<std::unique_ptr<DiagnosticWriter>> writers;
+    for (int thread = 0; thread < threadsFor(files.size(), options.jobs); ++thread)
+        writers.push_back(makeDiagnosticWriter(options.format));
+    forEachIndex(files.size(), options.jobs, [&](int thread, int i) {
+        results[size_t(i)] = lint.run(i, files.at(i), writers[size_t(thread)].get());
+    });
+
+    LintRunSummary summary;
+    for (int i = 0; i < files.size(); ++i) {
+        const FileResult &result = results[size_t(i)];
+        summary.exitStatus = qMax(summary.exitStatus, statusOf(result.outcome));
+        if (result.outcome == LintOutcome::Error && result.parsed)
+            summary.unchecked.append({ files.at(i).displayName, result.errorString });
+    }
+    if (!options.fixInPlace)
+        output.writeOut(writer->end(summary));
+    output.flush();
+    if (output.failed())
+        summary.exitStatus = 2;
+    return summary.exitStatus;
+}

@@ -1,0 +1,98 @@
+#ifndef ORDEREDOUTPUT_H
+#define ORDEREDOUTPUT_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QVector>
+
+#include <atomic>
+#include <mutex>
+
+class QIODevice;
+
+// The output of files checked at the same time, written in the files' order whatever order
+// they end in. The first file not yet finished writes straight through; the others' text is
+// held until every file before them has finished. Safe to call from any thread.
+class OrderedOutput
+{
+public:
+    enum class Stream { Out, Err };
+
+    // fileCount slots; separator is the one the first text written on out leaves out.
+    OrderedOutput(QIODevice &out, QIODevice &err, int fileCount, QByteArray separator);
+    ~OrderedOutput();
+    OrderedOutput(const OrderedOutput &) = delete;
+    OrderedOutput &operator=(const OrderedOutput &) = delete;
+
+    void write(int file, Stream stream, const QByteArray &text);
+    // The file has written all it has; those after it may follow.
+    void finish(int file);
+    // Writes to out, before or after every file.
+    void writeOut(const QByteArray &text);
+    // Out is written a buffer at a time (and standard error as it comes): what is held goes
+    // out now.
+    void flush();
+
+    // A write that did not go through: what follows would be lost too.
+    bool failed() const { return m_failed.load(); }
+
+private:
+    struct Chunk
+    {
+        Stream stream;
+        QByteArray text;
+    };
+    struct Slot
+    {
+        QVector<Chunk> held;
+        bool finished = false;
+    };
+
+    void writeNow(Stream stream, QByteArray text);
+    void flushOut();
+
+    QIODevice &m_out;
+    QIODevice &m_err;
+    const QByteArray m_separator;
+    QByteArray m_pendingOut;
+    QElapsedTimer m_sinceFlush;
+    bool m_wroteOut = false;
+    std::atomic<bool> m_failed { false };
+    int m_current = 0; // the file that writes straight through
+    QVector<Slot> m_slots;
+    std::mutex m_mutex;
+};
+
+// One file's writer on an OrderedOutput: collects its diagnostics' text a buffer at a time.
+class FileOutput
+{
+public:
+    FileOutput(OrderedOutput &output, int file) : m_output(output), m_file(file) { }
+
+    ~FileOutput() { finish(); }
+    FileOutput(const FileOutput &) = delete;
+    FileOutput &operator=(const FileOutput &) = delete;
+
+    // The buffer to append diagnostics' text to; call flushIfFull() after each.
+    QByteArray &buffer() { return m_buffer; }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= bufferSize)
+            flush();
+    }
+    // A line for standard error, after what was written on out so far.
+    void error(const QByteArray &text);
+    void finish();
+
+private:
+    void flush();
+
+    static constexpr int bufferSize = 64 * 1024;
+
+    OrderedOutput &m_output;
+    const int m_file;
+    QByteArray m_buffer;
+    bool m_finished = false;
+};
+
+#endif // ORDEREDOUTPUT_H

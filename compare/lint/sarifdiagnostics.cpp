@@ -1,0 +1,233 @@
+#include "diagnosticformats.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+// The diagnostics as one SARIF 2.1.0 log: one run, the tool's rules, a result per diagnostic
+// (a line of its own), its fix as replacements, and the files that could not be checked as
+// notifications of the invocation.
+
+namespace {
+
+const QLatin1String schemaUri("https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/"
+                              "sarif-schema-2.1.0.json");
+
+QString levelOf(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return QStringLiteral("error");
+    case Severity::Warning:
+        return QStringLiteral("warning");
+    case Severity::Note:
+        return QStringLiteral("note");
+    }
+    return QStringLiteral("warning");
+}
+
+// A file's name as a URI reference: a relative path stays relative (to the working folder),
+// an absolute one is a file: URI; both percent-encoded.
+QString artifactUri(const QString &displayName)
+{
+    if (QDir::isAbsolutePath(displayName))
+        return QUrl::fromLocalFile(displayName).toString(QUrl::FullyEncoded);
+    QUrl url;
+    url.setPath(displayName, QUrl::DecodedMode);
+    QString uri = url.toString(QUrl::FullyEncoded);
+    // A colon in the first segment would read as a scheme.
+    const int colon = uri.indexOf(QLatin1Char(':'));
+    const int slash = uri.indexOf(QLatin1Char('/'));
+    if (colon >= 0 && (slash < 0 || colon < slash))
+        uri.prepend(QLatin1String("./"));
+    return uri;
+}
+
+QJsonObject artifactLocation(const QString &displayName)
+{
+    return { { QStringLiteral("uri"), artifactUri(displayName) } };
+}
+
+QJsonObject textRegion(const Diagnostic &diagnostic)
+{
+    QJsonObject region;
+    if (diagnostic.lineNumber <= 0)
+        return region;
+    region.insert(QStringLiteral("startLine"), double(diagnostic.lineNumber));
+    if (diagnostic.columnNumber > 0)
+        region.insert(QStringLiteral("startColumn"), double(diagnostic.columnNumber));
+    qint64 endLine = 0;
+    qint64 endColumn = 0;
+    if (diagnosticEnd(diagnostic, endLine, endColumn)) {
+        region.insert(QStringLiteral("endLine"), double(endLine));
+        region.insert(QStringLiteral("endColumn"), double(endColumn));
+    }
+    return region;
+}
+
+QJsonObject physicalLocation(const QString &displayName, const Diagnostic &diagnostic)
+{
+    QJsonObject location { { QStringLiteral("artifactLocation"), artifactLocation(displayName) } };
+    QJsonObject region = textRegion(diagnostic);
+    if (diagnostic.byteLength > 0) {
+        region.insert(QStringLiteral("byteOffset"), double(diagnostic.byteOffset));
+        region.insert(QStringLiteral("byteLength"), double(diagnostic.byteLength));
+    }
+    if (!region.isEmpty())
+        location.insert(QStringLiteral("region"), region);
+    if (diagnostic.contextLength > 0) {
+        location.insert(
+                QStringLiteral("contextRegion"),
+                QJsonObject { { QStringLiteral("byteOffset"), double(diagnostic.contextOffset) },
+                              { QStringLiteral("byteLength"), double(diagnostic.contextLength) } });
+    }
+    return location;
+}
+
+// An edit of the diagnostic's own bytes is a text replacement at its line and column; any
+// other is a binary one, its bytes in Base64, as SARIF asks of a region given in bytes.
+QJsonObject replacement(const Diagnostic &diagnostic, const TextEdit &edit)
+{
+    const QJsonObject region = textRegion(diagnostic);
+    const bool ownBytes = edit.byteOffset == diagnostic.byteOffset
+            && edit.byteLength == diagnostic.byteLength
+            && region.contains(QStringLiteral("endLine"));
+    if (ownBytes) {
+        return { { QStringLiteral("deletedRegion"), region },
+                 { QStringLiteral("insertedContent"),
+                   QJsonObject { { QStringLiteral("text"), edit.text } } } };
+    }
+    return { { QStringLiteral("deletedRegion"),
+               QJsonObject { { QStringLiteral("byteOffset"), double(edit.byteOffset) },
+                             { QStringLiteral("byteLength"), double(edit.byteLength) } } },
+             { QStringLiteral("insertedContent"),
+               QJsonObject { { QStringLiteral("binary"),
+                               QString::fromLatin1(edit.replacement.toBase64()) } } } };
+}
+
+QJsonArray fixes(const QString &displayName, const Diagnostic &diagnostic)
+{
+    if (!diagnostic.hasSafeFix() || diagnostic.fix.edits.isEmpty())
+        return {};
+    QJsonArray replacements;
+    for (const TextEdit &edit : diagnostic.fix.edits)
+        replacements.append(replacement(diagnostic, edit));
+    const QJsonObject change { { QStringLiteral("artifactLocation"),
+                                 artifactLocation(displayName) },
+                               { QStringLiteral("replacements"), replacements } };
+    const QJsonObject fix {
+        { QStringLiteral("description"),
+          QJsonObject {
+                  { QStringLiteral("text"),
+                    QStringLiteral("Write it as %1").arg(replacementText(diagnostic.rule)) } } },
+        { QStringLiteral("artifactChanges"), QJsonArray { change } },
+    };
+    return { fix };
+}
+
+QJsonObject ruleDescriptor(const RuleInfo &rule)
+{
+    return {
+        { QStringLiteral("id"), rule.code },
+        { QStringLiteral("name"), rule.name },
+        { QStringLiteral("shortDescription"),
+          QJsonObject { { QStringLiteral("text"), rule.shortDescription } } },
+        { QStringLiteral("help"), QJsonObject { { QStringLiteral("text"), rule.help } } },
+        { QStringLiteral("defaultConfiguration"),
+          QJsonObject { { QStringLiteral("level"), levelOf(rule.severity) } } },
+    };
+}
+
+class SarifDiagnosticWriter : public DiagnosticWriter
+{
+public:
+    SarifDiagnosticWriter()
+    {
+        const QVector<RuleInfo> rules = allRules();
+        for (int i = 0; i < rules.size(); ++i)
+            m_ruleIndex[int(rules.at(i).rule)] = i;
+    }
+
+    QByteArray begin() const override
+    {
+        QJsonArray rules;
+        for (const RuleInfo &rule : allRules())
+            rules.append(ruleDescriptor(rule));
+        const QJsonObject driver {
+            { QStringLiteral("name"), QCoreApplication::applicationName() },
+            { QStringLiteral("version"), QCoreApplication::applicationVersion() },
+            { QStringLiteral("rules"), rules },
+        };
+        QByteArray text = "{\"$schema\":" + jsonString(schemaUri)
+                + ",\"version\":\"2.1.0\",\"runs\":[{\"tool\":";
+        appendJson({ { QStringLiteral("driver"), driver } }, text);
+        text += ",\"columnKind\":\"unicodeCodePoints\",\"results\":[";
+        return text;
+    }
+    QByteArray separator() const override { return QByteArrayLiteral(","); }
+
+    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
+    {
+        QJsonObject result {
+            { QStringLiteral("ruleId"), diagnostic.code() },
+            { QStringLiteral("ruleIndex"), m_ruleIndex.value(int(diagnostic.rule)) },
+            { QStringLiteral("level"), levelOf(diagnostic.severity()) },
+            { QStringLiteral("message"),
+              QJsonObject { { QStringLiteral("text"), diagnostic.message() } } },
+            { QStringLiteral("locations"),
+              QJsonArray { QJsonObject { { QStringLiteral("physicalLocation"),
+                                           physicalLocation(displayName, diagnostic) } } } },
+        };
+        const QJsonArray fixList = fixes(displayName, diagnostic);
+        if (!fixList.isEmpty())
+            result.insert(QStringLiteral("fixes"), fixList);
+        QJsonObject properties;
+        if (!diagnostic.elementName.isEmpty())
+            properties.insert(QStringLiteral("element"), diagnostic.elementName);
+        if (!diagnostic.attributeName.isEmpty())
+            properties.insert(QStringLiteral("attribute"), diagnostic.attributeName);
+        if (!properties.isEmpty())
+            result.insert(QStringLiteral("properties"), properties);
+        out += separator() + '\n';
+        appendJson(result, out);
+    }
+
+    QByteArray end(const LintRunSummary &summary) const override
+    {
+        QJsonArray notifications;
+        for (const UncheckedFile &file : summary.unchecked) {
+            const QJsonObject location { { QStringLiteral("physicalLocation"),
+                                           QJsonObject {
+                                                   { QStringLiteral("artifactLocation"),
+                                                     artifactLocation(file.displayName) } } } };
+            notifications.append(QJsonObject {
+                    { QStringLiteral("level"), QStringLiteral("error") },
+                    { QStringLiteral("message"),
+                      QJsonObject { { QStringLiteral("text"),
+                                      QStringLiteral("%1: %2").arg(file.displayName,
+                                                                   file.errorString) } } },
+                    { QStringLiteral("locations"), QJsonArray { location } } });
+        }
+        QJsonObject invocation { { QStringLiteral("executionSuccessful"),
+                                   summary.unchecked.isEmpty() },
+                                 { QStringLiteral("exitCode"), summary.exitStatus } };
+        if (!notifications.isEmpty())
+            invocation.insert(QStringLiteral("toolExecutionNotifications"), notifications);
+        QByteArray text = "\n],\"invocations\":[";
+        appendJson(invocation, text);
+        text += "]}]}\n";
+        return text;
+    }
+
+private:
+    QHash<int, int> m_ruleIndex; // each rule's place in the driver's rules
+};
+
+} // namespace
+
+std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter()
+{
+    return std::make_unique<SarifDiagnosticWriter>();
+}
