@@ -176,6 +176,14 @@ void tst_Check::breaks_data()
                                              "<r><VALID_ELEMENT TEXT=\"\x82\xa0\n\"/></r>")
                                << none << false
                                << QStringList { "1:68 line feed TEXT VALID_ELEMENT" };
+    // A stateful encoding, whose markup bytes stand inside other characters too: the break
+    // between the attributes of r is no finding, and the one in the value is placed after the
+    // escapes and a two-byte あ.
+    QTest::newRow("ISO-2022-JP, breaks between attributes")
+            << QByteArray(
+                       "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<r\n\ta=\"1\"\n>"
+                       "<x\tb=\"\x1b$B$\"\x1b(B\"/><VALID_ELEMENT TEXT=\"\x1b$B$\"\x1b(B\n\"/></r>")
+            << none << true << QStringList { "4:34 line feed TEXT VALID_ELEMENT" };
     // Columns are counted on from one break to the next along a line.
     QTest::newRow("breaks along one line")
             << QByteArray(

@@ -157,6 +157,12 @@ void tst_Fix::fix_data()
                                       "TEXT=\"\xa4\xa2\r\n\xa4\xa4\"/></r>")
                             << latin1("<?xml version='1.0' encoding='EUC-JP'?><r><VALID_ELEMENT "
                                       "TEXT=\"\xa4\xa2&#10;\xa4\xa4\"/></r>");
+    // The first tag holds a break outside any value: the bytes are placed only for the second.
+    QTest::newRow("EUC-JP, a tag broken between its attributes before")
+            << latin1("<?xml version='1.0' encoding='EUC-JP'?><r\n a='\xa4\xa2'><VALID_ELEMENT "
+                      "TEXT=\"\xa4\xa2\n\xa4\xa4\"/></r>")
+            << latin1("<?xml version='1.0' encoding='EUC-JP'?><r\n a='\xa4\xa2'><VALID_ELEMENT "
+                      "TEXT=\"\xa4\xa2&#10;\xa4\xa4\"/></r>");
     // The DTD makes the value tokenized: its breaks separate tokens, which conforming readers
     // drop; written as references they would become part of the value.
     QTest::newRow("tokenized attribute")

@@ -197,18 +197,19 @@ private:
             return true;
         Diagnostic found;
         found.elementIndex = elementIndex;
-        found.contextOffset = units.byteOffset(begin);
-        found.contextLength = units.byteOffset(end) - found.contextOffset;
+        m_tag = { begin, end, false, false };
         StartTagAttributes<Units> attributes(units, begin, end);
         WrittenAttribute attribute;
         for (;;) {
             switch (attributes.next(attribute)) {
             case StartTagAttributes<Units>::Next::End:
-                return true;
+                return !m_tag.unplaceable;
             case StartTagAttributes<Units>::Next::Malformed:
                 return false;
             case StartTagAttributes<Units>::Next::Attribute:
                 reportBreaks(xml, units, lines, attribute, found);
+                if (m_tag.unplaceable)
+                    return false;
                 break;
             }
         }
@@ -255,7 +256,8 @@ private:
             } else {
                 found.rule = Rule::LiteralCarriageReturn;
             }
-            place(units, lines, i, length, found);
+            if (!place(units, lines, i, length, found))
+                return;
             found.fix.applicability = Applicability::Safe;
             // One edit, rewritten in place for each finding: the handler copies what it keeps.
             found.fix.edits.resize(1);
@@ -269,16 +271,29 @@ private:
         }
     }
 
+    // False when the tag cannot be placed in the bytes; its first finding places it.
     template<typename Units>
-    void place(const Units &units, LineCursor<Units> &lines, qint64 at, qint64 length,
+    bool place(const Units &units, LineCursor<Units> &lines, qint64 at, qint64 length,
                Diagnostic &found)
     {
+        if (!m_tag.placed) {
+            if (!units.placeable()) {
+                m_tag.unplaceable = true;
+                return false;
+            }
+            m_tag.placed = true;
+            m_tag.offset = units.byteOffset(m_tag.begin);
+            m_tag.length = units.byteOffset(m_tag.end) - m_tag.offset;
+        }
+        found.contextOffset = m_tag.offset;
+        found.contextLength = m_tag.length;
         found.byteOffset = units.byteOffset(at);
         found.byteLength = units.byteOffset(at + length) - found.byteOffset;
         if (m_options.withPositions) {
             found.columnNumber = lines.columnAt(at);
             found.lineNumber = lines.lineNumber;
         }
+        return true;
     }
 
     // The entity reference at '&', reported at itself when its entity brings a break; no fix,
@@ -301,7 +316,8 @@ private:
         fromEntity.entityName = name;
         fromEntity.entityBreak = *inner;
         fromEntity.entityDeclarationLine = declarationLine(units, name);
-        place(units, lines, at, end + 1 - at, fromEntity);
+        if (!place(units, lines, at, end + 1 - at, fromEntity))
+            return end;
         fromEntity.fix = DiagnosticFix();
         m_found(fromEntity);
         return end;
@@ -370,6 +386,18 @@ private:
     std::array<QString, std::size(breakRules)> m_replacementTexts;
     QString m_lastAttributeName;
     QString m_lastElementName;
+
+    // The start tag being read, in code units, and in bytes once a finding needs them.
+    struct TagPlace
+    {
+        qint64 begin = 0;
+        qint64 end = 0;
+        bool placed = false;
+        bool unplaceable = false;
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    TagPlace m_tag;
 };
 
 } // namespace

@@ -59,6 +59,7 @@ struct Utf8Units
     qint64 size;
 
     uint at(qint64 i) const { return data[i]; }
+    bool placeable() const { return true; }
     qint64 byteOffset(qint64 i) const { return i; }
     qint64 codePoints(qint64 from, qint64 to) const
     {
@@ -86,6 +87,7 @@ struct SingleByteUnits
     const DocumentEncoding *encoding;
 
     uint at(qint64 i) const { return data[i]; }
+    bool placeable() const { return true; }
     qint64 byteOffset(qint64 i) const { return i; }
     qint64 codePoints(qint64 from, qint64 to) const { return to - from; }
     QString text(qint64 from, qint64 to) const
@@ -106,6 +108,7 @@ struct Utf16Units
         return BigEndian ? uint(data[2 * i]) << 8 | data[2 * i + 1]
                          : uint(data[2 * i + 1]) << 8 | data[2 * i];
     }
+    bool placeable() const { return true; }
     qint64 byteOffset(qint64 i) const { return 2 * i; }
     qint64 codePoints(qint64 from, qint64 to) const
     {
@@ -123,15 +126,49 @@ struct Utf16Units
     }
 };
 
+// Where each character of a decoded text starts in the bytes, found only once a byte offset is
+// asked for: it takes a codec call for each byte, and most documents need none. Byte by byte,
+// each character is known by the byte that completes it; where that gives another text than
+// the whole decoding, no offset fits, and ready() says so.
+class DecodedStarts
+{
+public:
+    DecodedStarts(const QByteArray &bytes, const DocumentEncoding &encoding, const QString &text)
+        : m_bytes(bytes), m_encoding(encoding), m_text(text)
+    {
+    }
+
+    bool ready()
+    {
+        if (m_state == State::Unknown) {
+            QString byteWise;
+            m_encoding.decodeWithOffsets(m_bytes, byteWise, m_starts);
+            m_state = byteWise == m_text ? State::Ready : State::Mismatched;
+        }
+        return m_state == State::Ready;
+    }
+    qint64 at(qint64 i) const { return m_starts[size_t(i)]; }
+
+private:
+    enum class State { Unknown, Ready, Mismatched };
+    const QByteArray &m_bytes;
+    const DocumentEncoding &m_encoding;
+    const QString &m_text;
+    std::vector<qint64> m_starts;
+    State m_state = State::Unknown;
+};
+
 struct DecodedUnits
 {
     static constexpr bool unitsAreBytes = false;
     const QChar *data;
     qint64 size;
-    const qint64 *starts; // size + 1 entries
+    DecodedStarts *starts;
 
     uint at(qint64 i) const { return data[i].unicode(); }
-    qint64 byteOffset(qint64 i) const { return starts[i]; }
+    // Whether byteOffset() may be asked: true once the starts are known to fit the text.
+    bool placeable() const { return starts->ready(); }
+    qint64 byteOffset(qint64 i) const { return starts->at(i); }
     qint64 codePoints(qint64 from, qint64 to) const
     {
         return std::count_if(data + from, data + to, [](QChar c) { return !c.isLowSurrogate(); });
@@ -255,10 +292,10 @@ void withCodeUnits(const QByteArray &bytes, const DocumentEncoding &encoding, Wo
         work(Utf16Units<true> { data, size / 2 }, FixedOffsets { mark / 2 }, qint64(mark / 2));
         break;
     case DocumentEncoding::Units::Decoded: {
-        QString text;
-        std::vector<qint64> starts;
-        encoding.decodeWithOffsets(bytes, text, starts);
-        work(DecodedUnits { text.constData(), text.size(), starts.data() }, FixedOffsets { 0 },
+        // In one call: the codec's cost is mostly per call, not per byte.
+        const QString text = encoding.decode(bytes.constData(), bytes.size());
+        DecodedStarts starts(bytes, encoding, text);
+        work(DecodedUnits { text.constData(), text.size(), &starts }, FixedOffsets { 0 },
              qint64(0));
         break;
     }

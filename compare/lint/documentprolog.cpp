@@ -22,7 +22,7 @@ qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
         if (end < 1 || end > units.size || units.at(end - 1) != '>')
             return;
         const qint64 begin = startTagBegin(units, end);
-        if (units.at(begin) == '<')
+        if (units.at(begin) == '<' && units.placeable())
             length = units.byteOffset(begin);
     });
     return length;
