@@ -184,6 +184,13 @@ void tst_Check::breaks_data()
                        "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<r\n\ta=\"1\"\n>"
                        "<x\tb=\"\x1b$B$\"\x1b(B\"/><VALID_ELEMENT TEXT=\"\x1b$B$\"\x1b(B\n\"/></r>")
             << none << true << QStringList { "4:34 line feed TEXT VALID_ELEMENT" };
+    // Lines end at a lone CR and at CR LF as at LF, before a finding and between two.
+    QTest::newRow("lines ended by CR, CR LF and LF")
+            << QByteArray("<r>\r<x a=\"1\"/>\r\n<VALID_ELEMENT TEXT=\"a\nb\"/>\n\n"
+                          "<VALID_ELEMENT TEXT=\"c\td\"/>\r<VALID_ELEMENT TEXT=\"\r\n\"/></r>")
+            << none << false
+            << QStringList { "3:23 line feed TEXT VALID_ELEMENT", "6:23 tab TEXT VALID_ELEMENT",
+                             "7:22 CR LF line break TEXT VALID_ELEMENT" };
     // Columns are counted on from one break to the next along a line.
     QTest::newRow("breaks along one line")
             << QByteArray(

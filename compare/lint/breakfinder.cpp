@@ -406,10 +406,11 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
                               const BreakFinderOptions &options, const DiagnosticHandler &found)
 {
     BreakSearch search;
-    // Read through a device, so that the reader decodes a piece at a time, not all at once.
+    // Read through a device, so that the reader decodes a piece at a time, not all at once;
+    // unbuffered, since the bytes are in memory already and a buffer would copy them twice.
     QBuffer buffer;
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&buffer);
     xml.setNamespaceProcessing(options.namespaceProcessing);
     // The encoding is settled once the declaration, if any, has been read. Its name is kept

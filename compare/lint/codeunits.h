@@ -187,9 +187,18 @@ struct Utf8Offsets
 
     qint64 unitAt(qint64 characterOffset)
     {
-        // Eight ASCII bytes at a time where they are; the reader refuses malformed UTF-8, so
+        // ASCII bytes many at a time where they are; the reader refuses malformed UTF-8, so
         // elsewhere lead bytes tell each sequence's length.
         while (characters < characterOffset && unit < size) {
+            while (characters + 32 <= characterOffset && unit + 32 <= size
+                   && !((wordAt(data + unit) | wordAt(data + unit + 8) | wordAt(data + unit + 16)
+                         | wordAt(data + unit + 24))
+                        & 0x8080808080808080ULL)) {
+                unit += 32;
+                characters += 32;
+            }
+            if (characters == characterOffset || unit >= size)
+                break;
             if (characters + 8 <= characterOffset && unit + 8 <= size) {
                 quint64 word;
                 std::memcpy(&word, data + unit, sizeof word);
@@ -245,6 +254,10 @@ struct LineCursor
 
     void advanceTo(qint64 target)
     {
+        if constexpr (Units::unitsAreBytes) {
+            if (unit < target && advanceOverLineFeeds(target))
+                return;
+        }
         for (; unit < target; ++unit) {
             if constexpr (Units::unitsAreBytes) {
                 // Most of a document is no line end: past it eight bytes at a time.
@@ -261,6 +274,26 @@ struct LineCursor
                 lineStart = unit + 1;
             }
         }
+    }
+
+    // Where no carriage return stands before target, as in most documents, only line feeds end
+    // lines: found one after the other by the C library's vectorised search.
+    bool advanceOverLineFeeds(qint64 target)
+    {
+        const uchar *from = units.data + unit;
+        const size_t length = size_t(target - unit);
+        if (std::memchr(from, carriageReturnUnit, length))
+            return false;
+        const uchar *to = from + length;
+        for (const uchar *at = from; at < to; ++at) {
+            at = static_cast<const uchar *>(std::memchr(at, lineFeedUnit, size_t(to - at)));
+            if (!at)
+                break;
+            ++lineNumber;
+            lineStart = at + 1 - units.data;
+        }
+        unit = target;
+        return true;
     }
 
     static bool holdsLineEnd(quint64 word)
@@ -319,28 +352,28 @@ template<typename Units>
 qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks)
 {
     qint64 at = end - 1;
-    uint breaks = 0;
     if constexpr (Units::unitsAreBytes) {
-        // Back eight bytes at a time while none is the tag's '<'.
-        const quint64 opening = repeatedByte('<');
-        while (at >= 8) {
-            const quint64 word = wordAt(units.data + at - 7);
-            if (holdsByte(word, opening))
+        // The C library's vectorised searches: back to the '<', then forward for a break.
+        const auto *opening = static_cast<const uchar *>(
+                memrchr(units.data + 1, '<', size_t(qMax<qint64>(at, 0))));
+        if (!opening)
+            opening = units.data;
+        const size_t length = size_t(units.data + end - opening);
+        holdsBreaks = std::memchr(opening, lineFeedUnit, length)
+                || std::memchr(opening, carriageReturnUnit, length)
+                || std::memchr(opening, tabUnit, length);
+        return opening - units.data;
+    } else {
+        uint breaks = 0;
+        for (; at > 0; --at) {
+            const uint c = units.at(at);
+            if (c == '<')
                 break;
-            breaks |= uint(holdsByte(word, repeatedByte(lineFeedUnit)))
-                    | uint(holdsByte(word, repeatedByte(carriageReturnUnit)))
-                    | uint(holdsByte(word, repeatedByte(tabUnit)));
-            at -= 8;
+            breaks |= uint(c == lineFeedUnit) | uint(c == carriageReturnUnit) | uint(c == tabUnit);
         }
+        holdsBreaks = breaks != 0;
+        return at;
     }
-    for (; at > 0; --at) {
-        const uint c = units.at(at);
-        if (c == '<')
-            break;
-        breaks |= uint(c == lineFeedUnit) | uint(c == carriageReturnUnit) | uint(c == tabUnit);
-    }
-    holdsBreaks = breaks != 0;
-    return at;
 }
 
 #endif // CODEUNITS_H
