@@ -4,8 +4,13 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -102,6 +107,39 @@ QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
     return readError != 0 ? QString::fromLocal8Bit(std::strerror(readError)) : QString();
 }
 
+// A folder's entries as readFolder() gives them.
+struct FolderListing
+{
+    QVector<FolderEntry> entries;
+    QString error;
+};
+
+// The folders, read side by side: the system's reading of each takes most of a walk's time.
+// The listings are in the folders' order.
+std::vector<FolderListing> readFolders(const QStringList &folderPaths)
+{
+    std::vector<FolderListing> listings(size_t(folderPaths.size()));
+    std::atomic<int> next { 0 };
+    const auto reader = [&] {
+        for (int i = next++; i < folderPaths.size(); i = next++)
+            listings[size_t(i)].error = readFolder(folderPaths.at(i), listings[size_t(i)].entries);
+    };
+    const int threadCount = qMin(folderPaths.size(), QThread::idealThreadCount());
+    std::vector<std::thread> threads;
+    for (int thread = 1; thread < threadCount; ++thread) {
+        // Where the system gives no more threads, those it gave read the rest.
+        try {
+            threads.emplace_back(reader);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    reader();
+    for (std::thread &thread : threads)
+        thread.join();
+    return listings;
+}
+
 class FolderWalk
 {
 public:
@@ -117,7 +155,19 @@ public:
 
     QVector<DocumentFile> run()
     {
-        walk(QString());
+        // Down one level of folders at a time, each level's folders read together; the files
+        // are sorted at the end, so the order they are found in does not matter.
+        QStringList level { QString() };
+        while (!level.isEmpty()) {
+            QStringList paths;
+            for (const QString &relativeFolder : qAsConst(level))
+                paths.append(m_prefix + relativeFolder);
+            const std::vector<FolderListing> listings = readFolders(paths);
+            QStringList nextLevel;
+            for (int i = 0; i < level.size(); ++i)
+                take(level.at(i), listings[size_t(i)], nextLevel);
+            level = nextLevel;
+        }
         std::sort(m_found.begin(), m_found.end(),
                   [](const Entry &a, const Entry &b) { return a.relativePath < b.relativePath; });
         QVector<DocumentFile> files;
@@ -134,17 +184,16 @@ private:
         DocumentFile file;
     };
 
-    void walk(const QString &relativeFolder)
+    // The chosen files of a folder that was read, and its chosen folders for the next level.
+    void take(const QString &relativeFolder, const FolderListing &listing, QStringList &folders)
     {
         const QString folderPath = m_prefix + relativeFolder;
-        QVector<FolderEntry> entries;
-        const QString error = readFolder(folderPath, entries);
-        if (!error.isEmpty()) {
+        if (!listing.error.isEmpty()) {
             const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
-            m_found.append({ relativeFolder, { folderPath, shown, error } });
+            m_found.append({ relativeFolder, { folderPath, shown, listing.error } });
             return;
         }
-        for (const FolderEntry &entry : qAsConst(entries)) {
+        for (const FolderEntry &entry : listing.entries) {
             const QString &name = entry.name;
             const QString relativePath = relativeFolder + name;
             if (matchesAny(m_exclude, name, relativePath))
@@ -158,7 +207,7 @@ private:
                               { QString(), m_prefix + relativePath, unfaithfulNameError() } });
                 }
             } else if (chosenFolder) {
-                walk(relativePath + QLatin1Char('/'));
+                folders.append(relativePath + QLatin1Char('/'));
             } else if (entry.type == EntryType::File && isChosen(name, relativePath)) {
                 m_found.append({ relativePath,
                                  { m_prefix + relativePath, m_prefix + relativePath, QString() } });
