@@ -26,7 +26,20 @@ bool readDocumentBytes(QFileDevice &file, QByteArray &bytes, QString &error)
                         .arg(largestDocument());
         return false;
     }
-    bytes = file.readAll();
+    // At the size the file tells, into one array made once; a file that grows meanwhile, or
+    // tells no size (a pipe), is read on to its end.
+    using Size = decltype(bytes.size());
+    bytes.resize(Size(size));
+    qint64 read = 0;
+    while (read < size) {
+        const qint64 got = file.read(bytes.data() + read, size - read);
+        if (got <= 0)
+            break;
+        read += got;
+    }
+    bytes.resize(Size(read));
+    if (read == size && file.error() == QFileDevice::NoError)
+        bytes += file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return false;

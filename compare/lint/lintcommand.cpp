@@ -26,7 +26,8 @@ bool readWhole(const QString &path, const QString &displayName, QByteArray &byte
 {
     QFile file(path);
     QString error;
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: read whole, in place, the bytes need no buffer on their way.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         error = file.errorString();
     else
         readDocumentBytes(file, bytes, error);
