@@ -28,14 +28,19 @@ OrderedOutput::~OrderedOutput()
     flush();
 }
 
+void OrderedOutput::writeOutNow(const QByteArray &text)
+{
+    if (m_out.write(text) != text.size() || !flushed(m_out))
+        m_failed = true;
+    m_sinceFlush.restart();
+}
+
 void OrderedOutput::flushOut()
 {
     if (m_pendingOut.isEmpty())
         return;
-    if (m_out.write(m_pendingOut) != m_pendingOut.size() || !flushed(m_out))
-        m_failed = true;
+    writeOutNow(m_pendingOut);
     m_pendingOut.resize(0);
-    m_sinceFlush.restart();
 }
 
 void OrderedOutput::flush()
@@ -59,6 +64,11 @@ void OrderedOutput::writeNow(Stream stream, QByteArray text)
         m_wroteOut = true;
         if (text.startsWith(m_separator))
             text.remove(0, m_separator.size());
+    }
+    // A full buffer's worth goes out as it is, not copied into the pending one first.
+    if (m_pendingOut.isEmpty() && text.size() >= outBufferSize) {
+        writeOutNow(text);
+        return;
     }
     m_pendingOut += text;
     if (m_pendingOut.size() >= outBufferSize || m_sinceFlush.elapsed() >= flushIntervalMs)

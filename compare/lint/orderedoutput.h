@@ -49,6 +49,7 @@ private:
     };
 
     void writeNow(Stream stream, QByteArray text);
+    void writeOutNow(const QByteArray &text);
     void flushOut();
 
     QIODevice &m_out;
