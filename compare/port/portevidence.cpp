@@ -25,7 +25,7 @@ std::optional<PortEvidence::Place> PortEvidence::literalBreak(qint64 elementInde
     if (!m_breaks) {
         QHash<AttributeKey, Place> breaks;
         findLiteralBreaks(
-                bytes(), m_selection, BreakFinderOptions(), [&breaks](Diagnostic &&found) {
+                bytes(), m_selection, BreakFinderOptions(), [&breaks](const Diagnostic &found) {
                     const AttributeKey key(found.elementIndex, found.attributeName);
                     auto known = breaks.find(key);
                     if (known == breaks.end())
