@@ -158,6 +158,13 @@ void tst_Check::breaks_data()
                              "9:41 line feed from entity w (declared at line 6) TEXT VALID_ELEMENT",
                              "9:44 tab TEXT VALID_ELEMENT",
                              "9:46 tab from entity t (declared at line 7) TEXT VALID_ELEMENT" };
+    QTest::newRow("a break from an entity alone in its tag")
+            << QByteArray("<!DOCTYPE r [<!ENTITY t \"x\ny\">]>\n<r><VALID_ELEMENT "
+                          "TEXT=\"1&t;2\"/></r>")
+            << none << false
+            << QStringList {
+                   "3:26 line feed from entity t (declared at line 1) TEXT VALID_ELEMENT"
+               };
     QTest::newRow("a break from an entity in a tokenized value")
             << QByteArray("<!DOCTYPE r [<!ENTITY v \"p\nq\"><!ATTLIST VALID_ELEMENT TEXT "
                           "NMTOKENS #IMPLIED>]><r><VALID_ELEMENT TEXT=\"&v;\"/></r>")

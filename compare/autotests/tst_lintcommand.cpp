@@ -28,6 +28,7 @@ private slots:
     void sameOutputWhateverTheJobs_data();
     void sameOutputWhateverTheJobs();
     void fixFolderInPlace();
+    void entityMessagesOfEachFile();
 
 private:
     struct Run
@@ -402,6 +403,29 @@ void tst_LintCommand::fixFolderInPlace()
     const Run again = run({ QStringLiteral("--check"), copy.path() });
     QCOMPARE(again.out, QByteArray());
     QCOMPARE(again.status, 0);
+}
+
+void tst_LintCommand::entityMessagesOfEachFile()
+{
+    // The same element, attribute and rule, but another entity and break in each file: each
+    // message says its own.
+    const QDir root(m_dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("entities")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("entities/a.xml")),
+                      "<!DOCTYPE doc [<!ENTITY e \"x\ny\">]>\n<doc a=\"&e;\"/>\n"));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("entities/b.xml")),
+                      "<!DOCTYPE doc [\n<!ENTITY f \"x\ty\">]>\n<doc a=\"&f;\"/>\n"));
+    const Run result = run(
+            { QStringLiteral("--check"), QStringLiteral("--jobs=1"), QStringLiteral("entities") });
+    QCOMPARE(result.status, 1);
+    const QList<QByteArray> lines = result.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith("entities/a.xml:3:9: warning: literal line feed from entity e "
+                                    "(declared at line 1)"),
+             lines.at(0).constData());
+    QVERIFY2(lines.at(1).startsWith("entities/b.xml:3:9: warning: literal tab from entity f "
+                                    "(declared at line 2)"),
+             lines.at(1).constData());
 }
 
 QTEST_GUILESS_MAIN(tst_LintCommand)

@@ -193,7 +193,8 @@ private:
         const qint64 begin = startTagBegin(units, end, holdsBreaks);
         if (units.at(begin) != '<')
             return false;
-        if (!holdsBreaks)
+        // A tag without a literal break may still hold a reference to an entity that brings one.
+        if (!holdsBreaks && m_entities.isEmpty())
             return true;
         Diagnostic found;
         found.elementIndex = elementIndex;

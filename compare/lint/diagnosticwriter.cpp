@@ -41,7 +41,9 @@ const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
                 + diagnostic.message())
                 .toUtf8();
     };
-    if (!diagnostic.detail.isEmpty()) {
+    // A reader's words and an entity's name and place are not part of the key: such messages
+    // are made each time (they are rare).
+    if (!diagnostic.detail.isEmpty() || diagnostic.rule == Rule::LiteralBreakFromEntity) {
         m_uncached = textOf();
         return m_uncached;
     }
