@@ -17,12 +17,17 @@ public:
     {
         out += m_texts.fileName(displayName);
         if (diagnostic.lineNumber > 0) {
-            out += ':';
-            appendNumber(diagnostic.lineNumber, out);
+            // ":LINE:COLUMN" made on the stack and appended once: one finding after another.
+            constexpr int half = 22; // a colon, a sign and 19 digits
+            char place[2 * half];
+            char *end = place;
+            *end++ = ':';
+            end = std::to_chars(end, place + half, diagnostic.lineNumber).ptr;
             if (diagnostic.columnNumber > 0) {
-                out += ':';
-                appendNumber(diagnostic.columnNumber, out);
+                *end++ = ':';
+                end = std::to_chars(end, place + sizeof place, diagnostic.columnNumber).ptr;
             }
+            out.append(place, int(end - place));
         }
         out += m_texts.message(diagnostic);
         out += '\n';
