@@ -191,6 +191,13 @@ void tst_Check::breaks_data()
                        "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<r\n\ta=\"1\"\n>"
                        "<x\tb=\"\x1b$B$\"\x1b(B\"/><VALID_ELEMENT TEXT=\"\x1b$B$\"\x1b(B\n\"/></r>")
             << none << true << QStringList { "4:34 line feed TEXT VALID_ELEMENT" };
+    // The prolog, a DTD with two-byte characters, is measured in bytes to read the types of
+    // the attributes: n is tokenized, c is not.
+    QTest::newRow("EUC-JP, a tokenized attribute")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<!DOCTYPE r [<!-- \xa4\xa2 "
+                          "-->\n<!ATTLIST x n NMTOKENS #IMPLIED>]>\n<r><x n=\"a\nb\" "
+                          "c=\"\xa4\xa2\n\"/></r>")
+            << none << true << QStringList { "5:8 line feed c x" };
     // Lines end at a lone CR and at CR LF as at LF, before a finding and between two.
     QTest::newRow("lines ended by CR, CR LF and LF")
             << QByteArray("<r>\r<x a=\"1\"/>\r\n<VALID_ELEMENT TEXT=\"a\nb\"/>\n\n"

@@ -61,6 +61,8 @@ struct Utf8Units
     uint at(qint64 i) const { return data[i]; }
     bool placeable() const { return true; }
     qint64 byteOffset(qint64 i) const { return i; }
+    // The bytes of the first i units.
+    qint64 prefixLength(qint64 i) const { return byteOffset(i); }
     qint64 codePoints(qint64 from, qint64 to) const
     {
         // Every byte but the continuation bytes (10xxxxxx) starts a code point; eight at a time.
@@ -89,6 +91,8 @@ struct SingleByteUnits
     uint at(qint64 i) const { return data[i]; }
     bool placeable() const { return true; }
     qint64 byteOffset(qint64 i) const { return i; }
+    // The bytes of the first i units.
+    qint64 prefixLength(qint64 i) const { return byteOffset(i); }
     qint64 codePoints(qint64 from, qint64 to) const { return to - from; }
     QString text(qint64 from, qint64 to) const
     {
@@ -110,6 +114,7 @@ struct Utf16Units
     }
     bool placeable() const { return true; }
     qint64 byteOffset(qint64 i) const { return 2 * i; }
+    qint64 prefixLength(qint64 i) const { return byteOffset(i); }
     qint64 codePoints(qint64 from, qint64 to) const
     {
         qint64 count = 0;
@@ -149,7 +154,41 @@ public:
     }
     qint64 at(qint64 i) const { return m_starts[size_t(i)]; }
 
+    // The bytes of the first characters, told without the starts of all: the shortest prefix
+    // that decodes, whole, to those characters; -1 where none does. Searched by doubling, then
+    // halving: a document's prolog is short, the whole text may not be.
+    qint64 prefixLength(qint64 characters) const
+    {
+        if (m_state == State::Ready)
+            return at(characters);
+        const qint64 size = m_bytes.size();
+        const auto decodedLength = [&](qint64 length) {
+            return qint64(m_encoding.decode(m_bytes.constData(), length).size());
+        };
+        // Each character takes one byte at least.
+        qint64 low = qMin(characters, size);
+        if (decodedLength(low) >= characters)
+            return fits(low, characters) ? low : -1;
+        qint64 high = low;
+        do {
+            low = high;
+            high = qMin(size, qMax<qint64>(1, 2 * high));
+        } while (high < size && decodedLength(high) < characters);
+        // decodedLength(low) < characters, and high decodes to as many or is the whole file.
+        while (high - low > 1) {
+            const qint64 middle = low + (high - low) / 2;
+            (decodedLength(middle) >= characters ? high : low) = middle;
+        }
+        return fits(high, characters) ? high : -1;
+    }
+
 private:
+    bool fits(qint64 length, qint64 characters) const
+    {
+        return QStringView(m_encoding.decode(m_bytes.constData(), length))
+                == QStringView(m_text).left(characters);
+    }
+
     enum class State { Unknown, Ready, Mismatched };
     const QByteArray &m_bytes;
     const DocumentEncoding &m_encoding;
@@ -169,6 +208,7 @@ struct DecodedUnits
     // Whether byteOffset() may be asked: true once the starts are known to fit the text.
     bool placeable() const { return starts->ready(); }
     qint64 byteOffset(qint64 i) const { return starts->at(i); }
+    qint64 prefixLength(qint64 i) const { return starts->prefixLength(i); }
     qint64 codePoints(qint64 from, qint64 to) const
     {
         return std::count_if(data + from, data + to, [](QChar c) { return !c.isLowSurrogate(); });

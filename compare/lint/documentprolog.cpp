@@ -22,8 +22,8 @@ qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
         if (end < 1 || end > units.size || units.at(end - 1) != '>')
             return;
         const qint64 begin = startTagBegin(units, end);
-        if (units.at(begin) == '<' && units.placeable())
-            length = units.byteOffset(begin);
+        if (units.at(begin) == '<')
+            length = units.prefixLength(begin);
     });
     return length;
 }
