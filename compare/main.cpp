@@ -94,36 +94,10 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     return status;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The comparison of each FILE, as a table or as JSON, or the fix of one to standard output.
+int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argumentBytes,
+                      StandardOutput &standardOutput, QTextStream &out, QTextStream &err)
 {
-    reserveStandardStreams();
-    const ArgumentBytes argumentBytes(argc, argv);
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("xmllinebreaks-compare"));
-    // The Qt it runs on, which the port report asks of the other build.
-    QCoreApplication::setApplicationVersion(versionText(QStringLiteral(XMLLINEBREAKS_VERSION)));
-
-    QTextStream err(stderr);
-    setUtf8(err);
-    const ParsedCommandLine parsed = parseCommandLine(application);
-    if (!parsed.usageError.isEmpty()) {
-        err << "xmllinebreaks-compare: " << parsed.usageError
-            << "\nTry 'xmllinebreaks-compare --help' for more information.\n";
-        return usageStatus;
-    }
-    const CommandOptions &options = parsed.options;
-    if (options.mode == CommandMode::LanguageServer)
-        return runLanguageServer(options.selection);
-
-    StandardOutput standardOutput;
-    if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
-        return runLintOnFiles(options, argumentBytes, standardOutput, err);
-    QTextStream out(&standardOutput);
-    setUtf8(out);
-    if (options.mode == CommandMode::Port)
-        return runPortCommand(options, argumentBytes, standardOutput, out, err);
     std::unique_ptr<JsonWriter> json;
     if (options.mode == CommandMode::Compare && options.format == OutputFormat::Json)
         json = std::make_unique<JsonWriter>(standardOutput);
@@ -187,4 +161,37 @@ int main(int argc, char *argv[])
     if (outputLost(standardOutput, err))
         return 2;
     return status;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    reserveStandardStreams();
+    const ArgumentBytes argumentBytes(argc, argv);
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("xmllinebreaks-compare"));
+    // The Qt it runs on, which the port report asks of the other build.
+    QCoreApplication::setApplicationVersion(versionText(QStringLiteral(XMLLINEBREAKS_VERSION)));
+
+    QTextStream err(stderr);
+    setUtf8(err);
+    const ParsedCommandLine parsed = parseCommandLine(application);
+    if (!parsed.usageError.isEmpty()) {
+        err << "xmllinebreaks-compare: " << parsed.usageError
+            << "\nTry 'xmllinebreaks-compare --help' for more information.\n";
+        return usageStatus;
+    }
+    const CommandOptions &options = parsed.options;
+    if (options.mode == CommandMode::LanguageServer)
+        return runLanguageServer(options.selection);
+
+    StandardOutput standardOutput;
+    if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
+        return runLintOnFiles(options, argumentBytes, standardOutput, err);
+    QTextStream out(&standardOutput);
+    setUtf8(out);
+    if (options.mode == CommandMode::Port)
+        return runPortCommand(options, argumentBytes, standardOutput, out, err);
+    return compareOrFixFiles(options, argumentBytes, standardOutput, out, err);
 }
