@@ -14,7 +14,8 @@ std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter();
 std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter();
 
 // The UTF-8 of diagnostics' messages and of a file's name, made once for what repeats: a
-// message is the same for each finding of a rule in an attribute of the same names.
+// message is the same for each finding of a rule in an attribute of the same names (a break
+// from an entity, which names the entity too, and a reader's error are made each time).
 class DiagnosticTextCache
 {
 public:
