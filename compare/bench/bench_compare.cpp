@@ -1,5 +1,6 @@
 #include "barescan.h"
 #include "benchdocument.h"
+#include "commandmeasurement.h"
 #include "messagefile.h"
 #include "xmlreadings.h"
 
@@ -7,26 +8,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <vector>
 
 // bench_compare: times xmllinebreaks-compare on a generated document against what it is held
 // to, each run in a process of its own (its peak memory its own too): the program's whole run
 // and a bare stream-reader scan, both this executable started again with --child, and a bare
 // QDomDocument::setContent() of the file. Exits with 1 when a target is missed.
-
-extern char **environ;
 
 namespace {
 
@@ -40,12 +31,6 @@ constexpr qint64 peakAllowanceKiB = 32 * 1024;
 constexpr qint64 fixPeakFilePart = 2;
 constexpr qint64 fixPeakAllowanceKiB = 64 * 1024;
 constexpr double fixAllPerCheckAll = 1.3;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // The children's work.
 
@@ -69,73 +54,6 @@ int wholeRun(const QString &path)
         return 1;
     runReadings(path);
     return messages.flush() ? 0 : 1;
-}
-
-// The harness's side.
-
-struct Measurement
-{
-    bool ok = false;
-    int status = -1;
-    double seconds = 0;
-    qint64 peakKiB = 0;
-};
-
-Measurement measure(const QString &program, const QStringList &arguments, const QString &outPath)
-{
-    std::vector<QByteArray> storage { QFile::encodeName(program) };
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray outName = QFile::encodeName(outPath);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Measurement m;
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return m;
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return m;
-    m.seconds = timer.nsecsElapsed() / 1e9;
-    m.peakKiB = usage.ru_maxrss;
-    m.ok = WIFEXITED(status);
-    m.status = m.ok ? WEXITSTATUS(status) : -1;
-    return m;
-}
-
-struct Task
-{
-    QString title;
-    QString program;
-    QStringList arguments;
-    QList<int> goodStatuses;
-    Measurement result;
-};
-
-QString mib(qint64 kib)
-{
-    return QString::number(double(kib) / 1024, 'f', 1);
-}
-
-bool report(const QString &what, double value, double limit, const QString &unit)
-{
-    const bool met = value <= limit;
-    out() << what << ": " << QString::number(value, 'f', 2) << unit << " of at most "
-          << QString::number(limit, 'f', 2) << unit << ": " << (met ? "yes" : "NO, target missed")
-          << Qt::endl;
-    return met;
 }
 
 // The measurements of one run, each in a process of its own.
@@ -201,31 +119,6 @@ QList<Task> tasksFor(const QString &command, const QString &document, const QStr
           { 0, 1 },
           {} },
     };
-}
-
-// Round by round over all tasks, so that other load on the machine falls on each alike; the
-// fastest run of each counts, and the peak of all.
-void runRounds(QList<Task> &tasks, int repetitions, const QString &output)
-{
-    for (int round = 1; round <= repetitions; ++round) {
-        for (Task &task : tasks) {
-            QTextStream(stderr) << "  round " << round << "/" << repetitions << ": " << task.title
-                                << Qt::endl;
-            const Measurement m = measure(task.program, task.arguments, output);
-            Measurement &result = task.result;
-            if (round == 1 || (m.ok && m.seconds < result.seconds)) {
-                const qint64 peak = qMax(result.peakKiB, m.peakKiB);
-                const int status = round == 1 ? m.status : result.status;
-                result = m;
-                result.peakKiB = peak;
-                result.status = status;
-            } else {
-                result.peakKiB = qMax(result.peakKiB, m.peakKiB);
-            }
-            if (!m.ok || !task.goodStatuses.contains(m.status))
-                result.ok = false, result.status = m.status;
-        }
-    }
 }
 
 // The table of measurements; whether every task ran as it should.

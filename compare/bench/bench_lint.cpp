@@ -1,11 +1,11 @@
 #include "barescan.h"
 #include "benchdocument.h"
+#include "commandmeasurement.h"
 #include "documentfiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,21 +13,12 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <vector>
 
 // bench_lint: times `xmllinebreaks-compare --check` as a linter runs, each run in a process of
 // its own: over 2,000 small generated files and over the W3C suite against `xmllint --noout`
 // on the same files in one invocation, with one job and with all cores; and on a large
 // generated document, and one with a literal break in every value, against a bare
 // stream-reader scan, with its peak memory. Exits with 1 when a target is missed.
-
-extern char **environ;
 
 namespace {
 
@@ -39,102 +30,6 @@ constexpr double peakPerFile = 1.2;
 constexpr qint64 peakAllowanceKiB = 64 * 1024;
 constexpr int smallFileCount = 2000;
 constexpr int smallFileElements = 20;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-struct Measurement
-{
-    bool ok = false;
-    int status = -1;
-    double seconds = 0;
-    qint64 peakKiB = 0;
-};
-
-Measurement measure(const QString &program, const QStringList &arguments, const QString &outPath)
-{
-    std::vector<QByteArray> storage { QFile::encodeName(program) };
-    for (const QString &argument : arguments)
-        storage.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray outName = QFile::encodeName(outPath);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Measurement m;
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return m;
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return m;
-    m.seconds = double(timer.nsecsElapsed()) / 1e9;
-    m.peakKiB = usage.ru_maxrss;
-    m.ok = WIFEXITED(status);
-    m.status = m.ok ? WEXITSTATUS(status) : -1;
-    return m;
-}
-
-struct Task
-{
-    QString title;
-    QString program;
-    QStringList arguments;
-    QList<int> goodStatuses;
-    Measurement result;
-};
-
-// Round by round over all tasks, so that other load on the machine falls on each alike; the
-// fastest run of each counts, and the peak of all.
-void runRounds(QList<Task> &tasks, int repetitions, const QString &output)
-{
-    for (int round = 1; round <= repetitions; ++round) {
-        for (Task &task : tasks) {
-            QTextStream(stderr) << "  round " << round << "/" << repetitions << ": " << task.title
-                                << Qt::endl;
-            const Measurement m = measure(task.program, task.arguments, output);
-            Measurement &result = task.result;
-            const bool good = m.ok && task.goodStatuses.contains(m.status);
-            if (round == 1 || (good && m.seconds < result.seconds)) {
-                const qint64 peak = qMax(result.peakKiB, m.peakKiB);
-                result = m;
-                result.peakKiB = peak;
-            } else {
-                result.peakKiB = qMax(result.peakKiB, m.peakKiB);
-            }
-            if (!good)
-                result.ok = false, result.status = m.status;
-        }
-    }
-}
-
-QString mib(qint64 kib)
-{
-    return QString::number(double(kib) / 1024, 'f', 1);
-}
-
-bool report(const QString &what, double value, double limit, const QString &unit)
-{
-    const bool met = value <= limit;
-    out() << what << ": " << QString::number(value, 'f', 2) << unit << " of at most "
-          << QString::number(limit, 'f', 2) << unit << ": " << (met ? "yes" : "NO, target missed")
-          << Qt::endl;
-    return met;
-}
 
 // The same files a folder on the command line stands for, as a list for xmllint.
 QStringList documentsOf(const QString &folder)
@@ -318,7 +213,8 @@ int main(int argc, char *argv[])
     const int documentsAt = tasks.size();
     addDocumentTasks(tasks, QStringLiteral("%1 elements").arg(elements), command, large);
     addDocumentTasks(tasks, QStringLiteral("a break in every value"), command, dense);
-    runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")));
+    runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")),
+              ChildErrors::Discarded);
     printMeasurements(tasks, repetitions);
 
     bool met = true;
