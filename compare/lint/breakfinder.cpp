@@ -190,11 +190,11 @@ private:
                       qint64 end, qint64 elementIndex)
     {
         bool holdsBreaks = false;
-        const qint64 begin = startTagBegin(units, end, holdsBreaks);
+        // Where the document declares entities, a reference may bring a break too.
+        const qint64 begin = startTagBegin(units, end, holdsBreaks, !m_entities.isEmpty());
         if (units.at(begin) != '<')
             return false;
-        // A tag without a literal break may still hold a reference to an entity that brings one.
-        if (!holdsBreaks && m_entities.isEmpty())
+        if (!holdsBreaks)
             return true;
         Diagnostic found;
         found.elementIndex = elementIndex;

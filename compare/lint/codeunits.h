@@ -386,10 +386,10 @@ qint64 startTagBegin(const Units &units, qint64 end)
     return at;
 }
 
-// The same, and whether a line feed, carriage return or tab stands anywhere in the tag: most
-// tags hold none, and need not be read further.
+// The same, and whether a line feed, carriage return or tab (with withReferences, also a '&')
+// stands anywhere in the tag: most tags hold none, and need not be read further.
 template<typename Units>
-qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks)
+qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks, bool withReferences = false)
 {
     qint64 at = end - 1;
     if constexpr (Units::unitsAreBytes) {
@@ -401,7 +401,8 @@ qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks)
         const size_t length = size_t(units.data + end - opening);
         holdsBreaks = std::memchr(opening, lineFeedUnit, length)
                 || std::memchr(opening, carriageReturnUnit, length)
-                || std::memchr(opening, tabUnit, length);
+                || std::memchr(opening, tabUnit, length)
+                || (withReferences && std::memchr(opening, '&', length));
         return opening - units.data;
     } else {
         uint breaks = 0;
@@ -409,7 +410,8 @@ qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks)
             const uint c = units.at(at);
             if (c == '<')
                 break;
-            breaks |= uint(c == lineFeedUnit) | uint(c == carriageReturnUnit) | uint(c == tabUnit);
+            breaks |= uint(c == lineFeedUnit) | uint(c == carriageReturnUnit) | uint(c == tabUnit)
+                    | uint(withReferences && c == '&');
         }
         holdsBreaks = breaks != 0;
         return at;
