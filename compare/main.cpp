@@ -27,19 +27,6 @@ namespace {
 
 constexpr int usageStatus = 2;
 
-int statusOf(LintOutcome outcome)
-{
-    switch (outcome) {
-    case LintOutcome::Clean:
-        return 0;
-    case LintOutcome::Found:
-        return 1;
-    case LintOutcome::Error:
-        return 2;
-    }
-    return 2;
-}
-
 void setUtf8(QTextStream &stream)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -126,10 +113,10 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
             break;
         case CommandMode::Fix:
             out.flush();
-            status = qMax(
-                    status,
-                    statusOf(fixLiteralBreaks(file.path(), file.displayName(), options.selection,
-                                              options.inPlace, standardOutput, err)));
+            status = qMax(status,
+                          exitStatusOf(fixLiteralBreaks(file.path(), file.displayName(),
+                                                        options.selection, options.inPlace,
+                                                        standardOutput, err)));
             break;
         case CommandMode::LanguageServer:
         case CommandMode::Port: // run above

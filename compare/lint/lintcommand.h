@@ -19,6 +19,12 @@ enum class LintOutcome {
     Error, // the file could not be read, parsed or written: a line on the error stream
 };
 
+// The exit status an outcome stands for: 0, 1 and 2, in the order above.
+constexpr int exitStatusOf(LintOutcome outcome)
+{
+    return outcome == LintOutcome::Clean ? 0 : outcome == LintOutcome::Found ? 1 : 2;
+}
+
 // Where the check or the fix of one file says what it finds, as it finds it.
 struct LintReport
 {

@@ -13,19 +13,6 @@
 
 namespace {
 
-int statusOf(LintOutcome outcome)
-{
-    switch (outcome) {
-    case LintOutcome::Clean:
-        return 0;
-    case LintOutcome::Found:
-        return 1;
-    case LintOutcome::Error:
-        return 2;
-    }
-    return 2;
-}
-
 // The threads for count items: no more than jobs, nor than items.
 int threadsFor(int count, int jobs)
 {
@@ -146,7 +133,7 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
     LintRunSummary summary;
     for (int i = 0; i < files.size(); ++i) {
         const FileResult &result = results[size_t(i)];
-        summary.exitStatus = qMax(summary.exitStatus, statusOf(result.outcome));
+        summary.exitStatus = qMax(summary.exitStatus, exitStatusOf(result.outcome));
         if (result.outcome == LintOutcome::Error && result.parsed)
             summary.unchecked.append({ files.at(i).displayName, result.errorString });
     }

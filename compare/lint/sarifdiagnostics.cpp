@@ -12,21 +12,14 @@
 
 namespace {
 
+// SARIF's levels are named as the severities are.
+QString sarifLevel(Severity severity)
+{
+    return severityName(severity);
+}
+
 const QLatin1String schemaUri("https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/"
                               "sarif-schema-2.1.0.json");
-
-QString levelOf(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return QStringLiteral("error");
-    case Severity::Warning:
-        return QStringLiteral("warning");
-    case Severity::Note:
-        return QStringLiteral("note");
-    }
-    return QStringLiteral("warning");
-}
 
 // A file's name as a URI reference: a relative path stays relative (to the working folder),
 // an absolute one is a file: URI; both percent-encoded.
@@ -136,7 +129,7 @@ QJsonObject ruleDescriptor(const RuleInfo &rule)
           QJsonObject { { QStringLiteral("text"), rule.shortDescription } } },
         { QStringLiteral("help"), QJsonObject { { QStringLiteral("text"), rule.help } } },
         { QStringLiteral("defaultConfiguration"),
-          QJsonObject { { QStringLiteral("level"), levelOf(rule.severity) } } },
+          QJsonObject { { QStringLiteral("level"), sarifLevel(rule.severity) } } },
     };
 }
 
@@ -173,7 +166,7 @@ public:
         QJsonObject result {
             { QStringLiteral("ruleId"), diagnostic.code() },
             { QStringLiteral("ruleIndex"), m_ruleIndex.value(int(diagnostic.rule)) },
-            { QStringLiteral("level"), levelOf(diagnostic.severity()) },
+            { QStringLiteral("level"), sarifLevel(diagnostic.severity()) },
             { QStringLiteral("message"),
               QJsonObject { { QStringLiteral("text"), diagnostic.message() } } },
             { QStringLiteral("locations"),
