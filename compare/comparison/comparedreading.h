@@ -15,16 +15,18 @@ struct ReadingColumn
     const char *title; // in the table
     const char *key; // in JSON, lower case
     bool qualifiedNames; // reports elements by qualified name (the stream readings: local)
+    const char *name; // in a sentence: "the simple reader"
 };
 
 constexpr int comparedReadingCount = 5;
 
 constexpr std::array<ReadingColumn, comparedReadingCount> readingColumns { {
-        { Reading::Preprocessed, "Preprocessed", "preprocessed", false },
-        { Reading::Replacement, "Replacement", "replacement", false },
-        { Reading::Plain, "Plain", "plain", false },
-        { Reading::Simple, "Simple", "simple", true },
-        { Reading::Dom, "DOM", "dom", true },
+        { Reading::Preprocessed, "Preprocessed", "preprocessed", false,
+          "the preprocessed reading" },
+        { Reading::Replacement, "Replacement", "replacement", false, "the replacement reading" },
+        { Reading::Plain, "Plain", "plain", false, "the plain stream reader" },
+        { Reading::Simple, "Simple", "simple", true, "the simple reader" },
+        { Reading::Dom, "DOM", "dom", true, "the DOM" },
 } };
 
 constexpr std::array<Reading, comparedReadingCount> allComparedReadings {

@@ -1,5 +1,6 @@
 #include "portdifference.h"
 
+#include "comparedreading.h"
 #include "valuedisplay.h"
 
 namespace {
@@ -31,19 +32,7 @@ QString refusalText(const PortDifference &difference)
 
 QString portReaderName(Reading reading)
 {
-    switch (reading) {
-    case Reading::Preprocessed:
-        return QStringLiteral("the preprocessed reading");
-    case Reading::Replacement:
-        return QStringLiteral("the replacement reading");
-    case Reading::Plain:
-        return QStringLiteral("the plain stream reader");
-    case Reading::Simple:
-        return QStringLiteral("the simple reader");
-    case Reading::Dom:
-        return QStringLiteral("the DOM");
-    }
-    return QString();
+    return QLatin1String(readingColumn(reading).name);
 }
 
 QString PortDifference::message() const
