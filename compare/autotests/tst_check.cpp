@@ -220,6 +220,24 @@ void tst_Check::breaks_data()
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF--8\"?>"
                           "<r><VALID_ELEMENT TEXT=\"\xc3\xa9\n\"/></r>")
             << none << false << QStringList { "1:65 line feed TEXT VALID_ELEMENT" };
+
+    // A document of a megabyte or more has its start tags read on a second thread, handed
+    // over in batches: every finding comes, in the file's order, across the batches' bounds.
+    QByteArray large("<r>\n");
+    QStringList largeFound;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray element = i % 2 ? "VALID_ELEMENT" : "e";
+        const QByteArray tag = '<' + element + " n=\"" + QByteArray::number(i)
+                + "\" TEXT=\"a\nb\" pad=\"" + QByteArray(40, 'x') + "\"/>\n";
+        largeFound.append(QStringLiteral("%1:%2 line feed TEXT %3")
+                                  .arg(2 + 2 * i)
+                                  .arg(tag.indexOf('\n') + 1)
+                                  .arg(QString::fromLatin1(element)));
+        large += tag;
+    }
+    large += "</r>\n";
+    QTest::newRow("large document")
+            << large << QStringList { QStringLiteral("TEXT") } << true << largeFound;
 }
 
 void tst_Check::breaks()
@@ -360,6 +378,13 @@ void tst_Check::malformed_data()
     QTest::newRow("bad reference")
             << QByteArray("<r>&</r>") << QStringList()
             << QStringLiteral("doc.xml:1:5: error: Expected '#' or '[a-zA-Z]', but got '<'.\n");
+    // Past the first megabyte, where the start tags are read on a second thread: the findings
+    // before the error, then the error.
+    QTest::newRow("tag mismatch in a large document")
+            << QByteArray("<r><!--" + QByteArray(1 << 20, 'x')
+                          + "-->\n<VALID_ELEMENT TEXT=\"a\nb\">\n</r>\n")
+            << QStringList { "2:23 line feed TEXT VALID_ELEMENT" }
+            << QStringLiteral("doc.xml:4:4: error: Opening and ending tag mismatch.\n");
     QTest::newRow("empty") << QByteArray() << QStringList()
                            << QStringLiteral("doc.xml:1:1: error: Premature end of document.\n");
 }

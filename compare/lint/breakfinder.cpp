@@ -2,6 +2,7 @@
 
 #include "codeunits.h"
 #include "entitybreaks.h"
+#include "handoff.h"
 #include "tokenizedattributes.h"
 
 #include <QBuffer>
@@ -33,6 +34,16 @@ Diagnostic unplacedError(const QString &detail)
     error.detail = detail;
     return error;
 }
+
+// Where a large document is read on two threads: below it, a thread costs more than it saves.
+constexpr qint64 handOffFromBytes = 1 << 20;
+
+// A start tag the reader has passed, for the bytes of the tag to be read.
+struct PassedStartTag
+{
+    qint64 elementIndex;
+    qint64 characterOffset; // just past the tag's '>'
+};
 
 // One attribute of a start tag as written: its name and its value between the quotes, in
 // code units.
@@ -118,10 +129,11 @@ public:
         }
     }
 
-    // Continues the reader, which stands at the first start tag.
+    // Continues the reader, which stands at the first start tag. With handOff, the start tags
+    // it passes are read on another thread meanwhile.
     template<typename Units, typename Offsets>
     void run(QXmlStreamReader &xml, const Units &units, Offsets offsets, qint64 firstUnit,
-             BreakSearch &search)
+             bool handOff, BreakSearch &search)
     {
         LineCursor<Units> lines(units, firstUnit);
         m_firstUnit = firstUnit;
@@ -129,24 +141,29 @@ public:
         const qint64 firstEnd = offsets.unitAt(xml.characterOffset());
         if (firstEnd > 0 && firstEnd <= units.size)
             m_prologEnd = startTagBegin(units, firstEnd);
-        qint64 elementIndex = -1;
         qint64 unplaced = 0;
-        for (; !xml.hasError() && !xml.atEnd(); xml.readNext()) {
-            if (!xml.isStartElement())
-                continue;
-            ++elementIndex;
-            if (!m_selection.selectsElement(xml.name(), xml.qualifiedName()))
-                continue;
-            const qint64 end = offsets.unitAt(xml.characterOffset());
+        const auto readPassedTag = [&](const PassedStartTag &tag) {
+            const qint64 end = offsets.unitAt(tag.characterOffset);
             if (end < 2 || end > units.size || units.at(end - 1) != '>') {
                 // The tag came from an entity's replacement text: the reader stands just past
                 // the reference, at its ';'. Anywhere else, the offsets went wrong.
                 if (end < 1 || end > units.size || units.at(end - 1) != ';')
                     ++unplaced;
-                continue;
+                return;
             }
-            if (!readStartTag(xml, units, lines, end, elementIndex))
+            if (!readStartTag(units, lines, end, tag.elementIndex))
                 ++unplaced;
+        };
+        {
+            Handoff<PassedStartTag, decltype(readPassedTag)> tags(readPassedTag, handOff);
+            qint64 elementIndex = -1;
+            for (; !xml.hasError() && !xml.atEnd(); xml.readNext()) {
+                if (!xml.isStartElement())
+                    continue;
+                ++elementIndex;
+                if (m_selection.selectsElement(xml.name(), xml.qualifiedName()))
+                    tags.give({ elementIndex, xml.characterOffset() });
+            }
         }
         if (xml.hasError()) {
             search.failed = true;
@@ -166,28 +183,31 @@ private:
     // Names repeat from tag to tag: the last one is kept, so that a repeated name is shared,
     // not decoded again.
     template<typename Units>
-    QString attributeNameOf(const Units &units, qint64 from, qint64 to)
+    static QString nameOf(const Units &units, qint64 from, qint64 to, QString &last)
     {
         const qint64 length = to - from;
-        bool same = length == m_lastAttributeName.size();
+        bool same = length == last.size();
         for (qint64 i = 0; same && i < length; ++i)
-            same = units.at(from + i) == m_lastAttributeName.at(int(i)).unicode();
+            same = units.at(from + i) == last.at(int(i)).unicode();
         if (!same)
-            m_lastAttributeName = units.text(from, to);
-        return m_lastAttributeName;
+            last = units.text(from, to);
+        return last;
     }
 
-    QString elementNameOf(const QXmlStreamReader &xml)
+    // The element's qualified name, as the tag that begins at '<' writes it.
+    template<typename Units>
+    QString elementNameOf(const Units &units, qint64 begin, qint64 end)
     {
-        if (xml.qualifiedName() != m_lastElementName)
-            m_lastElementName = xml.qualifiedName().toString();
-        return m_lastElementName;
+        qint64 nameEnd = begin + 1;
+        while (nameEnd < end && !isXmlSpace(units.at(nameEnd)) && units.at(nameEnd) != '/'
+               && units.at(nameEnd) != '>')
+            ++nameEnd;
+        return nameOf(units, begin + 1, nameEnd, m_lastElementName);
     }
 
     // The start tag that ends just before end. The reader has proved its syntax.
     template<typename Units>
-    bool readStartTag(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
-                      qint64 end, qint64 elementIndex)
+    bool readStartTag(const Units &units, LineCursor<Units> &lines, qint64 end, qint64 elementIndex)
     {
         bool holdsBreaks = false;
         // Where the document declares entities, a reference may bring a break too.
@@ -208,7 +228,7 @@ private:
             case StartTagAttributes<Units>::Next::Malformed:
                 return false;
             case StartTagAttributes<Units>::Next::Attribute:
-                reportBreaks(xml, units, lines, attribute, found);
+                reportBreaks(units, lines, attribute, found);
                 if (m_tag.unplaceable)
                     return false;
                 break;
@@ -220,7 +240,7 @@ private:
     // one, if the selection takes it and its type is not tokenized; found holds what all the
     // tag's findings share.
     template<typename Units>
-    void reportBreaks(const QXmlStreamReader &xml, const Units &units, LineCursor<Units> &lines,
+    void reportBreaks(const Units &units, LineCursor<Units> &lines,
                       const WrittenAttribute &attribute, Diagnostic &found)
     {
         bool named = false;
@@ -233,11 +253,11 @@ private:
             if (!named) {
                 named = true;
                 found.attributeName =
-                        attributeNameOf(units, attribute.nameStart, attribute.nameEnd);
+                        nameOf(units, attribute.nameStart, attribute.nameEnd, m_lastAttributeName);
                 if (!selectsAttribute(found.attributeName))
                     return;
                 if (found.elementName.isNull())
-                    found.elementName = elementNameOf(xml);
+                    found.elementName = elementNameOf(units, m_tag.begin, m_tag.end);
                 // There a break separates tokens: the reader drops it, the value keeps none.
                 if (m_tokenized.isTokenized(found.elementName, found.attributeName))
                     return;
@@ -451,7 +471,7 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     TokenizedAttributes tokenized(bytes, search.encoding, hasDtd);
     BreakScanner scanner(selection, options, search.encoding, found, tokenized, entities);
     withCodeUnits(bytes, search.encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
-        scanner.run(xml, units, offsets, firstUnit, search);
+        scanner.run(xml, units, offsets, firstUnit, bytes.size() >= handOffFromBytes, search);
     });
     return search;
 }
