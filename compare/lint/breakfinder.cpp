@@ -35,7 +35,8 @@ Diagnostic unplacedError(const QString &detail)
     return error;
 }
 
-// Where a large document is read on two threads: below it, a thread costs more than it saves.
+// From this size a document is large: read a piece at a time, on two threads. Below it, a
+// thread costs more than it saves.
 constexpr qint64 handOffFromBytes = 1 << 20;
 
 // A start tag the reader has passed, for the bytes of the tag to be read.
@@ -427,12 +428,19 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
                               const BreakFinderOptions &options, const DiagnosticHandler &found)
 {
     BreakSearch search;
-    // Read through a device, so that the reader decodes a piece at a time, not all at once;
-    // unbuffered, since the bytes are in memory already and a buffer would copy them twice.
+    // A large document is read through a device, so that the reader decodes a piece at a time,
+    // not all at once (unbuffered: the bytes are in memory already, a buffer would copy them
+    // twice). A small one is given whole: that spares the device and, on Qt 5, one of the codec
+    // lookups that take a lock all threads share.
     QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QXmlStreamReader xml(&buffer);
+    QXmlStreamReader xml;
+    if (bytes.size() >= handOffFromBytes) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        xml.setDevice(&buffer);
+    } else {
+        xml.addData(bytes);
+    }
     xml.setNamespaceProcessing(options.namespaceProcessing);
     // The encoding is settled once the declaration, if any, has been read. Its name is kept
     // at once: the reader's reference to it does not stay valid.

@@ -43,9 +43,15 @@ void OrderedOutput::flushOut()
     m_pendingOut.resize(0);
 }
 
+void OrderedOutput::waitForWriter(std::unique_lock<std::mutex> &lock)
+{
+    m_written.wait(lock, [this] { return !m_writing; });
+}
+
 void OrderedOutput::flush()
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    waitForWriter(lock);
     flushOut();
 }
 
@@ -75,34 +81,56 @@ void OrderedOutput::writeNow(Stream stream, QByteArray text)
         flushOut();
 }
 
-void OrderedOutput::write(int file, Stream stream, const QByteArray &text)
+void OrderedOutput::writeReady(std::unique_lock<std::mutex> &lock)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (file == m_current)
-        writeNow(stream, text);
-    else
-        m_slots[file].held.append({ stream, text });
+    // Another thread is writing: it takes what was just handed over before it stops.
+    if (m_writing)
+        return;
+    m_writing = true;
+    for (;;) {
+        QVector<Chunk> ready;
+        while (m_current < m_slots.size()) {
+            Slot &slot = m_slots[m_current];
+            ready += std::move(slot.held);
+            slot.held = QVector<Chunk>();
+            if (!slot.finished)
+                break;
+            ++m_current;
+        }
+        if (ready.isEmpty())
+            break;
+        lock.unlock();
+        for (Chunk &chunk : ready)
+            writeNow(chunk.stream, std::move(chunk.text));
+        lock.lock();
+    }
+    m_writing = false;
+    m_written.notify_all();
 }
 
-void OrderedOutput::finish(int file)
+void OrderedOutput::write(int file, Stream stream, QByteArray text)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_slots[file].finished = true;
-    while (m_current < m_slots.size() && m_slots.at(m_current).finished) {
-        ++m_current;
-        if (m_current == m_slots.size())
-            break;
-        Slot &next = m_slots[m_current];
-        for (Chunk &chunk : next.held)
-            writeNow(chunk.stream, std::move(chunk.text));
-        next.held.clear();
-        next.held.squeeze();
-    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_slots[file].held.append({ stream, std::move(text) });
+    if (file == m_current)
+        writeReady(lock);
+}
+
+void OrderedOutput::finish(int file, QByteArray text)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Slot &slot = m_slots[file];
+    if (!text.isEmpty())
+        slot.held.append({ Stream::Out, std::move(text) });
+    slot.finished = true;
+    if (file == m_current)
+        writeReady(lock);
 }
 
 void OrderedOutput::writeOut(const QByteArray &text)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    waitForWriter(lock);
     m_pendingOut += text;
 }
 
@@ -110,14 +138,9 @@ void FileOutput::flush()
 {
     if (m_buffer.isEmpty())
         return;
-    m_output.write(m_file, OrderedOutput::Stream::Out, m_buffer);
-    // The buffer's room is kept for the next diagnostics, once the output lets go of it.
-    if (m_buffer.isDetached()) {
-        m_buffer.resize(0);
-    } else {
-        m_buffer = QByteArray();
-        m_buffer.reserve(bufferSize + bufferSize / 4);
-    }
+    m_output.write(m_file, OrderedOutput::Stream::Out, std::move(m_buffer));
+    m_buffer = QByteArray();
+    m_buffer.reserve(bufferSize + bufferSize / 4);
 }
 
 void FileOutput::error(const QByteArray &text)
@@ -131,6 +154,6 @@ void FileOutput::finish()
     if (m_finished)
         return;
     m_finished = true;
-    flush();
-    m_output.finish(m_file);
+    // The last of the text goes with the end: one hand-over for most files.
+    m_output.finish(m_file, std::move(m_buffer));
 }

@@ -6,13 +6,17 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 class QIODevice;
 
 // The output of files checked at the same time, written in the files' order whatever order
-// they end in. The first file not yet finished writes straight through; the others' text is
-// held until every file before them has finished. Safe to call from any thread.
+// they end in. The first file not yet finished is written as it comes; the others' text is
+// held until every file before them has finished. Safe to call from any thread: texts are
+// handed over under a lock without being copied, and one thread at a time, whichever handed
+// over what may be written next, writes it out after letting the lock go, taking along what
+// the others hand over meanwhile.
 class OrderedOutput
 {
 public:
@@ -24,9 +28,9 @@ public:
     OrderedOutput(const OrderedOutput &) = delete;
     OrderedOutput &operator=(const OrderedOutput &) = delete;
 
-    void write(int file, Stream stream, const QByteArray &text);
-    // The file has written all it has; those after it may follow.
-    void finish(int file);
+    void write(int file, Stream stream, QByteArray text);
+    // The file has written all it has, text its last words on out; those after it may follow.
+    void finish(int file, QByteArray text = QByteArray());
     // Writes to out, before or after every file.
     void writeOut(const QByteArray &text);
     // Out is written a buffer at a time (and standard error as it comes): what is held goes
@@ -48,6 +52,9 @@ private:
         bool finished = false;
     };
 
+    // Called with the lock held; returns with it held.
+    void writeReady(std::unique_lock<std::mutex> &lock);
+    void waitForWriter(std::unique_lock<std::mutex> &lock);
     void writeNow(Stream stream, QByteArray text);
     void writeOutNow(const QByteArray &text);
     void flushOut();
@@ -55,13 +62,19 @@ private:
     QIODevice &m_out;
     QIODevice &m_err;
     const QByteArray m_separator;
+    std::atomic<bool> m_failed { false };
+
+    // Only the thread that writes touches these.
     QByteArray m_pendingOut;
     QElapsedTimer m_sinceFlush;
     bool m_wroteOut = false;
-    std::atomic<bool> m_failed { false };
-    int m_current = 0; // the file that writes straight through
+
+    // Under the lock.
+    int m_current = 0; // the file that is written as it comes
     QVector<Slot> m_slots;
+    bool m_writing = false; // a thread is writing out, the lock let go
     std::mutex m_mutex;
+    std::condition_variable m_written;
 };
 
 // One file's writer on an OrderedOutput: collects its diagnostics' text a buffer at a time.
