@@ -4,10 +4,12 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -107,38 +109,36 @@ QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
     return readError != 0 ? QString::fromLocal8Bit(std::strerror(readError)) : QString();
 }
 
-// A folder's entries as readFolder() gives them.
-struct FolderListing
+// Which entries of a folder are taken. Each walker has its own: a regular expression is not
+// to be matched from several threads at once.
+class EntryChoice
 {
-    QVector<FolderEntry> entries;
-    QString error;
-};
-
-// The folders, read side by side: the system's reading of each takes most of a walk's time.
-// The listings are in the folders' order.
-std::vector<FolderListing> readFolders(const QStringList &folderPaths)
-{
-    std::vector<FolderListing> listings(size_t(folderPaths.size()));
-    std::atomic<int> next { 0 };
-    const auto reader = [&] {
-        for (int i = next++; i < folderPaths.size(); i = next++)
-            listings[size_t(i)].error = readFolder(folderPaths.at(i), listings[size_t(i)].entries);
-    };
-    const int threadCount = qMin(folderPaths.size(), QThread::idealThreadCount());
-    std::vector<std::thread> threads;
-    for (int thread = 1; thread < threadCount; ++thread) {
-        // Where the system gives no more threads, those it gave read the rest.
-        try {
-            threads.emplace_back(reader);
-        } catch (const std::system_error &) {
-            break;
-        }
+public:
+    explicit EntryChoice(const DocumentFileFilter &filter)
+        : m_include(compiled(filter.includeGlobs)), m_exclude(compiled(filter.excludeGlobs))
+    {
+        for (const QString &extension : filter.extensions)
+            m_extensions.insert(extension.toLower());
     }
-    reader();
-    for (std::thread &thread : threads)
-        thread.join();
-    return listings;
-}
+
+    bool isExcluded(const QString &name, const QString &relativePath) const
+    {
+        return matchesAny(m_exclude, name, relativePath);
+    }
+
+    bool isChosen(const QString &name, const QString &relativePath) const
+    {
+        if (!m_include.isEmpty())
+            return matchesAny(m_include, name, relativePath);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot > 0 && m_extensions.contains(name.mid(dot + 1).toLower());
+    }
+
+private:
+    const QVector<CompiledGlob> m_include;
+    const QVector<CompiledGlob> m_exclude;
+    QSet<QString> m_extensions;
+};
 
 class FolderWalk
 {
@@ -146,28 +146,31 @@ public:
     FolderWalk(const QString &argument, const DocumentFileFilter &filter)
         : m_root(argument),
           m_prefix(argument.endsWith(QLatin1Char('/')) ? argument : argument + QLatin1Char('/')),
-          m_include(compiled(filter.includeGlobs)),
-          m_exclude(compiled(filter.excludeGlobs))
+          m_filter(filter)
     {
-        for (const QString &extension : filter.extensions)
-            m_extensions.append(extension.toLower());
     }
 
     QVector<DocumentFile> run()
     {
-        // Down one level of folders at a time, each level's folders read together; the files
-        // are sorted at the end, so the order they are found in does not matter.
-        QStringList level { QString() };
-        while (!level.isEmpty()) {
-            QStringList paths;
-            for (const QString &relativeFolder : qAsConst(level))
-                paths.append(m_prefix + relativeFolder);
-            const std::vector<FolderListing> listings = readFolders(paths);
-            QStringList nextLevel;
-            for (int i = 0; i < level.size(); ++i)
-                take(level.at(i), listings[size_t(i)], nextLevel);
-            level = nextLevel;
+        // The system's reading of each folder takes most of a walk's time: walkers read
+        // folders side by side, each taking the next folder found, until none is left and none
+        // is being read. The files are sorted at the end, so the order they are found in does
+        // not matter.
+        m_waiting.append(QString());
+        const int walkerCount = qMax(1, QThread::idealThreadCount());
+        std::vector<std::thread> walkers;
+        for (int walker = 1; walker < walkerCount; ++walker) {
+            // Where the system gives no more threads, those it gave read the rest.
+            try {
+                walkers.emplace_back([this] { walk(); });
+            } catch (const std::system_error &) {
+                break;
+            }
         }
+        walk();
+        for (std::thread &walker : walkers)
+            walker.join();
+
         std::sort(m_found.begin(), m_found.end(),
                   [](const Entry &a, const Entry &b) { return a.relativePath < b.relativePath; });
         QVector<DocumentFile> files;
@@ -184,50 +187,70 @@ private:
         DocumentFile file;
     };
 
-    // The chosen files of a folder that was read, and its chosen folders for the next level.
-    void take(const QString &relativeFolder, const FolderListing &listing, QStringList &folders)
+    void walk()
+    {
+        const EntryChoice choice(m_filter);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_waiting.isEmpty() || m_reading == 0; });
+            if (m_waiting.isEmpty())
+                break;
+            const QString relativeFolder = m_waiting.takeLast();
+            ++m_reading;
+            lock.unlock();
+            QVector<FolderEntry> entries;
+            const QString error = readFolder(m_prefix + relativeFolder, entries);
+            QStringList folders;
+            QVector<Entry> found;
+            take(choice, relativeFolder, entries, error, folders, found);
+            lock.lock();
+            m_waiting += folders;
+            m_found += found;
+            --m_reading;
+            m_changed.notify_all();
+        }
+    }
+
+    // The chosen files of a folder that was read, and its chosen folders to read next.
+    void take(const EntryChoice &choice, const QString &relativeFolder,
+              const QVector<FolderEntry> &entries, const QString &error, QStringList &folders,
+              QVector<Entry> &found) const
     {
         const QString folderPath = m_prefix + relativeFolder;
-        if (!listing.error.isEmpty()) {
+        if (!error.isEmpty()) {
             const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
-            m_found.append({ relativeFolder, { folderPath, shown, listing.error } });
+            found.append({ relativeFolder, { folderPath, shown, error } });
             return;
         }
-        for (const FolderEntry &entry : listing.entries) {
+        for (const FolderEntry &entry : entries) {
             const QString &name = entry.name;
             const QString relativePath = relativeFolder + name;
-            if (matchesAny(m_exclude, name, relativePath))
+            if (choice.isExcluded(name, relativePath))
                 continue;
             const bool chosenFolder =
                     entry.type == EntryType::Folder && !name.startsWith(QLatin1Char('.'));
             if (!entry.faithful) {
-                if (chosenFolder || isChosen(name, relativePath)) {
-                    m_found.append(
-                            { relativePath,
-                              { QString(), m_prefix + relativePath, unfaithfulNameError() } });
+                if (chosenFolder || choice.isChosen(name, relativePath)) {
+                    found.append({ relativePath,
+                                   { QString(), m_prefix + relativePath, unfaithfulNameError() } });
                 }
             } else if (chosenFolder) {
                 folders.append(relativePath + QLatin1Char('/'));
-            } else if (entry.type == EntryType::File && isChosen(name, relativePath)) {
-                m_found.append({ relativePath,
-                                 { m_prefix + relativePath, m_prefix + relativePath, QString() } });
+            } else if (entry.type == EntryType::File && choice.isChosen(name, relativePath)) {
+                found.append({ relativePath,
+                               { m_prefix + relativePath, m_prefix + relativePath, QString() } });
             }
         }
     }
 
-    bool isChosen(const QString &name, const QString &relativePath) const
-    {
-        if (!m_include.isEmpty())
-            return matchesAny(m_include, name, relativePath);
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        return dot > 0 && m_extensions.contains(name.mid(dot + 1).toLower());
-    }
-
     const QString m_root;
     const QString m_prefix;
-    const QVector<CompiledGlob> m_include;
-    const QVector<CompiledGlob> m_exclude;
-    QStringList m_extensions;
+    const DocumentFileFilter &m_filter;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_waiting; // folders found, to be read, below the root
+    int m_reading = 0; // folders being read
     QVector<Entry> m_found;
 };
 

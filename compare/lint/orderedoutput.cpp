@@ -4,9 +4,9 @@
 
 namespace {
 
-// Standard output goes out a buffer at a time, or at least this often, so that a run over
-// many files makes few writes yet shows its findings as it goes.
-constexpr int outBufferSize = 64 * 1024;
+// The output goes out a buffer at a time, or at least this often, so that a run over many
+// files makes few writes yet shows its findings as it goes.
+constexpr int bufferSize = 64 * 1024;
 constexpr qint64 flushIntervalMs = 100;
 
 bool flushed(QIODevice &device)
@@ -28,19 +28,20 @@ OrderedOutput::~OrderedOutput()
     flush();
 }
 
-void OrderedOutput::writeOutNow(const QByteArray &text)
+void OrderedOutput::writeToDevice(Stream stream, const QByteArray &text)
 {
-    if (m_out.write(text) != text.size() || !flushed(m_out))
+    QIODevice &device = stream == Stream::Out ? m_out : m_err;
+    if (device.write(text) != text.size() || !flushed(device))
         m_failed = true;
     m_sinceFlush.restart();
 }
 
-void OrderedOutput::flushOut()
+void OrderedOutput::flushPending()
 {
-    if (m_pendingOut.isEmpty())
+    if (m_pending.isEmpty())
         return;
-    writeOutNow(m_pendingOut);
-    m_pendingOut.resize(0);
+    writeToDevice(m_pendingStream, m_pending);
+    m_pending.resize(0);
 }
 
 void OrderedOutput::waitForWriter(std::unique_lock<std::mutex> &lock)
@@ -52,33 +53,31 @@ void OrderedOutput::flush()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     waitForWriter(lock);
-    flushOut();
+    flushPending();
 }
 
 void OrderedOutput::writeNow(Stream stream, QByteArray text)
 {
     if (text.isEmpty())
         return;
-    if (stream == Stream::Err) {
-        // What standard output said before it comes first, on one terminal.
-        flushOut();
-        if (m_err.write(text) != text.size() || !flushed(m_err))
-            m_failed = true;
-        return;
-    }
-    if (!m_wroteOut) {
+    if (stream == Stream::Out && !m_wroteOut) {
         m_wroteOut = true;
         if (text.startsWith(m_separator))
             text.remove(0, m_separator.size());
     }
+    // One stream's text is held at a time: what the other said before goes out first, and the
+    // two stay in order on one terminal.
+    if (stream != m_pendingStream)
+        flushPending();
+    m_pendingStream = stream;
     // A full buffer's worth goes out as it is, not copied into the pending one first.
-    if (m_pendingOut.isEmpty() && text.size() >= outBufferSize) {
-        writeOutNow(text);
+    if (m_pending.isEmpty() && text.size() >= bufferSize) {
+        writeToDevice(stream, text);
         return;
     }
-    m_pendingOut += text;
-    if (m_pendingOut.size() >= outBufferSize || m_sinceFlush.elapsed() >= flushIntervalMs)
-        flushOut();
+    m_pending += text;
+    if (m_pending.size() >= bufferSize || m_sinceFlush.elapsed() >= flushIntervalMs)
+        flushPending();
 }
 
 void OrderedOutput::writeReady(std::unique_lock<std::mutex> &lock)
@@ -131,7 +130,10 @@ void OrderedOutput::writeOut(const QByteArray &text)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     waitForWriter(lock);
-    m_pendingOut += text;
+    if (m_pendingStream != Stream::Out)
+        flushPending();
+    m_pendingStream = Stream::Out;
+    m_pending += text;
 }
 
 void FileOutput::flush()

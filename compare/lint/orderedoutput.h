@@ -33,8 +33,7 @@ public:
     void finish(int file, QByteArray text = QByteArray());
     // Writes to out, before or after every file.
     void writeOut(const QByteArray &text);
-    // Out is written a buffer at a time (and standard error as it comes): what is held goes
-    // out now.
+    // The output is written a buffer at a time: what is held goes out now.
     void flush();
 
     // A write that did not go through: what follows would be lost too.
@@ -56,8 +55,8 @@ private:
     void writeReady(std::unique_lock<std::mutex> &lock);
     void waitForWriter(std::unique_lock<std::mutex> &lock);
     void writeNow(Stream stream, QByteArray text);
-    void writeOutNow(const QByteArray &text);
-    void flushOut();
+    void writeToDevice(Stream stream, const QByteArray &text);
+    void flushPending();
 
     QIODevice &m_out;
     QIODevice &m_err;
@@ -65,7 +64,8 @@ private:
     std::atomic<bool> m_failed { false };
 
     // Only the thread that writes touches these.
-    QByteArray m_pendingOut;
+    QByteArray m_pending; // of one stream
+    Stream m_pendingStream = Stream::Out;
     QElapsedTimer m_sinceFlush;
     bool m_wroteOut = false;
 
