@@ -96,9 +96,10 @@ QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
             errno = 0;
             continue;
         }
-        const QByteArray bytes(name);
-        const bool faithful = isFaithfulFileName(bytes);
-        entries.append({ faithful ? QFile::decodeName(bytes) : escapedFileName(bytes),
+        // Decoded once, and encoded back to see that it is the same name.
+        const QString decoded = QFile::decodeName(name);
+        const bool faithful = QFile::encodeName(decoded) == name;
+        entries.append({ faithful ? decoded : escapedFileName(name),
                          faithful ? typeOf(folderPath, entry) : EntryType::Other, faithful });
         if (!faithful && entry->d_type == DT_DIR)
             entries.last().type = EntryType::Folder;
@@ -157,18 +158,10 @@ public:
         // is being read. The files are sorted at the end, so the order they are found in does
         // not matter.
         m_waiting.append(QString());
-        const int walkerCount = qMax(1, QThread::idealThreadCount());
-        std::vector<std::thread> walkers;
-        for (int walker = 1; walker < walkerCount; ++walker) {
-            // Where the system gives no more threads, those it gave read the rest.
-            try {
-                walkers.emplace_back([this] { walk(); });
-            } catch (const std::system_error &) {
-                break;
-            }
-        }
+        m_walkersLeft = qMax(1, QThread::idealThreadCount()) - 1;
         walk();
-        for (std::thread &walker : walkers)
+        // No folder is left to read: no walker is started any more.
+        for (std::thread &walker : m_walkers)
             walker.join();
 
         std::sort(m_found.begin(), m_found.end(),
@@ -207,7 +200,25 @@ private:
             m_waiting += folders;
             m_found += found;
             --m_reading;
+            startWalkers();
             m_changed.notify_all();
+        }
+    }
+
+    // Another walker for each folder waiting beyond those that walkers are free to take, as
+    // long as the cores allow: a walk of one folder starts none. Called with the lock held.
+    void startWalkers()
+    {
+        const int free = int(m_walkers.size()) + 1 - m_reading;
+        for (int more = m_waiting.size() - free; more > 0 && m_walkersLeft > 0; --more) {
+            // Where the system gives no more threads, those it gave read the rest.
+            try {
+                m_walkers.emplace_back([this] { walk(); });
+            } catch (const std::system_error &) {
+                m_walkersLeft = 0;
+                break;
+            }
+            --m_walkersLeft;
         }
     }
 
@@ -237,8 +248,8 @@ private:
             } else if (chosenFolder) {
                 folders.append(relativePath + QLatin1Char('/'));
             } else if (entry.type == EntryType::File && choice.isChosen(name, relativePath)) {
-                found.append({ relativePath,
-                               { m_prefix + relativePath, m_prefix + relativePath, QString() } });
+                const QString path = m_prefix + relativePath;
+                found.append({ relativePath, { path, path, QString() } });
             }
         }
     }
@@ -252,6 +263,8 @@ private:
     QStringList m_waiting; // folders found, to be read, below the root
     int m_reading = 0; // folders being read
     QVector<Entry> m_found;
+    std::vector<std::thread> m_walkers; // besides the calling thread
+    int m_walkersLeft = 0; // that may still be started
 };
 
 } // namespace
