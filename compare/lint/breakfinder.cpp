@@ -121,13 +121,10 @@ public:
         : m_selection(selection.withoutNamespaceDeclarations()),
           m_options(options),
           m_found(found),
+          m_encoding(encoding),
           m_tokenized(tokenized),
           m_entities(entities)
     {
-        for (Rule rule : breakRules) {
-            m_replacementTexts[size_t(rule)] = replacementText(rule);
-            m_replacements[size_t(rule)] = encoding.encode(m_replacementTexts[size_t(rule)]);
-        }
     }
 
     // Continues the reader, which stands at the first start tag. With handOff, the start tags
@@ -217,8 +214,10 @@ private:
             return false;
         if (!holdsBreaks)
             return true;
-        Diagnostic found;
+        // One diagnostic for all the tags' findings: the handler copies what it keeps.
+        Diagnostic &found = m_finding;
         found.elementIndex = elementIndex;
+        found.elementName = QString(); // named at the tag's first finding
         m_tag = { begin, end, false, false };
         StartTagAttributes<Units> attributes(units, begin, end);
         WrittenAttribute attribute;
@@ -286,11 +285,23 @@ private:
             TextEdit &edit = found.fix.edits.first();
             edit.byteOffset = found.byteOffset;
             edit.byteLength = found.byteLength;
-            edit.replacement = m_replacements[size_t(found.rule)];
-            edit.text = m_replacementTexts[size_t(found.rule)];
+            setReplacement(found.rule, edit);
             m_found(found);
             i += length - 1;
         }
+    }
+
+    // The rule's reference, in the document's encoding: made at the rule's first finding.
+    void setReplacement(Rule rule, TextEdit &edit)
+    {
+        QByteArray &replacement = m_replacements[size_t(rule)];
+        QString &text = m_replacementTexts[size_t(rule)];
+        if (replacement.isNull()) {
+            text = replacementText(rule);
+            replacement = m_encoding.encode(text);
+        }
+        edit.replacement = replacement;
+        edit.text = text;
     }
 
     // False when the tag cannot be placed in the bytes; its first finding places it.
@@ -397,12 +408,14 @@ private:
     const ReadingSelection m_selection;
     const BreakFinderOptions &m_options;
     const DiagnosticHandler &m_found;
+    const DocumentEncoding &m_encoding;
     TokenizedAttributes &m_tokenized;
     EntityBreaks &m_entities;
     QHash<QString, qint64> m_declarationLines;
     qint64 m_firstUnit = 0;
     qint64 m_prologEnd = 0; // the first start tag's '<'
 
+    Diagnostic m_finding;
     // Each break rule's reference in the document's encoding, made once.
     std::array<QByteArray, std::size(breakRules)> m_replacements;
     std::array<QString, std::size(breakRules)> m_replacementTexts;

@@ -69,6 +69,11 @@ struct Utf8Units
         qint64 count = 0;
         for (; from + 8 <= to; from += 8) {
             const quint64 word = wordAt(data + from);
+            // Most words are ASCII: no count of their bits is needed.
+            if (!(word & 0x8080808080808080ULL)) {
+                count += 8;
+                continue;
+            }
             const quint64 continuations = word & ~(word << 1) & 0x8080808080808080ULL;
             count += 8 - qPopulationCount(continuations);
         }
