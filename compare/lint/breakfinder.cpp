@@ -139,6 +139,12 @@ public:
         const qint64 firstEnd = offsets.unitAt(xml.characterOffset());
         if (firstEnd > 0 && firstEnd <= units.size)
             m_prologEnd = startTagBegin(units, firstEnd);
+        // The prolog's bytes, for the probes of attribute types, from the units at hand: the
+        // document is not read or decoded again for them.
+        const bool prologFound = firstEnd > 0 && firstEnd <= units.size
+                && units.at(firstEnd - 1) == '>' && units.at(m_prologEnd) == '<';
+        m_tokenized.setPrologLength(
+                [&] { return prologFound ? units.prefixLength(m_prologEnd) : qint64(-1); });
         qint64 unplaced = 0;
         const auto readPassedTag = [&](const PassedStartTag &tag) {
             const qint64 end = offsets.unitAt(tag.characterOffset);
@@ -163,6 +169,7 @@ public:
                     tags.give({ elementIndex, xml.characterOffset() });
             }
         }
+        m_tokenized.setPrologLength({});
         if (xml.hasError()) {
             search.failed = true;
             search.error = readerError(xml);

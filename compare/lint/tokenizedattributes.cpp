@@ -36,7 +36,7 @@ bool TokenizedAttributes::isTokenized(const QString &elementName, const QString 
 bool TokenizedAttributes::probe(const QString &elementName, const QString &attributeName)
 {
     if (m_prolog == -2)
-        m_prolog = prologLength(m_bytes, m_encoding);
+        m_prolog = m_prologLength ? m_prologLength() : prologLength(m_bytes, m_encoding);
     if (m_prolog < 0)
         return false;
     const QByteArray tag = m_encoding.encode(

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 // Whether the DTD declares an attribute of a tokenized type (ID, IDREF(S), ENTITY(IES),
 // NMTOKEN(S), NOTATION, an enumeration): conforming readers then strip and collapse the spaces
 // of its value, so a literal break there separates tokens and reads as nothing of its own.
@@ -19,6 +21,13 @@ public:
     // bytes: the whole document, which must outlive this; its prolog is found on first use.
     TokenizedAttributes(const QByteArray &bytes, const DocumentEncoding &encoding, bool hasDtd);
 
+    // How the prolog's length in bytes (-1 where there is none) is told, when the caller knows
+    // it cheaper than a reading of the document; an empty one, for the reading again.
+    void setPrologLength(std::function<qint64()> prologLength)
+    {
+        m_prologLength = std::move(prologLength);
+    }
+
     // Qualified names, as written.
     bool isTokenized(const QString &elementName, const QString &attributeName);
 
@@ -28,6 +37,7 @@ private:
     const QByteArray &m_bytes;
     const DocumentEncoding &m_encoding;
     const bool m_hasDtd;
+    std::function<qint64()> m_prologLength;
     qint64 m_prolog = -2; // not found yet
     QHash<QString, bool> m_known; // by "element attribute"
 };
