@@ -13,10 +13,12 @@
 namespace {
 
 // A batch is closed after this many findings or bytes of start tags, at the end of a tag; this
-// many batches are verified at once, the oldest waited for before another is made.
-constexpr int batchFindings = 16384;
-constexpr qint64 batchTagBytes = 4 << 20;
-constexpr size_t batchesInFlight = 2;
+// many batches are verified at once, the oldest waited for before another is made. Small
+// batches, many at once: the verification, not the search, is the most of a fix's work, and
+// it goes as fast as there are batches to verify side by side.
+constexpr int batchFindings = 4096;
+constexpr qint64 batchTagBytes = 1 << 20;
+constexpr size_t batchesInFlight = 8;
 
 // The encoding the search will settle on, known before its first finding: the declaration's
 // name, read as the search reads it.
