@@ -221,6 +221,13 @@ void tst_Check::breaks_data()
                           "<r><VALID_ELEMENT TEXT=\"\xc3\xa9\n\"/></r>")
             << none << false << QStringList { "1:65 line feed TEXT VALID_ELEMENT" };
 
+    // Names are kept from finding to finding and compared with the bytes of the next: the UTF-8
+    // bytes of "ķ" (C4 B7) are, as numbers, the characters of "Ä·", which must not match.
+    QTest::newRow("names whose bytes are another name's characters")
+            << QByteArray("<r><e \xc3\x84\xc2\xb7=\"a\nb\" \xc4\xb7=\"c\nd\"/></r>") << none << true
+            << QStringList { QString::fromUtf8("1:12 line feed \xc3\x84\xc2\xb7 e"),
+                             QString::fromUtf8("2:8 line feed \xc4\xb7 e") };
+
     // A document of a megabyte or more has its start tags read on a second thread, handed
     // over in batches: every finding comes, in the file's order, across the batches' bounds.
     QByteArray large("<r>\n");

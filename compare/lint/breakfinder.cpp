@@ -39,6 +39,44 @@ Diagnostic unplacedError(const QString &detail)
 // thread costs more than it saves.
 constexpr qint64 handOffFromBytes = 1 << 20;
 
+// Names repeat from tag to tag, several in turn: the last few are kept, so that a repeated name
+// is shared, not decoded again. A name's units are compared with a kept name's characters,
+// which match one to one in UTF-16 and, where the units are bytes, in ASCII only: a name with
+// a byte beyond ASCII is decoded each time.
+class RecentNames
+{
+public:
+    template<typename Units>
+    QString nameOf(const Units &units, qint64 from, qint64 to)
+    {
+        for (const QString &name : m_names) {
+            if (matches(units, from, to, name))
+                return name;
+        }
+        QString &oldest = m_names[m_next];
+        m_next = (m_next + 1) % m_names.size();
+        oldest = units.text(from, to);
+        return oldest;
+    }
+
+private:
+    template<typename Units>
+    static bool matches(const Units &units, qint64 from, qint64 to, const QString &name)
+    {
+        if (to - from != name.size() || name.isNull())
+            return false;
+        for (qint64 i = from; i < to; ++i) {
+            const uint unit = units.at(i);
+            if ((Units::unitsAreBytes && unit >= 0x80) || unit != name.at(int(i - from)).unicode())
+                return false;
+        }
+        return true;
+    }
+
+    std::array<QString, 8> m_names;
+    size_t m_next = 0;
+};
+
 // A start tag the reader has passed, for the bytes of the tag to be read.
 struct PassedStartTag
 {
@@ -185,20 +223,6 @@ public:
 private:
     bool selectsAttribute(QStringView name) const { return m_selection.selectsAttribute(name); }
 
-    // Names repeat from tag to tag: the last one is kept, so that a repeated name is shared,
-    // not decoded again.
-    template<typename Units>
-    static QString nameOf(const Units &units, qint64 from, qint64 to, QString &last)
-    {
-        const qint64 length = to - from;
-        bool same = length == last.size();
-        for (qint64 i = 0; same && i < length; ++i)
-            same = units.at(from + i) == last.at(int(i)).unicode();
-        if (!same)
-            last = units.text(from, to);
-        return last;
-    }
-
     // The element's qualified name, as the tag that begins at '<' writes it.
     template<typename Units>
     QString elementNameOf(const Units &units, qint64 begin, qint64 end)
@@ -207,7 +231,7 @@ private:
         while (nameEnd < end && !isXmlSpace(units.at(nameEnd)) && units.at(nameEnd) != '/'
                && units.at(nameEnd) != '>')
             ++nameEnd;
-        return nameOf(units, begin + 1, nameEnd, m_lastElementName);
+        return m_elementNames.nameOf(units, begin + 1, nameEnd);
     }
 
     // The start tag that ends just before end. The reader has proved its syntax.
@@ -260,7 +284,7 @@ private:
             if (!named) {
                 named = true;
                 found.attributeName =
-                        nameOf(units, attribute.nameStart, attribute.nameEnd, m_lastAttributeName);
+                        m_attributeNames.nameOf(units, attribute.nameStart, attribute.nameEnd);
                 if (!selectsAttribute(found.attributeName))
                     return;
                 if (found.elementName.isNull())
@@ -426,8 +450,8 @@ private:
     // Each break rule's reference in the document's encoding, made once.
     std::array<QByteArray, std::size(breakRules)> m_replacements;
     std::array<QString, std::size(breakRules)> m_replacementTexts;
-    QString m_lastAttributeName;
-    QString m_lastElementName;
+    RecentNames m_attributeNames;
+    RecentNames m_elementNames;
 
     // The start tag being read, in code units, and in bytes once a finding needs them.
     struct TagPlace
