@@ -19,6 +19,8 @@ namespace {
 constexpr int batchFindings = 4096;
 constexpr qint64 batchTagBytes = 1 << 20;
 constexpr size_t batchesInFlight = 8;
+// A batch's fixed piece up to this size is kept for its verifier.
+constexpr qint64 keptPieceBytes = 2 << 20;
 
 // The encoding the search will settle on, known before its first finding: the declaration's
 // name, read as the search reads it.
@@ -45,6 +47,7 @@ struct Batch
 {
     QVector<Diagnostic> diagnostics;
     qint64 tagBytes = 0;
+    QByteArray fixed; // its piece of the document, fixed, for the verifier
     std::unique_ptr<FixVerifier> verifier;
     std::future<QString> verified;
 };
@@ -100,7 +103,10 @@ public:
 private:
     bool stopped() const { return !m_refusal.isEmpty() || m_writeFailed; }
 
-    // Writes the batch's piece of the document, up to to, and has it verified meanwhile.
+    // Writes the batch's piece of the document, up to to, and has it verified meanwhile. A
+    // piece of a few megabytes at most is kept for its verifier, which goes through it on a
+    // thread of its own, so that this one, the search's, goes on with the next batch; a larger
+    // one (much text between the tags) is gone through as it is written.
     void closeBatch(qint64 to)
     {
         if (m_prolog == -2)
@@ -110,16 +116,29 @@ private:
         batch->verifier = std::make_unique<FixVerifier>(m_bytes, batch->diagnostics, m_encoding,
                                                         m_selection, m_prolog, m_copied, to);
         FixVerifier &verifier = *batch->verifier;
-        if (!writeSafeEdits(m_bytes, batch->diagnostics, m_copied, to,
-                            [&](const char *data, qint64 size) {
-                                verifier.write(data, size);
-                                return m_output(data, size);
-                            })) {
+        const bool kept = to - m_copied <= keptPieceBytes;
+        QByteArray &fixed = batch->fixed;
+        if (kept)
+            fixed.reserve(int(to - m_copied) + 16 * batch->diagnostics.size());
+        const bool written = writeSafeEdits(m_bytes, batch->diagnostics, m_copied, to,
+                                            [&](const char *data, qint64 size) {
+                                                if (!kept) {
+                                                    verifier.write(data, size);
+                                                    return m_output(data, size);
+                                                }
+                                                fixed.append(data, int(size));
+                                                return true;
+                                            });
+        if (!written || (kept && !m_output(fixed.constData(), fixed.size()))) {
             m_writeFailed = true;
             return;
         }
         m_copied = to;
-        batch->verified = std::async(std::launch::async, &FixVerifier::finish, &verifier);
+        batch->verified = std::async(std::launch::async, [verified = batch.get()] {
+            verified->verifier->write(verified->fixed.constData(), verified->fixed.size());
+            verified->fixed = QByteArray();
+            return verified->verifier->finish();
+        });
         m_inFlight.push_back(std::move(batch));
         while (m_inFlight.size() > batchesInFlight && !stopped())
             collectOldest();
