@@ -188,6 +188,12 @@ void tst_Fix::fix_data()
                            "<r><VALID_ELEMENT TEXT=\"\u00e9&#10;\u4e00&#9;\"/></r>");
     QTest::newRow("UTF-16 LE") << utf16(sixteen, false) << utf16(sixteenFixed, false);
     QTest::newRow("UTF-16 BE") << utf16(sixteen, true) << utf16(sixteenFixed, true);
+    // Megabytes of text after the last break: the batch's piece is too large to be kept for its
+    // verifier, which goes through it as it is written.
+    const QByteArray text(3 << 20, 'x');
+    QTest::newRow("megabytes of text after the break")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nb\"/>" + text + "</r>")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a&#10;b\"/>" + text + "</r>");
 }
 
 void tst_Fix::fix()
