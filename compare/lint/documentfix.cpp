@@ -118,6 +118,8 @@ private:
         FixVerifier &verifier = *batch->verifier;
         const bool kept = to - m_copied <= keptPieceBytes;
         QByteArray &fixed = batch->fixed;
+        // Each reference is longer than its break by a few bytes: 16 for each is room enough in
+        // any encoding the search reads.
         if (kept)
             fixed.reserve(int(to - m_copied) + 16 * batch->diagnostics.size());
         const bool written = writeSafeEdits(m_bytes, batch->diagnostics, m_copied, to,

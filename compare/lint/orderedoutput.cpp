@@ -90,7 +90,7 @@ void OrderedOutput::writeReady(std::unique_lock<std::mutex> &lock)
         QVector<Chunk> ready;
         while (m_current < m_slots.size()) {
             Slot &slot = m_slots[m_current];
-            ready += std::move(slot.held);
+            ready += slot.held;
             slot.held = QVector<Chunk>();
             if (!slot.finished)
                 break;
