@@ -1,4 +1,4 @@
-#include "xmlreadings.h"
+#include "src/xmlreadings.h"
 
 #include <QCoreApplication>
 #include <QQmlDebuggingEnabler>

@@ -1,7 +1,7 @@
 #ifndef EXPECTEDLINES_H
 #define EXPECTEDLINES_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 //
 //     readingrunner PATH
 
-#include "xmlreadings.h"
+#include "src/xmlreadings.h"
 
 #include <QCoreApplication>
 

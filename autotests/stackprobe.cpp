@@ -8,9 +8,9 @@
 // thread; --paint fills that thread's stack with a pattern first and then says how many bytes
 // at its low end the reading never touched ("untouched N"), which shows how close it came.
 
-#include "readinglog.h"
-#include "stackbudget.h"
-#include "xmlreadings.h"
+#include "src/readinglog.h"
+#include "src/stackbudget.h"
+#include "src/xmlreadings.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,5 +1,5 @@
-#include "attributereport.h"
-#include "saxattributes.h"
+#include "src/attributereport.h"
+#include "src/saxattributes.h"
 
 #include <QBuffer>
 #include <QXmlDefaultHandler>

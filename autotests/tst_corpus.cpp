@@ -2,7 +2,7 @@
 #include "expectedlines.h"
 #include "messageform.h"
 #include "messagerecorder.h"
-#include "xmlreadings.h"
+#include "src/xmlreadings.h"
 
 #include <QtTest>
 

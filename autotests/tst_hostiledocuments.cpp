@@ -1,8 +1,8 @@
 #include "expectedlines.h"
 #include "messageform.h"
 #include "messagerecorder.h"
+#include "src/xmlreadings.h"
 #include "testdocument.h"
-#include "xmlreadings.h"
 
 #include <QRandomGenerator>
 #include <QTextCodec>

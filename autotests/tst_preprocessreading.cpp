@@ -1,8 +1,8 @@
 #include "expectedlines.h"
 #include "literalrewrite.h"
 #include "messagerecorder.h"
+#include "src/xmlreadings.h"
 #include "testdocument.h"
-#include "xmlreadings.h"
 
 #include <QtTest>
 

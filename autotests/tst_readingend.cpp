@@ -1,4 +1,4 @@
-#include "readingend.h"
+#include "src/readingend.h"
 
 #include <QtTest>
 

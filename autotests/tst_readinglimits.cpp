@@ -1,8 +1,8 @@
 #include "expectedlines.h"
 #include "messagerecorder.h"
-#include "readinglog.h"
+#include "src/readinglog.h"
+#include "src/xmlreadings.h"
 #include "testdocument.h"
-#include "xmlreadings.h"
 
 #include <QtTest>
 

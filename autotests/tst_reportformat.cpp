@@ -1,7 +1,7 @@
 #include "expectedlines.h"
 #include "messagerecorder.h"
+#include "src/xmlreadings.h"
 #include "testdocument.h"
-#include "xmlreadings.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "literalrewrite.h"
-#include "textvaluerewrite.h"
+#include "src/textvaluerewrite.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "literalreadings.h"
 
 #include "literalrewrite.h"
-#include "readinglog.h"
-#include "xmlreadings.h"
+#include "src/readinglog.h"
+#include "src/xmlreadings.h"
 
 #include <QFile>
 

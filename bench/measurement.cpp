@@ -4,8 +4,8 @@
 #include "literalreadings.h"
 #include "memoryusage.h"
 #include "messagefile.h"
-#include "readinglog.h"
-#include "xmlreadings.h"
+#include "src/readinglog.h"
+#include "src/xmlreadings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

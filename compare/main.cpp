@@ -1,16 +1,16 @@
-#include "argumentbytes.h"
-#include "commandline.h"
-#include "documentcomparison.h"
-#include "documentfiles.h"
-#include "inputfile.h"
-#include "jsonwriter.h"
-#include "lintcommand.h"
-#include "lintrun.h"
-#include "otherbuild.h"
-#include "portcommand.h"
-#include "standardoutput.h"
-#include "standardstreams.h"
-#include "tablewriter.h"
+#include "cli/argumentbytes.h"
+#include "cli/commandline.h"
+#include "cli/documentfiles.h"
+#include "cli/inputfile.h"
+#include "cli/standardoutput.h"
+#include "comparison/documentcomparison.h"
+#include "lint/lintcommand.h"
+#include "lint/lintrun.h"
+#include "lsp/standardstreams.h"
+#include "output/jsonwriter.h"
+#include "output/tablewriter.h"
+#include "port/otherbuild.h"
+#include "port/portcommand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,6 +23,7 @@
 // of that for an editor, as a language server; or, with --port, what reading it with the other
 // Qt major version changes.
 
+namespace XmlLineBreaks {
 namespace {
 
 constexpr int usageStatus = 2;
@@ -151,9 +152,11 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
 }
 
 } // namespace
+} // namespace XmlLineBreaks
 
 int main(int argc, char *argv[])
 {
+    using namespace XmlLineBreaks;
     reserveStandardStreams();
     const ArgumentBytes argumentBytes(argc, argv);
     QCoreApplication application(argc, argv);

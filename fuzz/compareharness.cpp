@@ -1,15 +1,17 @@
 #include "compareharness.h"
 
-#include "documentcomparison.h"
-#include "jsonwriter.h"
-#include "lintcommand.h"
-#include "breakfinder.h"
-#include "tablewriter.h"
+#include "comparison/documentcomparison.h"
+#include "lint/breakfinder.h"
+#include "lint/lintcommand.h"
+#include "output/jsonwriter.h"
+#include "output/tablewriter.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QTextStream>
+
+using namespace XmlLineBreaks;
 
 namespace {
 

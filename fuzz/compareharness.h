@@ -1,7 +1,7 @@
 #ifndef COMPAREHARNESS_H
 #define COMPAREHARNESS_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "readingsharness.h"
 
 #include "messageform.h"
-#include "xmlreadings.h"
+#include "src/xmlreadings.h"
 
 #include <cstdio>
 #include <cstdlib>

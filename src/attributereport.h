@@ -1,7 +1,7 @@
 #ifndef ATTRIBUTEREPORT_H
 #define ATTRIBUTEREPORT_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QXmlStreamAttributes>
 

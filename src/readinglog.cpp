@@ -1,4 +1,4 @@
-#include "readinglog.h"
+#include "src/readinglog.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #ifndef READINGLOG_H
 #define READINGLOG_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 // The program's log: each reading's header, report lines and failure line, written through
 // qDebug() as the program writes them.

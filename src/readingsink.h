@@ -1,8 +1,8 @@
 #ifndef READINGSINK_H
 #define READINGSINK_H
 
-#include "readingend.h"
-#include "readingselection.h"
+#include "src/readingend.h"
+#include "src/readingselection.h"
 
 #include <QString>
 

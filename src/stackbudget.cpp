@@ -1,4 +1,4 @@
-#include "stackbudget.h"
+#include "src/stackbudget.h"
 
 #include <pthread.h>
 

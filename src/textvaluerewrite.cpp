@@ -1,4 +1,4 @@
-#include "textvaluerewrite.h"
+#include "src/textvaluerewrite.h"
 
 #include <QHash>
 #include <QStringMatcher>

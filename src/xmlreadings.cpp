@@ -1,10 +1,10 @@
-#include "xmlreadings.h"
+#include "src/xmlreadings.h"
 
-#include "attributereport.h"
-#include "readinglog.h"
-#include "saxattributes.h"
-#include "stackbudget.h"
-#include "textvaluerewrite.h"
+#include "src/attributereport.h"
+#include "src/readinglog.h"
+#include "src/saxattributes.h"
+#include "src/stackbudget.h"
+#include "src/textvaluerewrite.h"
 
 #include <QFile>
 #include <QRegularExpression>

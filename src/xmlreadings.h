@@ -1,7 +1,7 @@
 #ifndef XMLREADINGS_H
 #define XMLREADINGS_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QString>
 

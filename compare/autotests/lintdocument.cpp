@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTextStream>
 
+using namespace XmlLineBreaks;
+
 LintDocument::LintDocument(const QByteArray &content)
     : m_path(m_dir.filePath(QStringLiteral("doc.xml")))
 {

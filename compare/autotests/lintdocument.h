@@ -1,7 +1,7 @@
 #ifndef LINTDOCUMENT_H
 #define LINTDOCUMENT_H
 
-#include "lintcommand.h"
+#include "lint/lintcommand.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +27,7 @@ private:
 // What one run of the check or the fix wrote.
 struct LintRun
 {
-    LintOutcome outcome = LintOutcome::Error;
+    XmlLineBreaks::LintOutcome outcome = XmlLineBreaks::LintOutcome::Error;
     QByteArray out;
     QString err;
 };

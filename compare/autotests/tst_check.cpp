@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace XmlLineBreaks;
+
 // --check: where literal breaks in chosen attribute values are, and nothing else.
 class tst_Check : public QObject
 {

@@ -1,14 +1,16 @@
+#include "comparison/documentcomparison.h"
+#include "comparison/domreading.h"
 #include "conformancesuite.h"
-#include "documentcomparison.h"
-#include "domreading.h"
 #include "messagerecorder.h"
-#include "stackbudget.h"
+#include "src/stackbudget.h"
+#include "src/xmlreadings.h"
 #include "testdocument.h"
-#include "xmlreadings.h"
 
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // Each reading's values in the comparison are exactly the strings that reading writes in the
 // program's log for the same document: on every file of the W3C suite and on documents made to

@@ -1,6 +1,8 @@
-#include "displaywidth.h"
+#include "output/displaywidth.h"
 
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // The columns a text takes in a terminal: wide East Asian characters and emoji two, combining
 // marks and other zero-width characters none, a grapheme cluster as one.

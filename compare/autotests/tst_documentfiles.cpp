@@ -1,4 +1,4 @@
-#include "documentfiles.h"
+#include "cli/documentfiles.h"
 
 #include <QtTest>
 
@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+using namespace XmlLineBreaks;
 
 // Which documents a folder on the command line stands for, in which order, and what is said
 // of what cannot be read.

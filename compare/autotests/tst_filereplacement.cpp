@@ -1,6 +1,6 @@
-#include "filereplacement.h"
 #include "filestate.h"
-#include "fullwrite.h"
+#include "lint/filereplacement.h"
+#include "lint/fullwrite.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+using namespace XmlLineBreaks;
 
 // The replacement under --fix --in-place: the new content in a new file that keeps the
 // original's owner, group, mode, ACL and extended attributes, or nothing replaced at all.

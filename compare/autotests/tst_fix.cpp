@@ -1,8 +1,8 @@
 #include "conformancesuite.h"
+#include "lint/breakfinder.h"
+#include "lint/fixverification.h"
+#include "lint/safeedits.h"
 #include "lintdocument.h"
-#include "breakfinder.h"
-#include "fixverification.h"
-#include "safeedits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+using namespace XmlLineBreaks;
 
 // --fix: each literal break of a chosen attribute value written as a reference, every other
 // byte as it was; in place only atomically, and never over a document it cannot vouch for.

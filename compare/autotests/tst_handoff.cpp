@@ -1,10 +1,12 @@
-#include "handoff.h"
+#include "lint/handoff.h"
 
 #include <QtTest>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+using namespace XmlLineBreaks;
 
 class tst_Handoff : public QObject
 {

@@ -1,6 +1,8 @@
-#include "heldvalues.h"
+#include "comparison/heldvalues.h"
 
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // The DOM's values come back from where they were held exactly as they were given: text,
 // names, positions, whether the element has the attribute, and the failure after them, all as

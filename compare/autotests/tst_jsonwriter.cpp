@@ -1,12 +1,14 @@
+#include "comparison/documentcomparison.h"
 #include "conformancesuite.h"
-#include "documentcomparison.h"
-#include "jsonwriter.h"
+#include "output/jsonwriter.h"
 
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // The writer assembles each element's line itself, around strings that Qt's JSON writer
 // escapes. Each line must be the very bytes Qt writes for the element as one JSON object:

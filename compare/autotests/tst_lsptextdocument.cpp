@@ -1,9 +1,11 @@
-#include "messageframing.h"
-#include "textdocument.h"
+#include "lsp/messageframing.h"
+#include "lsp/textdocument.h"
 
 #include <QtTest>
 
 #include <QRandomGenerator>
+
+using namespace XmlLineBreaks;
 
 // The editor's text as the server holds it: lines kept up to date edit by edit, positions in
 // both encodings, and the frames cut from bytes however they arrive.

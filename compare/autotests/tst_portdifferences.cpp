@@ -1,7 +1,9 @@
-#include "portdifferences.h"
-#include "portevidence.h"
+#include "port/portdifferences.h"
+#include "port/portevidence.h"
 
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 Q_DECLARE_METATYPE(FileReadings)
 

@@ -1,10 +1,12 @@
+#include "comparison/documentcomparison.h"
 #include "conformancesuite.h"
-#include "documentcomparison.h"
-#include "jsonwriter.h"
-#include "readingsjson.h"
+#include "output/jsonwriter.h"
+#include "port/readingsjson.h"
 
 #include <QBuffer>
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // The port report reads both builds' comparisons back from their JSON, a line at a time: what
 // it reads must be what the writer wrote, on every file of the W3C suite read with every

@@ -1,8 +1,10 @@
-#include "comparedrows.h"
-#include "tablewriter.h"
+#include "output/comparedrows.h"
+#include "output/tablewriter.h"
 #include "terminalcolumns.h"
 
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // The rows the table and the records show, and how they are laid out: what each cell says,
 // that every line fits the width in terminal columns, and that a shortened value still shows

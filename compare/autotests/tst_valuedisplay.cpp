@@ -1,7 +1,9 @@
+#include "output/valuedisplay.h"
 #include "terminalcolumns.h"
-#include "valuedisplay.h"
 
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // How the table shows a value on one line, and where it cuts one: around the place where it
 // differs, never inside an escape or a grapheme cluster, within its width in terminal columns.

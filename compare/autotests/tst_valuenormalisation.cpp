@@ -1,6 +1,8 @@
-#include "valuenormalisation.h"
+#include "port/valuenormalisation.h"
 
 #include <QtTest>
+
+using namespace XmlLineBreaks;
 
 // Which pairs of Qt 5 and Qt 6 values the port report puts down to attribute-value
 // normalisation: literal breaks read as spaces, and tokenized values collapsed.

@@ -2,7 +2,7 @@
 #include "benchdocument.h"
 #include "commandmeasurement.h"
 #include "messagefile.h"
-#include "xmlreadings.h"
+#include "src/xmlreadings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "barescan.h"
 #include "benchdocument.h"
+#include "cli/documentfiles.h"
 #include "commandmeasurement.h"
-#include "documentfiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
+using namespace XmlLineBreaks;
 
 
 // bench_lint: times `xmllinebreaks-compare --check` as a linter runs, each run in a process of

@@ -1,6 +1,8 @@
-#include "argumentbytes.h"
+#include "cli/argumentbytes.h"
 
 #include <QFile>
+
+namespace XmlLineBreaks {
 
 ArgumentBytes::ArgumentBytes(int argc, const char *const *argv)
 {
@@ -34,3 +36,5 @@ QString escapedFileName(const QByteArray &nativeName)
     }
     return text;
 }
+
+} // namespace XmlLineBreaks

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+namespace XmlLineBreaks {
+
 // The bytes of the command-line arguments whose text, decoded in the locale's encoding as Qt
 // decodes them, does not give those bytes back: a file name with bytes that are not UTF-8
 // comes out of Qt with U+FFFD in their place, and would name another file.
@@ -27,5 +29,7 @@ bool isFaithfulFileName(const QByteArray &nativeName);
 // The name with every byte that is not printable ASCII as \xNN: for a name that cannot be shown
 // as text.
 QString escapedFileName(const QByteArray &nativeName);
+
+} // namespace XmlLineBreaks
 
 #endif // ARGUMENTBYTES_H

@@ -1,11 +1,13 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "diagnostic.h"
+#include "lint/diagnostic.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -375,3 +377,5 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
     readSelection(parser, known, options);
     return parsed;
 }
+
+} // namespace XmlLineBreaks

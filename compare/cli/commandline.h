@@ -1,16 +1,18 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
-#include "diagnosticwriter.h"
-#include "documentfiles.h"
-#include "readingsink.h"
-#include "tablewriter.h"
-#include "terminal.h"
+#include "cli/documentfiles.h"
+#include "cli/terminal.h"
+#include "lint/diagnosticwriter.h"
+#include "output/tablewriter.h"
+#include "src/readingsink.h"
 
 #include <QString>
 #include <QStringList>
 
 class QCoreApplication;
+
+namespace XmlLineBreaks {
 
 enum class CommandMode { Compare, Check, Fix, LanguageServer, Port };
 // Text is --port's default: a note per difference.
@@ -40,5 +42,7 @@ struct ParsedCommandLine
 };
 
 ParsedCommandLine parseCommandLine(const QCoreApplication &application);
+
+} // namespace XmlLineBreaks
 
 #endif // COMMANDLINE_H

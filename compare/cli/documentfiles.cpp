@@ -1,6 +1,6 @@
-#include "documentfiles.h"
+#include "cli/documentfiles.h"
 
-#include "argumentbytes.h"
+#include "cli/argumentbytes.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -335,3 +337,5 @@ QVector<DocumentFile> listDocumentFiles(const QStringList &arguments,
     }
     return files;
 }
+
+} // namespace XmlLineBreaks

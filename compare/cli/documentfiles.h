@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+namespace XmlLineBreaks {
+
 // The XML-family extensions a folder's files are chosen by, without the dot, in lower case:
 // a file matches whatever the case of its own.
 QStringList defaultDocumentExtensions();
@@ -26,7 +28,12 @@ struct DocumentFile
     QString displayName; // as the user wrote it, joined with the path below a folder
     QString errorString; // why a folder could not be read; empty for a document
 };
-Q_DECLARE_TYPEINFO(DocumentFile, Q_MOVABLE_TYPE);
+
+} // namespace XmlLineBreaks
+
+Q_DECLARE_TYPEINFO(XmlLineBreaks::DocumentFile, Q_MOVABLE_TYPE);
+
+namespace XmlLineBreaks {
 
 // The documents the FILE arguments name, in their order. A file is taken as it is named,
 // whatever its extension; a folder is walked down, its chosen files sorted by their path
@@ -35,5 +42,7 @@ Q_DECLARE_TYPEINFO(DocumentFile, Q_MOVABLE_TYPE);
 // be read is an entry with its error, in its place, and the walk goes on around it.
 QVector<DocumentFile> listDocumentFiles(const QStringList &arguments,
                                         const DocumentFileFilter &filter);
+
+} // namespace XmlLineBreaks
 
 #endif // DOCUMENTFILES_H

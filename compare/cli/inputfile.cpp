@@ -1,12 +1,14 @@
-#include "inputfile.h"
+#include "cli/inputfile.h"
 
-#include "argumentbytes.h"
+#include "cli/argumentbytes.h"
 
 #include <QFile>
 
 #include <cstdio>
 
 #include <sys/stat.h>
+
+namespace XmlLineBreaks {
 
 InputFile::InputFile(const QString &argument, const QByteArray &nativeName, InputUse use)
     : m_displayName(argument), m_path(argument)
@@ -78,3 +80,5 @@ void InputFile::keepStream(QFile &input)
     }
     m_path = m_stream->fileName();
 }
+
+} // namespace XmlLineBreaks

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace XmlLineBreaks {
+
 // What the command does with a FILE.
 enum class InputUse {
     Read, // read, by every reading in turn
@@ -36,5 +38,7 @@ private:
     QString m_errorString;
     std::unique_ptr<QTemporaryFile> m_stream;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // INPUTFILE_H

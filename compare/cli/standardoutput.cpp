@@ -1,9 +1,11 @@
-#include "standardoutput.h"
+#include "cli/standardoutput.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace XmlLineBreaks {
 
 StandardOutput::StandardOutput()
 {
@@ -47,3 +49,5 @@ void reserveStandardStreams()
         }
     }
 }
+
+} // namespace XmlLineBreaks

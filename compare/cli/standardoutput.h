@@ -3,6 +3,8 @@
 
 #include <QIODevice>
 
+namespace XmlLineBreaks {
+
 // Standard output as a device that writes every byte it is given or fails with the system's
 // reason (No space left on device, Broken pipe, Bad file descriptor). A failure stays: every
 // later write fails too, so that a caller may look once, at the end of a file.
@@ -26,5 +28,7 @@ private:
 // round (read-only for output), so that no file the command opens takes one of their numbers
 // and receives what was meant for them: a write to a closed output still fails.
 void reserveStandardStreams();
+
+} // namespace XmlLineBreaks
 
 #endif // STANDARDOUTPUT_H

@@ -1,9 +1,11 @@
-#include "terminal.h"
+#include "cli/terminal.h"
 
 #include <QtGlobal>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -43,3 +45,5 @@ bool useColor(ColorChoice choice)
     }
     return false;
 }
+
+} // namespace XmlLineBreaks

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace XmlLineBreaks {
+
 // The width the table fits: COLUMNS when it holds a number, else the terminal's own when
 // standard output is one, else 80.
 int outputWidth();
@@ -13,5 +15,7 @@ enum class ColorChoice { Auto, Always, Never };
 bool useColor(ColorChoice choice);
 
 bool isTerminal(FILE *stream);
+
+} // namespace XmlLineBreaks
 
 #endif // TERMINAL_H

@@ -1,4 +1,6 @@
-#include "comparedreading.h"
+#include "comparison/comparedreading.h"
+
+namespace XmlLineBreaks {
 
 QString comparedReadingKey(Reading reading)
 {
@@ -9,3 +11,5 @@ QString comparedReadingTitle(Reading reading)
 {
     return QString::fromLatin1(readingColumn(reading).title);
 }
+
+} // namespace XmlLineBreaks

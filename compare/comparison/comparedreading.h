@@ -1,11 +1,13 @@
 #ifndef COMPAREDREADING_H
 #define COMPAREDREADING_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QString>
 
 #include <array>
+
+namespace XmlLineBreaks {
 
 // The columns of a comparison: the program's four readings, then Qt's DOM, each with what
 // the table, the JSON and the collector need to know of it.
@@ -60,5 +62,7 @@ inline const ReadingColumn &readingColumn(Reading reading)
 QString comparedReadingKey(Reading reading);
 // The reading's column title in the table.
 QString comparedReadingTitle(Reading reading);
+
+} // namespace XmlLineBreaks
 
 #endif // COMPAREDREADING_H

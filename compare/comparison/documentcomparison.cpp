@@ -1,16 +1,18 @@
-#include "documentcomparison.h"
+#include "comparison/documentcomparison.h"
 
-#include "documentscan.h"
-#include "domreading.h"
-#include "heldvalues.h"
-#include "stackbudget.h"
-#include "xmlreadings.h"
+#include "comparison/documentscan.h"
+#include "comparison/domreading.h"
+#include "comparison/heldvalues.h"
+#include "src/stackbudget.h"
+#include "src/xmlreadings.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <iterator>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -247,3 +249,5 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
     runReadings(path, collector, selection);
     return collector.finish(displayName);
 }
+
+} // namespace XmlLineBreaks

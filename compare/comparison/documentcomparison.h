@@ -1,13 +1,15 @@
 #ifndef DOCUMENTCOMPARISON_H
 #define DOCUMENTCOMPARISON_H
 
-#include "comparedreading.h"
-#include "readingsink.h"
+#include "comparison/comparedreading.h"
+#include "src/readingsink.h"
 
 #include <QString>
 #include <QVector>
 
 #include <array>
+
+namespace XmlLineBreaks {
 
 // What one reading made of one attribute of one element.
 struct ComparedValue
@@ -54,5 +56,7 @@ struct DocumentComparison
 // Every reading of the file at path, the DOM's first (and released before the others run).
 DocumentComparison compareDocument(const QString &path, const QString &displayName,
                                    const ReadingSelection &selection);
+
+} // namespace XmlLineBreaks
 
 #endif // DOCUMENTCOMPARISON_H

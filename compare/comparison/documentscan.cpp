@@ -1,6 +1,6 @@
-#include "documentscan.h"
+#include "comparison/documentscan.h"
 
-#include "codeunits.h"
+#include "text/codeunits.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -211,3 +213,5 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
     pass.finish(file);
     return scan;
 }
+
+} // namespace XmlLineBreaks

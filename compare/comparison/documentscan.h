@@ -1,10 +1,12 @@
 #ifndef DOCUMENTSCAN_H
 #define DOCUMENTSCAN_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QString>
 #include <QVector>
+
+namespace XmlLineBreaks {
 
 // Where a start tag begins in the file: its "<", line and column from 1.
 struct StartTagPosition
@@ -31,5 +33,7 @@ struct DocumentScan
 };
 
 DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selection);
+
+} // namespace XmlLineBreaks
 
 #endif // DOCUMENTSCAN_H

@@ -1,10 +1,12 @@
-#include "domreading.h"
+#include "comparison/domreading.h"
 
-#include "attributereport.h"
-#include "heaprelease.h"
+#include "comparison/heaprelease.h"
+#include "src/attributereport.h"
 
 #include <QDomDocument>
 #include <QFile>
+
+namespace XmlLineBreaks {
 
 qint64 domStackBytesPerLevel()
 {
@@ -141,3 +143,5 @@ void readDom(const QString &filePath, const ReadingSelection &selection, Reading
     const HeapRelease release;
     document.clear();
 }
+
+} // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef DOMREADING_H
 #define DOMREADING_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QString>
+
+namespace XmlLineBreaks {
 
 // Qt 5 builds the DOM on QXmlSimpleReader, which recurses once per level while it parses; in
 // Qt 6 the parse is flat, but the document's nodes are destroyed recursively. Both need this
@@ -21,5 +23,7 @@ ReadingEnd planDom(qint64 depthBound, qint64 remainingStackBytes);
 // the values in document order and releases the DOM, its memory back with the system (a sink
 // that holds a value keeps the DOM's text of it alive).
 void readDom(const QString &filePath, const ReadingSelection &selection, ReadingSink &sink);
+
+} // namespace XmlLineBreaks
 
 #endif // DOMREADING_H

@@ -1,9 +1,11 @@
-#include "heaprelease.h"
+#include "comparison/heaprelease.h"
 
 #include <cstdlib> // defines __GLIBC__ where it applies
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+namespace XmlLineBreaks {
 
 namespace {
 // glibc's own default: blocks of up to 64 * sizeof(size_t) / 4 bytes are kept apart.
@@ -25,3 +27,5 @@ HeapRelease::~HeapRelease()
     malloc_trim(0);
 #endif
 }
+
+} // namespace XmlLineBreaks

@@ -1,4 +1,6 @@
-#include "heldvalues.h"
+#include "comparison/heldvalues.h"
+
+namespace XmlLineBreaks {
 
 int HeldDomValues::nameId(const QString &name)
 {
@@ -55,3 +57,5 @@ void HeldDomValues::replay(ReadingSink &sink)
         sink.failed(m_reading, m_end);
     *this = HeldDomValues();
 }
+
+} // namespace XmlLineBreaks

@@ -1,13 +1,15 @@
 #ifndef HELDVALUES_H
 #define HELDVALUES_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <deque>
+
+namespace XmlLineBreaks {
 
 // One held value: its text is the next length characters of the block.
 struct HeldDomValue
@@ -47,5 +49,7 @@ private:
     bool m_started = false;
     ReadingEnd m_end;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // HELDVALUES_H

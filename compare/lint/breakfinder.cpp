@@ -1,14 +1,16 @@
-#include "breakfinder.h"
+#include "lint/breakfinder.h"
 
-#include "codeunits.h"
-#include "entitybreaks.h"
-#include "handoff.h"
-#include "tokenizedattributes.h"
+#include "lint/entitybreaks.h"
+#include "lint/handoff.h"
+#include "lint/tokenizedattributes.h"
+#include "text/codeunits.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <array>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -527,3 +529,5 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     });
     return search;
 }
+
+} // namespace XmlLineBreaks

@@ -1,13 +1,15 @@
 #ifndef BREAKFINDER_H
 #define BREAKFINDER_H
 
-#include "diagnostic.h"
-#include "documentencoding.h"
-#include "readingselection.h"
+#include "lint/diagnostic.h"
+#include "src/readingselection.h"
+#include "text/documentencoding.h"
 
 #include <QByteArray>
 
 #include <functional>
+
+namespace XmlLineBreaks {
 
 struct BreakFinderOptions
 {
@@ -41,5 +43,7 @@ using DiagnosticHandler = std::function<void(const Diagnostic &)>;
 // before its error.
 BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
                               const BreakFinderOptions &options, const DiagnosticHandler &found);
+
+} // namespace XmlLineBreaks
 
 #endif // BREAKFINDER_H

@@ -1,6 +1,8 @@
-#include "diagnostic.h"
+#include "lint/diagnostic.h"
 
 #include <iterator>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -129,3 +131,5 @@ QString Diagnostic::message() const
                           "it as a space; %4")
             .arg(words->what, attributeName, elementName, words->advice);
 }
+
+} // namespace XmlLineBreaks

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+namespace XmlLineBreaks {
+
 // What the check finds, as data: where, which rule, how severe, what to say, and the edits
 // that fix it. --check writes diagnostics, --fix applies their safe edits; every other output
 // (JSON, SARIF, an editor) is another view of the same data.
@@ -37,7 +39,12 @@ struct TextEdit
     QByteArray replacement;
     QString text; // the replacement as text, for outputs in an encoding of their own (JSON)
 };
-Q_DECLARE_TYPEINFO(TextEdit, Q_MOVABLE_TYPE);
+
+} // namespace XmlLineBreaks
+
+Q_DECLARE_TYPEINFO(XmlLineBreaks::TextEdit, Q_MOVABLE_TYPE);
+
+namespace XmlLineBreaks {
 
 struct DiagnosticFix
 {
@@ -93,7 +100,12 @@ struct Diagnostic
     bool hasSafeFix() const { return fix.applicability == Applicability::Safe; }
 };
 // Its strings move with it, so a vector of diagnostics grows by moving its bytes.
-Q_DECLARE_TYPEINFO(Diagnostic, Q_MOVABLE_TYPE);
+
+} // namespace XmlLineBreaks
+
+Q_DECLARE_TYPEINFO(XmlLineBreaks::Diagnostic, Q_MOVABLE_TYPE);
+
+namespace XmlLineBreaks {
 
 // The text that replaces a literal break of that rule: "&#10;" for a line break, "&#9;" for a
 // tab; empty for rules without a replacement.
@@ -101,5 +113,7 @@ QString replacementText(Rule rule);
 
 // "warning", "error", "note": as compilers write them.
 QString severityName(Severity severity);
+
+} // namespace XmlLineBreaks
 
 #endif // DIAGNOSTIC_H

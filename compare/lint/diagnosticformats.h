@@ -1,11 +1,13 @@
 #ifndef DIAGNOSTICFORMATS_H
 #define DIAGNOSTICFORMATS_H
 
-#include "diagnosticwriter.h"
+#include "lint/diagnosticwriter.h"
 
 #include <QJsonObject>
 
 #include <memory>
+
+namespace XmlLineBreaks {
 
 // Each format's writer, for makeDiagnosticWriter().
 std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter();
@@ -45,5 +47,7 @@ void appendNumber(qint64 number, QByteArray &out);
 void appendJson(const QJsonObject &object, QByteArray &out);
 // A string as JSON text, quoted and escaped.
 QByteArray jsonString(const QString &text);
+
+} // namespace XmlLineBreaks
 
 #endif // DIAGNOSTICFORMATS_H

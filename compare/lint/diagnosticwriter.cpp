@@ -1,11 +1,13 @@
-#include "diagnosticwriter.h"
+#include "lint/diagnosticwriter.h"
 
-#include "diagnosticformats.h"
+#include "lint/diagnosticformats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <charconv>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -135,3 +137,5 @@ QByteArray jsonString(const QString &text)
     const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
+
+} // namespace XmlLineBreaks

@@ -1,13 +1,15 @@
 #ifndef DIAGNOSTICWRITER_H
 #define DIAGNOSTICWRITER_H
 
-#include "diagnostic.h"
+#include "lint/diagnostic.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
 #include <memory>
+
+namespace XmlLineBreaks {
 
 // The forms --check writes its findings in.
 enum class DiagnosticFormat {
@@ -60,5 +62,7 @@ std::unique_ptr<DiagnosticWriter> makeDiagnosticWriter(DiagnosticFormat format);
 // Where the diagnostic's bytes end, as a line and column: after a line break the start of the
 // next line, else one character on. False when its rule's findings have no such extent.
 bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn);
+
+} // namespace XmlLineBreaks
 
 #endif // DIAGNOSTICWRITER_H

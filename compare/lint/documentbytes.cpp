@@ -1,8 +1,10 @@
-#include "documentbytes.h"
+#include "lint/documentbytes.h"
 
 #include <QFileDevice>
 
 #include <limits>
+
+namespace XmlLineBreaks {
 
 qint64 largestDocument()
 {
@@ -46,3 +48,5 @@ bool readDocumentBytes(QFileDevice &file, QByteArray &bytes, QString &error)
     }
     return true;
 }
+
+} // namespace XmlLineBreaks

@@ -6,6 +6,8 @@
 
 class QFileDevice;
 
+namespace XmlLineBreaks {
+
 // The most bytes of a document that the check and the fix hold: Qt 5 holds at most 2 GiB in one
 // byte array, Qt 6 as much as memory does.
 qint64 largestDocument();
@@ -13,5 +15,7 @@ qint64 largestDocument();
 // The whole content of an open file, or why not: its system error, or a file too large for
 // largestDocument(), said as such before anything is read.
 bool readDocumentBytes(QFileDevice &file, QByteArray &bytes, QString &error);
+
+} // namespace XmlLineBreaks
 
 #endif // DOCUMENTBYTES_H

@@ -1,7 +1,7 @@
-#include "documentfix.h"
+#include "lint/documentfix.h"
 
-#include "documentprolog.h"
-#include "fixverification.h"
+#include "lint/documentprolog.h"
+#include "lint/fixverification.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -9,6 +9,8 @@
 #include <deque>
 #include <future>
 #include <memory>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -179,3 +181,5 @@ DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selecti
     fix.finish(result);
     return result;
 }
+
+} // namespace XmlLineBreaks

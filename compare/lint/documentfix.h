@@ -1,11 +1,13 @@
 #ifndef DOCUMENTFIX_H
 #define DOCUMENTFIX_H
 
-#include "breakfinder.h"
-#include "safeedits.h"
+#include "lint/breakfinder.h"
+#include "lint/safeedits.h"
 
 #include <QByteArray>
 #include <QString>
+
+namespace XmlLineBreaks {
 
 // How one --fix of a document went.
 struct DocumentFix
@@ -24,5 +26,7 @@ struct DocumentFix
 // thrown away otherwise (a temporary file).
 DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selection,
                         const ByteWriter &output);
+
+} // namespace XmlLineBreaks
 
 #endif // DOCUMENTFIX_H

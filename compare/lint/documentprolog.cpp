@@ -1,9 +1,11 @@
-#include "documentprolog.h"
+#include "lint/documentprolog.h"
 
-#include "codeunits.h"
+#include "text/codeunits.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
+
+namespace XmlLineBreaks {
 
 qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
 {
@@ -27,3 +29,5 @@ qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
     });
     return length;
 }
+
+} // namespace XmlLineBreaks

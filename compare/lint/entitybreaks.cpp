@@ -1,4 +1,6 @@
-#include "entitybreaks.h"
+#include "lint/entitybreaks.h"
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -55,3 +57,5 @@ std::optional<Rule> EntityBreaks::search(const QString &name, int depth)
     }
     return std::nullopt;
 }
+
+} // namespace XmlLineBreaks

@@ -1,12 +1,14 @@
 #ifndef ENTITYBREAKS_H
 #define ENTITYBREAKS_H
 
-#include "diagnostic.h"
+#include "lint/diagnostic.h"
 
 #include <QHash>
 #include <QString>
 
 #include <optional>
+
+namespace XmlLineBreaks {
 
 // The document's internal general entities whose replacement text, used in an attribute value,
 // brings a literal line break or tab into it: attribute-value normalisation makes a space of it
@@ -30,5 +32,7 @@ private:
     QHash<QString, QString> m_replacementTexts;
     QHash<QString, std::optional<Rule>> m_known;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // ENTITYBREAKS_H

@@ -1,4 +1,4 @@
-#include "filereplacement.h"
+#include "lint/filereplacement.h"
 
 #include <QRandomGenerator>
 
@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -272,3 +274,5 @@ void FileReplacement::removeTemporary()
         m_temporaryName.clear();
     }
 }
+
+} // namespace XmlLineBreaks

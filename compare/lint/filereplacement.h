@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+namespace XmlLineBreaks {
+
 // One file replaced atomically by new content, as --fix --in-place does: the original is opened
 // once, read from that handle, and replaced by a temporary file in its folder that keeps what
 // the original had (owner and group, the whole mode, every extended attribute and ACL). The
@@ -70,5 +72,7 @@ private:
     QString m_errorString;
     std::function<void()> m_beforeCommit;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // FILEREPLACEMENT_H

@@ -1,10 +1,10 @@
-#include "fixverification.h"
+#include "lint/fixverification.h"
 
-#include "attributereport.h"
-#include "breakfinder.h"
-#include "documentprolog.h"
-#include "simplereadervalues.h"
-#include "tagexcerpt.h"
+#include "lint/breakfinder.h"
+#include "lint/documentprolog.h"
+#include "lint/simplereadervalues.h"
+#include "lint/tagexcerpt.h"
+#include "src/attributereport.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -13,6 +13,8 @@
 #include <cstring>
 #include <future>
 #include <numeric>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -393,3 +395,5 @@ QString verifyFix(const QByteArray &original, const QByteArray &fixed,
     verifier.write(fixed.constData(), fixed.size());
     return verifier.finish();
 }
+
+} // namespace XmlLineBreaks

@@ -1,10 +1,10 @@
 #ifndef FIXVERIFICATION_H
 #define FIXVERIFICATION_H
 
-#include "diagnostic.h"
-#include "documentencoding.h"
-#include "readingselection.h"
-#include "simplereadervalues.h"
+#include "lint/diagnostic.h"
+#include "lint/simplereadervalues.h"
+#include "src/readingselection.h"
+#include "text/documentencoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +13,8 @@
 #include <future>
 #include <memory>
 #include <vector>
+
+namespace XmlLineBreaks {
 
 class TagExcerpt;
 
@@ -91,5 +93,7 @@ private:
     QByteArray m_tagBytes;
     bool m_tagCutShort = false;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // FIXVERIFICATION_H

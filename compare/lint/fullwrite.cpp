@@ -1,6 +1,8 @@
-#include "fullwrite.h"
+#include "lint/fullwrite.h"
 
 #include <QIODevice>
+
+namespace XmlLineBreaks {
 
 bool writeFully(QIODevice &device, const char *data, qint64 size)
 {
@@ -13,3 +15,5 @@ bool writeFully(QIODevice &device, const char *data, qint64 size)
     }
     return true;
 }
+
+} // namespace XmlLineBreaks

@@ -1,4 +1,6 @@
-#include "diagnosticformats.h"
+#include "lint/diagnosticformats.h"
+
+namespace XmlLineBreaks {
 
 // GitHub Actions workflow commands, one per diagnostic:
 // ::warning file=NAME,line=L,col=C,endLine=L,endColumn=C,title=CODE name::MESSAGE
@@ -65,3 +67,5 @@ std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter()
 {
     return std::make_unique<GithubDiagnosticWriter>();
 }
+
+} // namespace XmlLineBreaks

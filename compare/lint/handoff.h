@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+namespace XmlLineBreaks {
+
 // Items made on one thread and taken, in the order they were made, by another: for a large
 // document, so that the reader's scan on one thread and the work on each start tag it passes on
 // the other overlap. Items go across a batch at a time, and at most a few batches wait: the
@@ -101,5 +103,7 @@ private:
     bool m_closed = false;
     std::thread m_taker;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // HANDOFF_H

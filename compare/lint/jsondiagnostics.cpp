@@ -1,8 +1,10 @@
-#include "diagnosticformats.h"
+#include "lint/diagnosticformats.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+namespace XmlLineBreaks {
 
 // The diagnostics as one JSON document, a diagnostic per line; its shape is in
 // docs/lint-json-format.md, and a change of it that breaks a reader takes a new version.
@@ -104,3 +106,5 @@ std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter()
 {
     return std::make_unique<JsonDiagnosticWriter>();
 }
+
+} // namespace XmlLineBreaks

@@ -1,14 +1,16 @@
-#include "lintcommand.h"
+#include "lint/lintcommand.h"
 
-#include "breakfinder.h"
-#include "documentbytes.h"
-#include "documentfix.h"
-#include "filereplacement.h"
-#include "fullwrite.h"
+#include "lint/breakfinder.h"
+#include "lint/documentbytes.h"
+#include "lint/documentfix.h"
+#include "lint/filereplacement.h"
+#include "lint/fullwrite.h"
 
 #include <QFile>
 #include <QTemporaryFile>
 #include <QTextStream>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -201,3 +203,5 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     }
     return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
 }
+
+} // namespace XmlLineBreaks

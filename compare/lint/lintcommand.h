@@ -1,8 +1,8 @@
 #ifndef LINTCOMMAND_H
 #define LINTCOMMAND_H
 
-#include "breakfinder.h"
-#include "readingselection.h"
+#include "lint/breakfinder.h"
+#include "src/readingselection.h"
 
 #include <QString>
 
@@ -10,6 +10,8 @@
 
 class QIODevice;
 class QTextStream;
+
+namespace XmlLineBreaks {
 
 // What one file came to under --check or --fix; the command's exit status is the worst of its
 // files' outcomes.
@@ -54,5 +56,7 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              QTextStream &err);
+
+} // namespace XmlLineBreaks
 
 #endif // LINTCOMMAND_H

@@ -1,7 +1,7 @@
-#include "lintrun.h"
+#include "lint/lintrun.h"
 
-#include "lintcommand.h"
-#include "orderedoutput.h"
+#include "lint/lintcommand.h"
+#include "lint/orderedoutput.h"
 
 #include <QBuffer>
 
@@ -10,6 +10,8 @@
 #include <functional>
 #include <thread>
 #include <vector>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -144,3 +146,5 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
         summary.exitStatus = 2;
     return summary.exitStatus;
 }
+
+} // namespace XmlLineBreaks

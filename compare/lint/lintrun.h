@@ -1,13 +1,15 @@
 #ifndef LINTRUN_H
 #define LINTRUN_H
 
-#include "diagnosticwriter.h"
-#include "readingsink.h"
+#include "lint/diagnosticwriter.h"
+#include "src/readingsink.h"
 
 #include <QString>
 #include <QVector>
 
 class QIODevice;
+
+namespace XmlLineBreaks {
 
 // One file for the check or the fix: where to read it, how to name it, or why it is not there.
 struct LintFile
@@ -16,7 +18,12 @@ struct LintFile
     QString displayName;
     QString errorString; // set when it cannot even be listed (a folder that cannot be read)
 };
-Q_DECLARE_TYPEINFO(LintFile, Q_MOVABLE_TYPE);
+
+} // namespace XmlLineBreaks
+
+Q_DECLARE_TYPEINFO(XmlLineBreaks::LintFile, Q_MOVABLE_TYPE);
+
+namespace XmlLineBreaks {
 
 struct LintRunOptions
 {
@@ -32,5 +39,7 @@ struct LintRunOptions
 // the worst of the files' (0 clean, 1 found or fixed, 2 an error).
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err);
+
+} // namespace XmlLineBreaks
 
 #endif // LINTRUN_H

@@ -1,6 +1,8 @@
-#include "orderedoutput.h"
+#include "lint/orderedoutput.h"
 
 #include <QFileDevice>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -159,3 +161,5 @@ void FileOutput::finish()
     // The last of the text goes with the end: one hand-over for most files.
     m_output.finish(m_file, std::move(m_buffer));
 }
+
+} // namespace XmlLineBreaks

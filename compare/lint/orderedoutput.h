@@ -11,6 +11,8 @@
 
 class QIODevice;
 
+namespace XmlLineBreaks {
+
 // The output of files checked at the same time, written in the files' order whatever order
 // they end in. The first file not yet finished is written as it comes; the others' text is
 // held until every file before them has finished. Safe to call from any thread: texts are
@@ -108,5 +110,7 @@ private:
     QByteArray m_buffer;
     bool m_finished = false;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // ORDEREDOUTPUT_H

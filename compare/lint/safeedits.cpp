@@ -1,4 +1,6 @@
-#include "safeedits.h"
+#include "lint/safeedits.h"
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -79,3 +81,5 @@ QByteArray applySafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &di
     });
     return fixed;
 }
+
+} // namespace XmlLineBreaks

@@ -1,12 +1,14 @@
 #ifndef SAFEEDITS_H
 #define SAFEEDITS_H
 
-#include "diagnostic.h"
+#include "lint/diagnostic.h"
 
 #include <QByteArray>
 #include <QVector>
 
 #include <functional>
+
+namespace XmlLineBreaks {
 
 // Takes the next bytes of a document as it is made; false stops the making.
 using ByteWriter = std::function<bool(const char *data, qint64 size)>;
@@ -23,5 +25,7 @@ bool writeSafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnost
 
 // The same, held whole.
 QByteArray applySafeEdits(const QByteArray &bytes, const QVector<Diagnostic> &diagnostics);
+
+} // namespace XmlLineBreaks
 
 #endif // SAFEEDITS_H

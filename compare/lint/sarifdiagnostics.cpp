@@ -1,10 +1,12 @@
-#include "diagnosticformats.h"
+#include "lint/diagnosticformats.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+
+namespace XmlLineBreaks {
 
 // The diagnostics as one SARIF 2.1.0 log: one run, the tool's rules, a result per diagnostic
 // (a line of its own), its fix as replacements, and the files that could not be checked as
@@ -224,3 +226,5 @@ std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter()
 {
     return std::make_unique<SarifDiagnosticWriter>();
 }
+
+} // namespace XmlLineBreaks

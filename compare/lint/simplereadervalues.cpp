@@ -1,15 +1,17 @@
-#include "simplereadervalues.h"
+#include "lint/simplereadervalues.h"
 
-#include "attributereport.h"
-#include "saxattributes.h"
-#include "stackbudget.h"
-#include "xmlreadings.h"
+#include "src/attributereport.h"
+#include "src/saxattributes.h"
+#include "src/stackbudget.h"
+#include "src/xmlreadings.h"
 
 #include <QBuffer>
 #include <QXmlAttributes>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
+
+namespace XmlLineBreaks {
 
 // The SAX classes are deprecated in Qt 5.15; the simple reader is what the fix is checked
 // against.
@@ -99,3 +101,5 @@ bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &
 }
 
 QT_WARNING_POP
+
+} // namespace XmlLineBreaks

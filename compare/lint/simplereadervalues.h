@@ -1,12 +1,14 @@
 #ifndef SIMPLEREADERVALUES_H
 #define SIMPLEREADERVALUES_H
 
-#include "readingselection.h"
+#include "src/readingselection.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
+
+namespace XmlLineBreaks {
 
 // An attribute value as a reader read it, asked for by its element's place.
 struct ReadAttributeValue
@@ -23,5 +25,7 @@ struct ReadAttributeValue
 bool readSimpleReaderValues(const QByteArray &bytes, const std::vector<qint64> &elements,
                             const ReadingSelection &selection,
                             std::vector<ReadAttributeValue> &values, QString *errorString);
+
+} // namespace XmlLineBreaks
 
 #endif // SIMPLEREADERVALUES_H

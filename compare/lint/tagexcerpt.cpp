@@ -1,6 +1,8 @@
-#include "tagexcerpt.h"
+#include "lint/tagexcerpt.h"
 
 #include <cstring>
+
+namespace XmlLineBreaks {
 
 TagExcerpt::TagExcerpt(const DocumentEncoding &encoding, const QByteArray &bytes,
                        qint64 prologLength, qint64 tagBytes)
@@ -36,3 +38,5 @@ QByteArray TagExcerpt::finish()
     m_bytes.append(m_encoding.encode(QStringLiteral("</excerpt>")));
     return m_bytes;
 }
+
+} // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef TAGEXCERPT_H
 #define TAGEXCERPT_H
 
-#include "documentencoding.h"
+#include "text/documentencoding.h"
 
 #include <QByteArray>
+
+namespace XmlLineBreaks {
 
 // A document made of another's prolog (the declaration and the DTD, with the entities and the
 // attribute types that values depend on) and some of its start tags, each as an empty element,
@@ -30,5 +32,7 @@ private:
     const QByteArray m_emptyClose;
     QByteArray m_bytes;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // TAGEXCERPT_H

@@ -1,10 +1,12 @@
-#include "tokenizedattributes.h"
+#include "lint/tokenizedattributes.h"
 
-#include "documentprolog.h"
-#include "tagexcerpt.h"
+#include "lint/documentprolog.h"
+#include "lint/tagexcerpt.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -61,3 +63,5 @@ bool TokenizedAttributes::probe(const QString &elementName, const QString &attri
     }
     return false;
 }
+
+} // namespace XmlLineBreaks

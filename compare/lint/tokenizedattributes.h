@@ -1,13 +1,15 @@
 #ifndef TOKENIZEDATTRIBUTES_H
 #define TOKENIZEDATTRIBUTES_H
 
-#include "documentencoding.h"
+#include "text/documentencoding.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <functional>
+
+namespace XmlLineBreaks {
 
 // Whether the DTD declares an attribute of a tokenized type (ID, IDREF(S), ENTITY(IES),
 // NMTOKEN(S), NOTATION, an enumeration): conforming readers then strip and collapse the spaces
@@ -41,5 +43,7 @@ private:
     qint64 m_prolog = -2; // not found yet
     QHash<QString, bool> m_known; // by "element attribute"
 };
+
+} // namespace XmlLineBreaks
 
 #endif // TOKENIZEDATTRIBUTES_H

@@ -1,15 +1,17 @@
-#include "attributehover.h"
+#include "lsp/attributehover.h"
 
-#include "editortextbytes.h"
-#include "documentcomparison.h"
-#include "hovermarkdown.h"
-#include "lspjson.h"
+#include "comparison/documentcomparison.h"
+#include "lsp/editortextbytes.h"
+#include "lsp/hovermarkdown.h"
+#include "lsp/lspjson.h"
 
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -99,3 +101,5 @@ QJsonValue attributeHover(const HoverQuery &query)
         { QStringLiteral("range"), rangeJson(range) }
     };
 }
+
+} // namespace XmlLineBreaks

@@ -1,8 +1,8 @@
 #ifndef ATTRIBUTEHOVER_H
 #define ATTRIBUTEHOVER_H
 
-#include "starttags.h"
-#include "textdocument.h"
+#include "lsp/starttags.h"
+#include "lsp/textdocument.h"
 
 #include <QJsonValue>
 #include <QMutex>
@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace XmlLineBreaks {
 
 struct DocumentComparison;
 
@@ -58,5 +60,7 @@ struct HoverQuery
 // is there. The five readings read the text from a private temporary file, as they read any
 // file, with a selection of that element and attribute.
 QJsonValue attributeHover(const HoverQuery &query);
+
+} // namespace XmlLineBreaks
 
 #endif // ATTRIBUTEHOVER_H

@@ -1,12 +1,14 @@
-#include "breakdiagnostics.h"
+#include "lsp/breakdiagnostics.h"
 
-#include "breakfinder.h"
-#include "editortextbytes.h"
+#include "lint/breakfinder.h"
+#include "lsp/editortextbytes.h"
 
 #include <QHash>
 #include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -194,3 +196,5 @@ TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection 
     diagnosis.json = diagnosticsJson(diagnosis.diagnostics);
     return diagnosis;
 }
+
+} // namespace XmlLineBreaks

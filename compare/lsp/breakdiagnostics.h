@@ -1,15 +1,17 @@
 #ifndef BREAKDIAGNOSTICS_H
 #define BREAKDIAGNOSTICS_H
 
-#include "diagnostic.h"
-#include "lspjson.h"
-#include "readingsink.h"
-#include "textdocument.h"
+#include "lint/diagnostic.h"
+#include "lsp/lspjson.h"
+#include "lsp/textdocument.h"
+#include "src/readingsink.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVector>
+
+namespace XmlLineBreaks {
 
 // One edit of a fix, placed in the editor's text.
 struct PlacedEdit
@@ -17,7 +19,12 @@ struct PlacedEdit
     TextRange range;
     QString newText;
 };
-Q_DECLARE_TYPEINFO(PlacedEdit, Q_MOVABLE_TYPE);
+
+} // namespace XmlLineBreaks
+
+Q_DECLARE_TYPEINFO(XmlLineBreaks::PlacedEdit, Q_MOVABLE_TYPE);
+
+namespace XmlLineBreaks {
 
 // One finding of the check, placed in the editor's text. Kept for the code actions while its
 // version is the editor's: small, its strings shared with the findings that say the same.
@@ -33,7 +40,12 @@ struct PlacedDiagnostic
     QJsonObject json() const;
     QString fixTitle() const;
 };
-Q_DECLARE_TYPEINFO(PlacedDiagnostic, Q_MOVABLE_TYPE);
+
+} // namespace XmlLineBreaks
+
+Q_DECLARE_TYPEINFO(XmlLineBreaks::PlacedDiagnostic, Q_MOVABLE_TYPE);
+
+namespace XmlLineBreaks {
 
 struct TextDiagnosis
 {
@@ -45,5 +57,7 @@ struct TextDiagnosis
 // a reader would read (see editorTextBytes()), each placed in the text.
 TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
                            PositionEncoding encoding);
+
+} // namespace XmlLineBreaks
 
 #endif // BREAKDIAGNOSTICS_H

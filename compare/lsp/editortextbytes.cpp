@@ -1,10 +1,12 @@
-#include "editortextbytes.h"
+#include "lsp/editortextbytes.h"
 
-#include "textdocument.h"
+#include "lsp/textdocument.h"
 
 #include <QXmlStreamReader>
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -101,3 +103,5 @@ qint64 ByteOffsetMap::textOffset(qint64 byteOffset)
     }
     return m_unit;
 }
+
+} // namespace XmlLineBreaks

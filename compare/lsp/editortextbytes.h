@@ -1,12 +1,14 @@
 #ifndef EDITORTEXTBYTES_H
 #define EDITORTEXTBYTES_H
 
-#include "documentencoding.h"
+#include "text/documentencoding.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
+
+namespace XmlLineBreaks {
 
 // The bytes a reader would read for the text an editor holds: the text in the encoding its XML
 // declaration names (UTF-8 when it names none, or one that cannot be loaded: the finder then
@@ -40,5 +42,7 @@ private:
     qint64 m_unit = 0;
     std::vector<qint64> m_starts; // other multi-byte encodings: each unit's first byte
 };
+
+} // namespace XmlLineBreaks
 
 #endif // EDITORTEXTBYTES_H

@@ -1,8 +1,10 @@
-#include "hovermarkdown.h"
+#include "lsp/hovermarkdown.h"
 
-#include "valuedisplay.h"
+#include "output/valuedisplay.h"
 
 #include <QSet>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -113,3 +115,5 @@ QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
                         .arg(readValues);
     return markdown;
 }
+
+} // namespace XmlLineBreaks

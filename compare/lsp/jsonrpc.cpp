@@ -1,4 +1,6 @@
-#include "jsonrpc.h"
+#include "lsp/jsonrpc.h"
+
+namespace XmlLineBreaks {
 
 namespace JsonRpc {
 
@@ -45,3 +47,5 @@ QString idKey(const QJsonValue &id)
 }
 
 } // namespace JsonRpc
+
+} // namespace XmlLineBreaks

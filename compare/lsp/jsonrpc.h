@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+namespace XmlLineBreaks {
+
 // JSON-RPC 2.0 as the Language Server Protocol uses it.
 namespace JsonRpc {
 
@@ -27,5 +29,7 @@ QJsonObject notification(const QString &method, const QJsonValue &params);
 QString idKey(const QJsonValue &id);
 
 } // namespace JsonRpc
+
+} // namespace XmlLineBreaks
 
 #endif // JSONRPC_H

@@ -1,6 +1,6 @@
-#include "languageserver.h"
+#include "lsp/languageserver.h"
 
-#include "lspjson.h"
+#include "lsp/lspjson.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -12,6 +12,8 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -241,3 +243,5 @@ void LanguageServer::finish(int exitStatus)
     m_finished = true;
     emit finished(exitStatus);
 }
+
+} // namespace XmlLineBreaks

@@ -1,11 +1,11 @@
 #ifndef LANGUAGESERVER_H
 #define LANGUAGESERVER_H
 
-#include "jsonrpc.h"
-#include "messageframing.h"
-#include "opendocument.h"
-#include "readingsink.h"
-#include "textdocument.h"
+#include "lsp/jsonrpc.h"
+#include "lsp/messageframing.h"
+#include "lsp/opendocument.h"
+#include "lsp/textdocument.h"
+#include "src/readingsink.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+namespace XmlLineBreaks {
 
 // The language server: the protocol's lifecycle, the documents the editor holds, their
 // diagnostics, code actions and hovers. It runs on one thread (the protocol's) and hands the
@@ -95,5 +97,7 @@ private:
     QTemporaryDir m_temporaryFolder;
     QThreadPool m_workers; // last: it waits for its tasks before the rest is destroyed
 };
+
+} // namespace XmlLineBreaks
 
 #endif // LANGUAGESERVER_H

@@ -1,6 +1,8 @@
-#include "lspjson.h"
+#include "lsp/lspjson.h"
 
 #include <cmath>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -63,3 +65,5 @@ QString positionEncodingName(PositionEncoding encoding)
 {
     return encoding == PositionEncoding::Utf8 ? QStringLiteral("utf-8") : QStringLiteral("utf-16");
 }
+
+} // namespace XmlLineBreaks

@@ -1,10 +1,12 @@
 #ifndef LSPJSON_H
 #define LSPJSON_H
 
-#include "textdocument.h"
+#include "lsp/textdocument.h"
 
 #include <QJsonObject>
 #include <QString>
+
+namespace XmlLineBreaks {
 
 // Positions and ranges as the protocol writes them.
 
@@ -27,5 +29,7 @@ bool touches(const TextRange &left, const TextRange &right);
 
 // The position encoding's name in the protocol: "utf-16" or "utf-8".
 QString positionEncodingName(PositionEncoding encoding);
+
+} // namespace XmlLineBreaks
 
 #endif // LSPJSON_H

@@ -1,6 +1,8 @@
-#include "messageframing.h"
+#include "lsp/messageframing.h"
 
 #include <QList>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -104,3 +106,5 @@ QByteArray framed(const QByteArray &body)
 {
     return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+} // namespace XmlLineBreaks

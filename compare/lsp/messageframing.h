@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace XmlLineBreaks {
+
 // The base protocol of the Language Server Protocol: each message is a header of
 // "Name: value" lines, each ended by CR LF, an empty line, then Content-Length bytes of body.
 
@@ -42,5 +44,7 @@ private:
 
 // The body framed for the client.
 QByteArray framed(const QByteArray &body);
+
+} // namespace XmlLineBreaks
 
 #endif // MESSAGEFRAMING_H

@@ -1,9 +1,9 @@
 #ifndef OPENDOCUMENT_H
 #define OPENDOCUMENT_H
 
-#include "attributehover.h"
-#include "breakdiagnostics.h"
-#include "textdocument.h"
+#include "lsp/attributehover.h"
+#include "lsp/breakdiagnostics.h"
+#include "lsp/textdocument.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <vector>
+
+namespace XmlLineBreaks {
 
 // A code action asked for before the diagnostics of the document's version were there.
 struct WaitingRequest
@@ -33,5 +35,7 @@ struct OpenDocument
     std::vector<WaitingRequest> waitingCodeActions; // until this version is diagnosed
     std::shared_ptr<HoverCache> hoverCache = std::make_shared<HoverCache>();
 };
+
+} // namespace XmlLineBreaks
 
 #endif // OPENDOCUMENT_H

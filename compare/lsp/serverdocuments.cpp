@@ -1,9 +1,11 @@
 // The documents the editor holds: opened, changed, closed, and checked once typing pauses.
 
-#include "languageserver.h"
+#include "lsp/languageserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -156,3 +158,5 @@ void LanguageServer::publish(const QString &uri, qint64 version, const QByteArra
     sendBody("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":"
              + params + ",\"diagnostics\":" + diagnostics + "}}");
 }
+
+} // namespace XmlLineBreaks

@@ -1,12 +1,14 @@
 // What the editor asks about a document: the readings of an attribute, and the fixes.
 
-#include "languageserver.h"
+#include "lsp/languageserver.h"
 
-#include "lspjson.h"
+#include "lsp/lspjson.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QUrl>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -151,3 +153,5 @@ QJsonObject LanguageServer::workspaceEdit(const QString &uri, const OpenDocument
                                    QJsonObject { { QStringLiteral("textDocument"), textDocument },
                                                  { QStringLiteral("edits"), edits } } } } };
 }
+
+} // namespace XmlLineBreaks

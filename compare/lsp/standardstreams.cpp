@@ -1,6 +1,6 @@
-#include "standardstreams.h"
+#include "lsp/standardstreams.h"
 
-#include "languageserver.h"
+#include "lsp/languageserver.h"
 
 #include <QEventLoop>
 
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -84,3 +86,5 @@ int runLanguageServer(const ReadingSelection &selection)
     }
     return status;
 }
+
+} // namespace XmlLineBreaks

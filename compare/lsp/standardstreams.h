@@ -1,13 +1,15 @@
 #ifndef STANDARDSTREAMS_H
 #define STANDARDSTREAMS_H
 
-#include "messageframing.h"
-#include "readingsink.h"
+#include "lsp/messageframing.h"
+#include "src/readingsink.h"
 
 #include <QObject>
 #include <QSocketNotifier>
 
 #include <vector>
+
+namespace XmlLineBreaks {
 
 // The server's end of the pipes: frames read from standard input as they arrive, in the event
 // loop of the protocol's thread, and messages written whole to standard output.
@@ -37,5 +39,7 @@ private:
 // Serves the language server on standard input and output until the client says exit or
 // closes its end; returns the exit status.
 int runLanguageServer(const ReadingSelection &selection);
+
+} // namespace XmlLineBreaks
 
 #endif // STANDARDSTREAMS_H

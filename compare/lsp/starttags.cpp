@@ -1,8 +1,10 @@
-#include "starttags.h"
+#include "lsp/starttags.h"
 
 #include <QXmlStreamReader>
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -121,3 +123,5 @@ AttributeAtOffset attributeAt(const StartTagIndex &index, const QString &text, q
     }
     return result;
 }
+
+} // namespace XmlLineBreaks

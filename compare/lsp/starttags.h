@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace XmlLineBreaks {
+
 // Where each start tag of a text stands, so that a position finds its element and attribute.
 struct StartTag
 {
@@ -34,5 +36,7 @@ struct AttributeAtOffset
 };
 
 AttributeAtOffset attributeAt(const StartTagIndex &index, const QString &text, qint64 offset);
+
+} // namespace XmlLineBreaks
 
 #endif // STARTTAGS_H

@@ -1,6 +1,8 @@
-#include "textdocument.h"
+#include "lsp/textdocument.h"
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -128,3 +130,5 @@ void TextDocument::replace(qint64 start, qint64 end, const QString &replacement)
             m_lineStarts.push_back(old + delta);
     }
 }
+
+} // namespace XmlLineBreaks

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace XmlLineBreaks {
+
 // How the client counts the characters of a line: what it offered in
 // general.positionEncodings, UTF-16 code units when it offered nothing.
 enum class PositionEncoding { Utf16, Utf8 };
@@ -45,5 +47,7 @@ private:
 
 // The UTF-8 length of text[from, to).
 qint64 utf8Length(const QString &text, qint64 from, qint64 to);
+
+} // namespace XmlLineBreaks
 
 #endif // TEXTDOCUMENT_H

@@ -1,6 +1,8 @@
-#include "columnshare.h"
+#include "output/columnshare.h"
 
 #include <numeric>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -46,3 +48,5 @@ QVector<int> shareColumns(const QVector<ColumnDemand> &demands, int available)
     fillUpTo(widths, needed, left);
     return widths;
 }
+
+} // namespace XmlLineBreaks

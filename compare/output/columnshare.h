@@ -3,6 +3,8 @@
 
 #include <QVector>
 
+namespace XmlLineBreaks {
+
 // What a column of the table asks for, in terminal columns.
 struct ColumnDemand
 {
@@ -16,5 +18,7 @@ struct ColumnDemand
 // natural width. Where the needs do not fit, the narrowest that need more get it first. Every
 // column gets at least 1.
 QVector<int> shareColumns(const QVector<ColumnDemand> &demands, int available);
+
+} // namespace XmlLineBreaks
 
 #endif // COLUMNSHARE_H

@@ -1,4 +1,6 @@
-#include "comparedrows.h"
+#include "output/comparedrows.h"
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -156,3 +158,5 @@ int ComparedRows::focusOf(int row, Reading reading) const
     }
     return qMax(0, focus);
 }
+
+} // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef COMPAREDROWS_H
 #define COMPAREDROWS_H
 
-#include "documentcomparison.h"
+#include "comparison/documentcomparison.h"
 
 #include <QVector>
+
+namespace XmlLineBreaks {
 
 // What one reading shows for one row, before it is laid out.
 struct RowCell
@@ -64,5 +66,7 @@ QString errorMark(); // before a reading's error in its column
 
 // The element's place as "LINE:COLUMN", or "?" where it is not known.
 QString positionText(const ComparedElement &element);
+
+} // namespace XmlLineBreaks
 
 #endif // COMPAREDROWS_H

@@ -1,12 +1,14 @@
-#include "comparisonkey.h"
+#include "output/comparisonkey.h"
 
-#include "displaywidth.h"
-#include "textlines.h"
-#include "valuedisplay.h"
+#include "output/displaywidth.h"
+#include "output/textlines.h"
+#include "output/valuedisplay.h"
 
 #include <QTextStream>
 
 #include <limits>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -78,3 +80,5 @@ void writeErrors(const DocumentComparison &comparison, int width, bool color, QT
         }
     }
 }
+
+} // namespace XmlLineBreaks

@@ -1,11 +1,13 @@
 #ifndef COMPARISONKEY_H
 #define COMPARISONKEY_H
 
-#include "documentcomparison.h"
+#include "comparison/documentcomparison.h"
 
 #include <QStringList>
 
 class QTextStream;
+
+namespace XmlLineBreaks {
 
 // The lines around a comparison's rows, fitted to a width: the file's name before them, and
 // after them the key to the marks and, where wanted, each reading's error in full.
@@ -15,5 +17,7 @@ void writeErrors(const DocumentComparison &comparison, int width, bool color, QT
 
 // The key's explanations of the escapes that every layout uses.
 QStringList escapeMarks();
+
+} // namespace XmlLineBreaks
 
 #endif // COMPARISONKEY_H

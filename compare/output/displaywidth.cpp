@@ -1,8 +1,10 @@
-#include "displaywidth.h"
+#include "output/displaywidth.h"
 
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -98,3 +100,5 @@ int displayWidth(const QString &text)
         width += cluster.width;
     return width;
 }
+
+} // namespace XmlLineBreaks

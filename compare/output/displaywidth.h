@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+namespace XmlLineBreaks {
+
 // How many columns of a terminal a text takes. A text is cut only between grapheme clusters
 // (what a reader sees as one character: a letter and its combining marks, an emoji sequence),
 // and a cluster takes the columns of its widest character: two for East Asian Wide and
@@ -24,5 +26,7 @@ QVector<Grapheme> graphemes(const QString &text);
 
 // The columns the whole text takes.
 int displayWidth(const QString &text);
+
+} // namespace XmlLineBreaks
 
 #endif // DISPLAYWIDTH_H

@@ -1,6 +1,8 @@
-#include "jsonstrings.h"
+#include "output/jsonstrings.h"
 
 #include <QJsonDocument>
+
+namespace XmlLineBreaks {
 
 int JsonStrings::add(const QString &string)
 {
@@ -40,3 +42,5 @@ void JsonStrings::clear()
     m_array = QJsonArray();
     m_ends.clear();
 }
+
+} // namespace XmlLineBreaks

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+namespace XmlLineBreaks {
+
 // Strings as JSON text, quoted and escaped by Qt's own JSON writer: gathered into one array,
 // written as one document, and cut apart again. One document for many strings costs far less
 // than a document, or an object, for each.
@@ -28,5 +30,7 @@ private:
     QByteArray m_json; // the array as Qt writes it, compact
     QVector<int> m_ends; // where each string's text ends in m_json
 };
+
+} // namespace XmlLineBreaks
 
 #endif // JSONSTRINGS_H

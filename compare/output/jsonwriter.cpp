@@ -1,4 +1,4 @@
-#include "jsonwriter.h"
+#include "output/jsonwriter.h"
 
 #include <QIODevice>
 #include <QJsonArray>
@@ -6,6 +6,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -174,3 +176,5 @@ void JsonWriter::appendElement(const ComparedElement &element)
     m_buffer.append(nameText(element.name));
     m_buffer.append('}');
 }
+
+} // namespace XmlLineBreaks

@@ -1,8 +1,8 @@
 #ifndef JSONWRITER_H
 #define JSONWRITER_H
 
-#include "documentcomparison.h"
-#include "jsonstrings.h"
+#include "comparison/documentcomparison.h"
+#include "output/jsonstrings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +11,8 @@
 #include <array>
 
 class QIODevice;
+
+namespace XmlLineBreaks {
 
 // The comparisons as one JSON document (its shape is in the README), written a file at a
 // time and an element per line, so that no document of a million elements is held twice.
@@ -40,5 +42,7 @@ private:
     QVector<std::array<int, comparedReadingCount>> m_places; // of each value among them
     QByteArray m_buffer;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // JSONWRITER_H

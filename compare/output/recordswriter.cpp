@@ -1,13 +1,15 @@
-#include "recordswriter.h"
+#include "output/recordswriter.h"
 
-#include "comparisonkey.h"
-#include "displaywidth.h"
-#include "textlines.h"
-#include "valuedisplay.h"
+#include "output/comparisonkey.h"
+#include "output/displaywidth.h"
+#include "output/textlines.h"
+#include "output/valuedisplay.h"
 
 #include <QTextStream>
 
 #include <limits>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -114,3 +116,5 @@ void writeRecords(const ComparedRows &rows, const TableStyle &style, QTextStream
 {
     RecordsWriter(rows, style, out).write();
 }
+
+} // namespace XmlLineBreaks

@@ -1,10 +1,12 @@
 #ifndef RECORDSWRITER_H
 #define RECORDSWRITER_H
 
-#include "comparedrows.h"
-#include "tablewriter.h"
+#include "output/comparedrows.h"
+#include "output/tablewriter.h"
 
 class QTextStream;
+
+namespace XmlLineBreaks {
 
 // The comparison as records, for rows that a table line cannot show: a block per element and
 // attribute, headed by its place and names, with a line per reading and each value whole,
@@ -16,5 +18,7 @@ inline QChar continuationMark()
 {
     return QChar(0x21AA);
 }
+
+} // namespace XmlLineBreaks
 
 #endif // RECORDSWRITER_H

@@ -1,14 +1,16 @@
-#include "tablewriter.h"
+#include "output/tablewriter.h"
 
-#include "columnshare.h"
-#include "comparedrows.h"
-#include "comparisonkey.h"
-#include "displaywidth.h"
-#include "recordswriter.h"
-#include "textlines.h"
-#include "valuedisplay.h"
+#include "output/columnshare.h"
+#include "output/comparedrows.h"
+#include "output/comparisonkey.h"
+#include "output/displaywidth.h"
+#include "output/recordswriter.h"
+#include "output/textlines.h"
+#include "output/valuedisplay.h"
 
 #include <QTextStream>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -227,3 +229,5 @@ void writeTable(const DocumentComparison &comparison, const TableStyle &style, Q
     else
         table.write(out);
 }
+
+} // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef TABLEWRITER_H
 #define TABLEWRITER_H
 
-#include "documentcomparison.h"
+#include "comparison/documentcomparison.h"
 
 class QTextStream;
+
+namespace XmlLineBreaks {
 
 // How a comparison is laid out: a table of one line per row, records of one block per row
 // with a line per reading, or the table where every row shows its differences in the width
@@ -24,5 +26,7 @@ constexpr int minimumTableWidth = 20;
 // The comparison of one file as a table or as records (see TableLayout): its name, its rows,
 // the key to the marks, and each reading's error in full.
 void writeTable(const DocumentComparison &comparison, const TableStyle &style, QTextStream &out);
+
+} // namespace XmlLineBreaks
 
 #endif // TABLEWRITER_H

@@ -1,9 +1,11 @@
-#include "textlines.h"
+#include "output/textlines.h"
 
-#include "displaywidth.h"
+#include "output/displaywidth.h"
 
 #include <QTextBoundaryFinder>
 #include <QTextStream>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -112,3 +114,5 @@ QStringList wrappedText(const QString &text, int width, int indent)
     }
     return filler.lines();
 }
+
+} // namespace XmlLineBreaks

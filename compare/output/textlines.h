@@ -6,6 +6,8 @@
 
 class QTextStream;
 
+namespace XmlLineBreaks {
+
 // How a part of the table or the records is coloured on a terminal that takes colour.
 enum class Tone { Plain, Dim, Error, Header };
 
@@ -16,5 +18,7 @@ void writeToned(QTextStream &out, const QString &text, Tone tone, bool color);
 // break (after a space, mostly), and a word wider than a line between its grapheme clusters.
 // Lines after the first begin with indent spaces.
 QStringList wrappedText(const QString &text, int width, int indent = 0);
+
+} // namespace XmlLineBreaks
 
 #endif // TEXTLINES_H

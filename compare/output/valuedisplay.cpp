@@ -1,8 +1,10 @@
-#include "valuedisplay.h"
+#include "output/valuedisplay.h"
 
-#include "displaywidth.h"
+#include "output/displaywidth.h"
 
 #include <QVector>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -259,3 +261,5 @@ QStringList wrappedValue(const QString &value, int width)
     }
     return lines;
 }
+
+} // namespace XmlLineBreaks

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace XmlLineBreaks {
+
 // A value as the table shows it, on one line: a line feed as \n, a carriage return as \r, a tab
 // as \t, a backslash as \\, any other control character as \u followed by four hex digits.
 // Widths are columns of a terminal (see displaywidth.h); a value is cut only between escapes
@@ -35,5 +37,7 @@ inline QChar shortenedMark()
 {
     return QChar(0x2026);
 }
+
+} // namespace XmlLineBreaks
 
 #endif // VALUEDISPLAY_H

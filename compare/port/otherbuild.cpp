@@ -1,9 +1,11 @@
-#include "otherbuild.h"
+#include "port/otherbuild.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -122,3 +124,5 @@ bool OtherBuildRun::finish(QByteArray &output, QString &error)
     }
     return true;
 }
+
+} // namespace XmlLineBreaks

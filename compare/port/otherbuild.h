@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace XmlLineBreaks {
+
 // The command built against the other Qt major version, which the port report runs on the
 // same files.
 
@@ -46,5 +48,7 @@ public:
 private:
     QProcess m_process;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // OTHERBUILD_H

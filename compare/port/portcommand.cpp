@@ -1,19 +1,21 @@
-#include "portcommand.h"
+#include "port/portcommand.h"
 
-#include "argumentbytes.h"
-#include "commandline.h"
-#include "inputfile.h"
-#include "otherbuild.h"
-#include "portjsonwriter.h"
-#include "portreport.h"
-#include "porttablewriter.h"
-#include "porttextwriter.h"
-#include "standardoutput.h"
-#include "terminal.h"
+#include "cli/argumentbytes.h"
+#include "cli/commandline.h"
+#include "cli/inputfile.h"
+#include "cli/standardoutput.h"
+#include "cli/terminal.h"
+#include "port/otherbuild.h"
+#include "port/portjsonwriter.h"
+#include "port/portreport.h"
+#include "port/porttablewriter.h"
+#include "port/porttextwriter.h"
 
 #include <QTextStream>
 
 #include <memory>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -91,3 +93,5 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
     out.flush();
     return outputLost(standardOutput, err) ? 2 : status;
 }
+
+} // namespace XmlLineBreaks

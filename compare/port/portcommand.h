@@ -1,8 +1,11 @@
 #ifndef PORTCOMMAND_H
 #define PORTCOMMAND_H
 
-class ArgumentBytes;
 class QTextStream;
+
+namespace XmlLineBreaks {
+
+class ArgumentBytes;
 class StandardOutput;
 struct CommandOptions;
 
@@ -11,5 +14,7 @@ struct CommandOptions;
 // standard output cannot be written (the command then stops).
 int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentBytes,
                    StandardOutput &standardOutput, QTextStream &out, QTextStream &err);
+
+} // namespace XmlLineBreaks
 
 #endif // PORTCOMMAND_H

@@ -1,7 +1,9 @@
-#include "portdifference.h"
+#include "port/portdifference.h"
 
-#include "comparedreading.h"
-#include "valuedisplay.h"
+#include "comparison/comparedreading.h"
+#include "output/valuedisplay.h"
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -53,3 +55,5 @@ QString PortDifference::message() const
     }
     return text + QLatin1String(" [") + info.code + QLatin1Char(']');
 }
+
+} // namespace XmlLineBreaks

@@ -1,13 +1,15 @@
 #ifndef PORTDIFFERENCE_H
 #define PORTDIFFERENCE_H
 
-#include "comparedreading.h"
-#include "portrules.h"
+#include "comparison/comparedreading.h"
+#include "port/portrules.h"
 
 #include <QString>
 #include <QVector>
 
 #include <array>
+
+namespace XmlLineBreaks {
 
 // What one build's reader made of the element, attribute or document that differs.
 struct PortSide
@@ -46,5 +48,7 @@ struct PortDifference
 
 // How the messages name a reader: "the DOM", "the simple reader" and so on.
 QString portReaderName(Reading reading);
+
+} // namespace XmlLineBreaks
 
 #endif // PORTDIFFERENCE_H

@@ -1,11 +1,13 @@
-#include "portdifferences.h"
+#include "port/portdifferences.h"
 
-#include "portevidence.h"
-#include "valuenormalisation.h"
+#include "port/portevidence.h"
+#include "port/valuenormalisation.h"
 
 #include <QHash>
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -193,3 +195,5 @@ QVector<PortDifference> findPortDifferences(const FileReadings &qt5, const FileR
                      });
     return differences;
 }
+
+} // namespace XmlLineBreaks

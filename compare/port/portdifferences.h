@@ -1,10 +1,12 @@
 #ifndef PORTDIFFERENCES_H
 #define PORTDIFFERENCES_H
 
-#include "portdifference.h"
-#include "readingsjson.h"
+#include "port/portdifference.h"
+#include "port/readingsjson.h"
 
 #include <QVector>
+
+namespace XmlLineBreaks {
 
 class PortEvidence;
 
@@ -13,5 +15,7 @@ class PortEvidence;
 // A reading that one build refuses is one difference; what it did not get to is not compared.
 QVector<PortDifference> findPortDifferences(const FileReadings &qt5, const FileReadings &qt6,
                                             PortEvidence &evidence);
+
+} // namespace XmlLineBreaks
 
 #endif // PORTDIFFERENCES_H

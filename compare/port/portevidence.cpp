@@ -1,9 +1,11 @@
-#include "portevidence.h"
+#include "port/portevidence.h"
 
-#include "breakfinder.h"
+#include "lint/breakfinder.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
+
+namespace XmlLineBreaks {
 
 PortEvidence::PortEvidence(const QString &path, const ReadingSelection &selection)
     : m_path(path), m_selection(selection)
@@ -60,3 +62,5 @@ bool PortEvidence::isDefaulted(qint64 elementIndex, const QString &attributeName
     }
     return m_defaulted->contains(AttributeKey(elementIndex, attributeName));
 }
+
+} // namespace XmlLineBreaks

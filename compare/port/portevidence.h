@@ -1,7 +1,7 @@
 #ifndef PORTEVIDENCE_H
 #define PORTEVIDENCE_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+
+namespace XmlLineBreaks {
 
 // What the document itself says about a difference between the builds: where an attribute's
 // literal line breaks are, and which attributes its DTD's defaults add. Each is read from the
@@ -45,5 +47,7 @@ private:
     std::optional<QHash<AttributeKey, Place>> m_breaks; // the first of each attribute
     std::optional<QSet<AttributeKey>> m_defaulted;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // PORTEVIDENCE_H

@@ -1,9 +1,11 @@
-#include "portjsonwriter.h"
+#include "port/portjsonwriter.h"
 
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -78,3 +80,5 @@ void PortJsonWriter::write(const QString &displayName, const QVector<PortDiffere
     text += differences.isEmpty() ? "]}" : "\n]}";
     m_out.write(text);
 }
+
+} // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef PORTJSONWRITER_H
 #define PORTJSONWRITER_H
 
-#include "portwriter.h"
+#include "port/portwriter.h"
 
 class QIODevice;
+
+namespace XmlLineBreaks {
 
 // The port report as one JSON document (its shape is in docs/json-format.md): a file per
 // line, then a difference per line.
@@ -21,5 +23,7 @@ private:
     QIODevice &m_out;
     bool m_first = true;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // PORTJSONWRITER_H

@@ -1,15 +1,17 @@
-#include "portreport.h"
+#include "port/portreport.h"
 
-#include "documentcomparison.h"
-#include "jsonwriter.h"
-#include "otherbuild.h"
-#include "portdifferences.h"
-#include "portevidence.h"
-#include "portwriter.h"
-#include "readingsjson.h"
+#include "comparison/documentcomparison.h"
+#include "output/jsonwriter.h"
+#include "port/otherbuild.h"
+#include "port/portdifferences.h"
+#include "port/portevidence.h"
+#include "port/portwriter.h"
+#include "port/readingsjson.h"
 
 #include <QBuffer>
 #include <QTextStream>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -94,3 +96,5 @@ PortOutcome PortReport::report(const QString &path, const QString &displayName, 
     m_writer.write(displayName, differences);
     return differences.isEmpty() ? PortOutcome::Same : PortOutcome::Differs;
 }
+
+} // namespace XmlLineBreaks

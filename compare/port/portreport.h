@@ -1,13 +1,16 @@
 #ifndef PORTREPORT_H
 #define PORTREPORT_H
 
-#include "readingsink.h"
+#include "src/readingsink.h"
 
 #include <QString>
 #include <QStringList>
 
-class PortWriter;
 class QTextStream;
+
+namespace XmlLineBreaks {
+
+class PortWriter;
 
 // What one file came to under --port; the command's exit status is the worst of its files'.
 enum class PortOutcome {
@@ -32,5 +35,7 @@ private:
     QStringList m_otherArguments; // the options the other build is run with, before the file
     PortWriter &m_writer;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // PORTREPORT_H

@@ -1,6 +1,8 @@
-#include "portrules.h"
+#include "port/portrules.h"
 
 #include <iterator>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -42,3 +44,5 @@ QVector<PortRuleInfo> allPortRules()
 {
     return QVector<PortRuleInfo>(std::begin(rules), std::end(rules));
 }
+
+} // namespace XmlLineBreaks

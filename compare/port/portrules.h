@@ -1,10 +1,12 @@
 #ifndef PORTRULES_H
 #define PORTRULES_H
 
-#include "diagnostic.h"
+#include "lint/diagnostic.h"
 
 #include <QLatin1String>
 #include <QVector>
+
+namespace XmlLineBreaks {
 
 // Why a reader's result differs between the Qt 5 and the Qt 6 build. Each cause has a stable
 // code, as the check's rules do; a new one is added before OtherDifference, with its row in the
@@ -30,5 +32,7 @@ struct PortRuleInfo
 const PortRuleInfo &portRuleInfo(PortRule rule);
 // Every cause, in the order of their codes.
 QVector<PortRuleInfo> allPortRules();
+
+} // namespace XmlLineBreaks
 
 #endif // PORTRULES_H

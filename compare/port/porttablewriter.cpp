@@ -1,11 +1,13 @@
-#include "porttablewriter.h"
+#include "port/porttablewriter.h"
 
-#include "valuedisplay.h"
+#include "output/valuedisplay.h"
 
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -199,3 +201,5 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
     }
     m_out.flush();
 }
+
+} // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef PORTTABLEWRITER_H
 #define PORTTABLEWRITER_H
 
-#include "portwriter.h"
+#include "port/portwriter.h"
 
 class QTextStream;
+
+namespace XmlLineBreaks {
 
 // The port report of each file as a table: one row per element and attribute that differs
 // (and one per refused reading), a Qt 5 and a Qt 6 column for each reader that differs in the
@@ -19,5 +21,7 @@ private:
     int m_width;
     bool m_first = true;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // PORTTABLEWRITER_H

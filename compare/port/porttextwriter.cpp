@@ -1,6 +1,8 @@
-#include "porttextwriter.h"
+#include "port/porttextwriter.h"
 
 #include <QTextStream>
+
+namespace XmlLineBreaks {
 
 void PortTextWriter::write(const QString &displayName, const QVector<PortDifference> &differences)
 {
@@ -13,3 +15,5 @@ void PortTextWriter::write(const QString &displayName, const QVector<PortDiffere
     }
     m_out.flush();
 }
+
+} // namespace XmlLineBreaks

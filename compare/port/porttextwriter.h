@@ -1,9 +1,11 @@
 #ifndef PORTTEXTWRITER_H
 #define PORTTEXTWRITER_H
 
-#include "portwriter.h"
+#include "port/portwriter.h"
 
 class QTextStream;
+
+namespace XmlLineBreaks {
 
 // One line per difference, as compilers write notes: "FILE:LINE:COLUMN: note: ...", or
 // "FILE: note: ..." where the place is unknown.
@@ -16,5 +18,7 @@ public:
 private:
     QTextStream &m_out;
 };
+
+} // namespace XmlLineBreaks
 
 #endif // PORTTEXTWRITER_H

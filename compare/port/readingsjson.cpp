@@ -1,9 +1,11 @@
-#include "readingsjson.h"
+#include "port/readingsjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -182,3 +184,5 @@ ReadingsJson parseReadingsJson(const QByteArray &json)
                          .arg(lines.lineNumber());
     return read;
 }
+
+} // namespace XmlLineBreaks

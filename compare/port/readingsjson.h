@@ -1,13 +1,15 @@
 #ifndef READINGSJSON_H
 #define READINGSJSON_H
 
-#include "comparedreading.h"
+#include "comparison/comparedreading.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
 #include <array>
+
+namespace XmlLineBreaks {
 
 // The comparison as the command's JSON gives it (its shape is in the README), read back: the
 // port report compares two builds through this interface only, its own build's too, so that
@@ -77,5 +79,7 @@ struct ReadingsJson
 // The command's JSON read back, a line at a time as it is written (docs/json-format.md); an
 // error where it is not JSON, not laid out so, or of another version.
 ReadingsJson parseReadingsJson(const QByteArray &json);
+
+} // namespace XmlLineBreaks
 
 #endif // READINGSJSON_H

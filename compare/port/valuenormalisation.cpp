@@ -1,9 +1,11 @@
-#include "valuenormalisation.h"
+#include "port/valuenormalisation.h"
 
 #include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -105,3 +107,5 @@ bool spacesCollapsed(const QString &original, const QString &normalised)
 {
     return collapsed(breaksAsSpaces(original)) == normalised;
 }
+
+} // namespace XmlLineBreaks

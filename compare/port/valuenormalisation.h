@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace XmlLineBreaks {
+
 // How two readings of one attribute value relate through XML's attribute-value normalisation,
 // which Qt 6's DOM applies and Qt 5's does not.
 
@@ -15,5 +17,7 @@ bool breaksReadAsSpaces(const QString &original, const QString &normalised);
 // Whether normalised is original normalised further as a tokenized value: no spaces at its
 // ends and one between tokens, once their line breaks and tabs are read as spaces.
 bool spacesCollapsed(const QString &original, const QString &normalised);
+
+} // namespace XmlLineBreaks
 
 #endif // VALUENORMALISATION_H

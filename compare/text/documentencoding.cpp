@@ -1,4 +1,4 @@
-#include "documentencoding.h"
+#include "text/documentencoding.h"
 
 #include <QHash>
 
@@ -9,6 +9,8 @@
 #else
 #include <QStringConverter>
 #endif
+
+namespace XmlLineBreaks {
 
 namespace {
 
@@ -204,3 +206,5 @@ void DocumentEncoding::decodeWithOffsets(const QByteArray &bytes, QString &text,
     }
     starts.push_back(bytes.size());
 }
+
+} // namespace XmlLineBreaks

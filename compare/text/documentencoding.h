@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace XmlLineBreaks {
+
 // The encoding in which QXmlStreamReader reads a document: the one its XML declaration names,
 // or else the one its first bytes show (a byte order mark, or "<" in UTF-16 or UTF-32), else
 // UTF-8. It tells how the document's bytes fall into code units, so that markup can be found
@@ -49,5 +51,7 @@ private:
     int m_byteOrderMarkLength = 0;
     QByteArray m_codecName; // what QTextCodec (Qt 5) or QStringConverter (Qt 6) is asked for
 };
+
+} // namespace XmlLineBreaks
 
 #endif // DOCUMENTENCODING_H

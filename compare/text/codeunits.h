@@ -1,7 +1,7 @@
 #ifndef CODEUNITS_H
 #define CODEUNITS_H
 
-#include "documentencoding.h"
+#include "text/documentencoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+namespace XmlLineBreaks {
 
 // A document's code units, read as numbers, in each encoding the reader reads: markup
 // characters are one unit each in all of them and never part of another character. With them,
@@ -422,5 +424,7 @@ qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks, bool wit
         return at;
     }
 }
+
+} // namespace XmlLineBreaks
 
 #endif // CODEUNITS_H
