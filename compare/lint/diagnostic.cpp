@@ -107,6 +107,27 @@ QString severityName(Severity severity)
     return QString();
 }
 
+bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn)
+{
+    if (diagnostic.lineNumber <= 0 || diagnostic.columnNumber <= 0)
+        return false;
+    switch (diagnostic.rule) {
+    case Rule::LiteralLineFeed:
+    case Rule::LiteralCarriageReturnLineFeed:
+    case Rule::LiteralCarriageReturn:
+        endLine = diagnostic.lineNumber + 1;
+        endColumn = 1;
+        return true;
+    case Rule::LiteralTab:
+        endLine = diagnostic.lineNumber;
+        endColumn = diagnostic.columnNumber + 1;
+        return true;
+    default: // a parse error, and findings not of a break
+        break;
+    }
+    return false;
+}
+
 QString Diagnostic::message() const
 {
     if (rule == Rule::LiteralBreakFromEntity) {

@@ -111,6 +111,10 @@ namespace XmlLineBreaks {
 // tab; empty for rules without a replacement.
 QString replacementText(Rule rule);
 
+// Where the diagnostic's bytes end, as a line and column: after a line break the start of the
+// next line, else one character on. False when its rule's findings have no such extent.
+bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn);
+
 // "warning", "error", "note": as compilers write them.
 QString severityName(Severity severity);
 

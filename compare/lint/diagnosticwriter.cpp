@@ -106,27 +106,6 @@ std::unique_ptr<DiagnosticWriter> makeDiagnosticWriter(DiagnosticFormat format)
     return makeTextDiagnosticWriter();
 }
 
-bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn)
-{
-    if (diagnostic.lineNumber <= 0 || diagnostic.columnNumber <= 0)
-        return false;
-    switch (diagnostic.rule) {
-    case Rule::LiteralLineFeed:
-    case Rule::LiteralCarriageReturnLineFeed:
-    case Rule::LiteralCarriageReturn:
-        endLine = diagnostic.lineNumber + 1;
-        endColumn = 1;
-        return true;
-    case Rule::LiteralTab:
-        endLine = diagnostic.lineNumber;
-        endColumn = diagnostic.columnNumber + 1;
-        return true;
-    default: // a parse error, and findings not of a break
-        break;
-    }
-    return false;
-}
-
 void appendJson(const QJsonObject &object, QByteArray &out)
 {
     out += QJsonDocument(object).toJson(QJsonDocument::Compact);

@@ -59,10 +59,6 @@ public:
 
 std::unique_ptr<DiagnosticWriter> makeDiagnosticWriter(DiagnosticFormat format);
 
-// Where the diagnostic's bytes end, as a line and column: after a line break the start of the
-// next line, else one character on. False when its rule's findings have no such extent.
-bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn);
-
 } // namespace XmlLineBreaks
 
 #endif // DIAGNOSTICWRITER_H
