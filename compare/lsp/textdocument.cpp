@@ -1,21 +1,20 @@
 #include "lsp/textdocument.h"
 
+#include "text/lineends.h"
+
 #include <algorithm>
 
 namespace XmlLineBreaks {
 
 namespace {
 
-// Whether a line starts at offset: after an LF, or after a CR that no LF follows.
+// Whether a line starts at offset: after a line's end.
 bool startsLine(const QString &text, qint64 offset)
 {
     if (offset <= 0 || offset > text.size())
         return false;
-    const QChar before = text.at(int(offset - 1));
-    if (before == QLatin1Char('\n'))
-        return true;
-    return before == QLatin1Char('\r')
-            && (offset == text.size() || text.at(int(offset)) != QLatin1Char('\n'));
+    return endsLine(text.at(int(offset - 1)).unicode(),
+                    offset < text.size() ? text.at(int(offset)).unicode() : 0);
 }
 
 // The line starts in [from, to], in order.
