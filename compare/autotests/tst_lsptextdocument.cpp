@@ -110,6 +110,14 @@ void tst_LspTextDocument::positions_data()
     QTest::newRow("the line's end") << wide << 6 << 0 << 6 << 11;
     QTest::newRow("the next line") << wide << 8 << 1 << 0 << 0;
     QTest::newRow("the end") << wide << 9 << 1 << 1 << 1;
+    // LF, CR LF and a lone CR each end one line; a CR LF's LF is still on its line.
+    const QString ends = QStringLiteral("a\rb\r\nc\nd\r\re");
+    QTest::newRow("before a lone CR") << ends << 1 << 0 << 1 << 1;
+    QTest::newRow("after a lone CR") << ends << 2 << 1 << 0 << 0;
+    QTest::newRow("after CR LF") << ends << 5 << 2 << 0 << 0;
+    QTest::newRow("after LF") << ends << 7 << 3 << 0 << 0;
+    QTest::newRow("between two CRs") << ends << 9 << 4 << 0 << 0;
+    QTest::newRow("after two CRs") << ends << 10 << 5 << 0 << 0;
 }
 
 void tst_LspTextDocument::positions()
