@@ -11,6 +11,8 @@
 #include "output/tablewriter.h"
 #include "port/otherbuild.h"
 #include "port/portcommand.h"
+#include "text/commandname.h"
+#include "text/failure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,15 +20,13 @@
 
 #include <memory>
 
-// xmllinebreaks-compare: the readings of each FILE side by side, as a table or as JSON; or,
+// The command: the readings of each FILE side by side, as a table or as JSON; or,
 // with --check and --fix, the literal line breaks in its attribute values; or, with --lsp, all
 // of that for an editor, as a language server; or, with --port, what reading it with the other
 // Qt major version changes.
 
 namespace XmlLineBreaks {
 namespace {
-
-constexpr int usageStatus = 2;
 
 void setUtf8(QTextStream &stream)
 {
@@ -35,16 +35,6 @@ void setUtf8(QTextStream &stream)
 #else
     stream.setEncoding(QStringConverter::Utf8);
 #endif
-}
-
-// Standard output that lost a write: everything after it is lost too, so the command stops.
-bool outputLost(const StandardOutput &output, QTextStream &err)
-{
-    if (!output.failed())
-        return false;
-    err << "xmllinebreaks-compare: standard output: cannot write: " << output.errorString() << '\n';
-    err.flush();
-    return true;
 }
 
 // --check, and --fix --in-place: folders walked, files checked in parallel. A FILE named on the
@@ -72,12 +62,12 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     standardError.open(stderr, QIODevice::WriteOnly);
     LintRunOptions lint;
     lint.selection = options.selection;
-    lint.format = options.diagnosticFormat;
+    lint.format = options.checkFormat;
     lint.fixInPlace = options.mode == CommandMode::Fix;
     lint.jobs = options.jobs;
     const int status = runLint(files, lint, standardOutput, standardError);
     standardError.flush();
-    if (outputLost(standardOutput, err))
+    if (reportOutputLost(standardOutput, err))
         return 2;
     return status;
 }
@@ -103,22 +93,25 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
                              options.inPlace ? InputUse::Replace : InputUse::Read);
         if (!file.isReadable()) {
             out.flush();
-            err << "xmllinebreaks-compare: " << file.displayName() << ": " << file.errorString()
-                << '\n';
-            err.flush();
-            status = qMax(status, 2);
+            const Failure failure { FailureKind::Unreadable, file.errorString(),
+                                    file.displayName() };
+            writeFailure(err, failure);
+            status = qMax(status, failure.exitStatus());
             continue;
         }
         switch (options.mode) {
         case CommandMode::Check: // by runLintOnFiles()
             break;
-        case CommandMode::Fix:
+        case CommandMode::Fix: {
             out.flush();
+            LintReport report;
+            report.failed = [&err](const Failure &failure) { writeFailure(err, failure); };
             status = qMax(status,
                           exitStatusOf(fixLiteralBreaks(file.path(), file.displayName(),
                                                         options.selection, options.inPlace,
-                                                        standardOutput, err)));
+                                                        standardOutput, report)));
             break;
+        }
         case CommandMode::LanguageServer:
         case CommandMode::Port: // run above
             break;
@@ -141,12 +134,12 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
         // The fix names the document it could not write itself.
         if (options.mode == CommandMode::Fix && standardOutput.failed())
             return 2;
-        if (outputLost(standardOutput, err))
+        if (reportOutputLost(standardOutput, err))
             return 2;
     }
     out.flush();
     json.reset(); // writes the end of the JSON document
-    if (outputLost(standardOutput, err))
+    if (reportOutputLost(standardOutput, err))
         return 2;
     return status;
 }
@@ -160,7 +153,7 @@ int main(int argc, char *argv[])
     reserveStandardStreams();
     const ArgumentBytes argumentBytes(argc, argv);
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("xmllinebreaks-compare"));
+    QCoreApplication::setApplicationName(QLatin1String(commandName));
     // The Qt it runs on, which the port report asks of the other build.
     QCoreApplication::setApplicationVersion(versionText(QStringLiteral(XMLLINEBREAKS_VERSION)));
 
@@ -168,9 +161,9 @@ int main(int argc, char *argv[])
     setUtf8(err);
     const ParsedCommandLine parsed = parseCommandLine(application);
     if (!parsed.usageError.isEmpty()) {
-        err << "xmllinebreaks-compare: " << parsed.usageError
-            << "\nTry 'xmllinebreaks-compare --help' for more information.\n";
-        return usageStatus;
+        const Failure failure { FailureKind::Usage, parsed.usageError };
+        writeFailure(err, failure);
+        return failure.exitStatus();
     }
     const CommandOptions &options = parsed.options;
     if (options.mode == CommandMode::LanguageServer)

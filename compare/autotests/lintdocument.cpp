@@ -1,8 +1,9 @@
 #include "lintdocument.h"
 
+#include "lint/lintrun.h"
+
 #include <QBuffer>
 #include <QFile>
-#include <QTextStream>
 
 using namespace XmlLineBreaks;
 
@@ -16,15 +17,21 @@ LintDocument::LintDocument(const QByteArray &content)
 
 LintRun runCheck(const QString &path, const ReadingSelection &selection)
 {
+    // As --check runs it: the text writer, the ordered output, the failure lines.
+    LintRunOptions options;
+    options.selection = selection;
     LintRun run;
-    QString out;
-    QTextStream outStream(&out);
-    QTextStream errStream(&run.err);
-    run.outcome =
-            checkLiteralBreaks(path, QStringLiteral("doc.xml"), selection, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    run.out = out.toUtf8();
+    QByteArray err;
+    QBuffer outDevice(&run.out);
+    QBuffer errDevice(&err);
+    outDevice.open(QIODevice::WriteOnly);
+    errDevice.open(QIODevice::WriteOnly);
+    const int status = runLint({ { path, QStringLiteral("doc.xml"), QString() } }, options,
+                               outDevice, errDevice);
+    run.outcome = status == 0 ? LintOutcome::Clean
+            : status == 1     ? LintOutcome::Found
+                              : LintOutcome::Error;
+    run.err = QString::fromUtf8(err);
     return run;
 }
 
@@ -33,10 +40,10 @@ LintRun runFix(const QString &path, const ReadingSelection &selection, bool inPl
     LintRun run;
     QBuffer out(&run.out);
     out.open(QIODevice::WriteOnly);
-    QTextStream errStream(&run.err);
+    LintReport report;
+    report.failed = [&run](const Failure &failure) { run.err += failureText(failure); };
     run.outcome =
-            fixLiteralBreaks(path, QStringLiteral("doc.xml"), selection, inPlace, out, errStream);
-    errStream.flush();
+            fixLiteralBreaks(path, QStringLiteral("doc.xml"), selection, inPlace, out, report);
     return run;
 }
 

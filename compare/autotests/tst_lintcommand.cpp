@@ -29,6 +29,9 @@ private slots:
     void sameOutputWhateverTheJobs();
     void fixFolderInPlace();
     void entityMessagesOfEachFile();
+    void formatOption_data();
+    void formatOption();
+    void formatHelp();
 
 private:
     struct Run
@@ -114,7 +117,7 @@ void tst_LintCommand::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QDir root(m_dir.path());
-    for (const char *folder : { "tree/sub", "tree/.hidden", "broken", "odd" })
+    for (const char *folder : { "tree/sub", "tree/.hidden", "broken", "odd", "percent" })
         QVERIFY(root.mkpath(QString::fromLatin1(folder)));
     const auto write = [&](const char *name, const QByteArray &bytes) {
         return writeFile(root.filePath(QString::fromLatin1(name)), bytes);
@@ -126,6 +129,7 @@ void tst_LintCommand::initTestCase()
     QVERIFY(write("tree/.hidden/x.xml", "<r k=\"a\nb\"/>\n"));
     QVERIFY(write("broken/bad.xml", "<r><a x=\"1\n\"/>\n"));
     QVERIFY(write("odd/a,b:c%d\n.xml", "<r k=\"a\nb\"/>\n"));
+    QVERIFY(write("percent/a%1b%2.xml", "<r>\n<a>\n</r>\n"));
 }
 
 void tst_LintCommand::folders_data()
@@ -169,6 +173,10 @@ void tst_LintCommand::folders_data()
             << QStringList { check, "broken", "tree/sub" } << 2
             << QStringList { "broken/bad.xml:1:11 x", "tree/sub/b.xml:1:7 k" }
             << QStringLiteral("broken/bad.xml:3:1: error: ");
+    // The name is said as it is, whatever it holds.
+    QTest::newRow("a document that does not parse, % in its name")
+            << QStringList { check, "percent" } << 2 << QStringList()
+            << QStringLiteral("percent/a%1b%2.xml:3:4: error: Opening and ending tag mismatch.\n");
 }
 
 void tst_LintCommand::folders()
@@ -233,10 +241,13 @@ void tst_LintCommand::json()
             parseError.value(QLatin1String("fix")).toObject().value(QLatin1String("applicability")),
             QJsonValue(QStringLiteral("none")));
 
+    // What could not be checked, as standard error says it, without the names.
     const QJsonArray unchecked = document.value(QLatin1String("unchecked")).toArray();
     QCOMPARE(unchecked.size(), 1);
-    QCOMPARE(unchecked.at(0).toObject().value(QLatin1String("file")).toString(),
-             QStringLiteral("missing.xml"));
+    QCOMPARE(unchecked.at(0).toObject(),
+             (QJsonObject {
+                     { QStringLiteral("file"), QStringLiteral("missing.xml") },
+                     { QStringLiteral("message"), QStringLiteral("No such file or directory") } }));
 }
 
 void tst_LintCommand::sarif()
@@ -304,6 +315,16 @@ void tst_LintCommand::sarif()
     const QJsonObject invocation =
             runObject.value(QLatin1String("invocations")).toArray().at(0).toObject();
     QCOMPARE(invocation.value(QLatin1String("executionSuccessful")).toBool(true), false);
+    const QJsonArray notifications =
+            invocation.value(QLatin1String("toolExecutionNotifications")).toArray();
+    QCOMPARE(notifications.size(), 1);
+    QCOMPARE(notifications.at(0)
+                     .toObject()
+                     .value(QLatin1String("message"))
+                     .toObject()
+                     .value(QLatin1String("text"))
+                     .toString(),
+             QStringLiteral("missing.xml: No such file or directory"));
 
     // And the whole log against the schema of SARIF 2.1.0.
     const QString interpreter = python();
@@ -426,6 +447,68 @@ void tst_LintCommand::entityMessagesOfEachFile()
     QVERIFY2(lines.at(1).startsWith("entities/b.xml:3:9: warning: literal tab from entity f "
                                     "(declared at line 2)"),
              lines.at(1).constData());
+}
+
+void tst_LintCommand::formatOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("outStart");
+
+    const QString file = QStringLiteral("tree/sub/b.xml");
+    const QString tryHelp =
+            QStringLiteral("\nTry 'xmllinebreaks-compare --help' for more information.\n");
+    const QString unknown = QStringLiteral("xmllinebreaks-compare: unknown format ");
+    // Each mode takes its own formats, and an empty name is its default, but --port's.
+    QTest::newRow("--check, empty: text")
+            << QStringList { "--check", "--format=", file } << 1 << QString()
+            << QStringLiteral("tree/sub/b.xml:1:7: warning: literal tab");
+    QTest::newRow("--check, a name in capitals")
+            << QStringList { "--check", "--format=SARIF", file } << 2
+            << unknown + "'SARIF' for --check (text, json, sarif or github)" + tryHelp << QString();
+    QTest::newRow("the comparison, empty: the table")
+            << QStringList { "--format=", file } << 0 << QString()
+            << QStringLiteral("tree/sub/b.xml\nLine:Col");
+    QTest::newRow("the comparison, text")
+            << QStringList { "--format=text", file } << 2
+            << unknown + "'text' (table or json)" + tryHelp << QString();
+    QTest::newRow("--port, sarif")
+            << QStringList { "--port", "--format=sarif", file } << 2
+            << unknown + "'sarif' (text, table or json)" + tryHelp << QString();
+    QTest::newRow("--port, empty") << QStringList { "--port", "--format=", file } << 2
+                                   << unknown + "'' (text, table or json)" + tryHelp << QString();
+}
+
+void tst_LintCommand::formatOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    QFETCH(QString, outStart);
+
+    const Run result = run(arguments);
+    QCOMPARE(QString::fromUtf8(result.err), err);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.out.startsWith(outStart.toUtf8()), result.out.constData());
+    if (outStart.isEmpty())
+        QCOMPARE(result.out, QByteArray());
+}
+
+// The help names every mode's formats, its default first, from their tables.
+void tst_LintCommand::formatHelp()
+{
+    const Run result = run({ QStringLiteral("--help") });
+    QCOMPARE(result.status, 0);
+    // Qt wraps the descriptions to the width: their words, one space apart.
+    const QString help = QString::fromUtf8(result.out).simplified();
+    QVERIFY2(help.contains(QLatin1String(
+                     "--format <FORMAT> table (default) or json; with --check text (default), "
+                     "json, sarif or github; with --port text (default), table or json. ")),
+             qPrintable(help));
+    QVERIFY2(help.contains(QLatin1String("(default: beside this one, as xmllinebreaks-compare-qt5 "
+                                         "or -qt6).")),
+             qPrintable(help));
 }
 
 QTEST_GUILESS_MAIN(tst_LintCommand)

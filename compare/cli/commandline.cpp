@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "lint/diagnostic.h"
+#include "text/commandname.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,50 @@ QStringList withoutDuplicates(QStringList names)
 {
     names.removeDuplicates();
     return names;
+}
+
+// The names of the formats, from their tables, in the order --help lists them.
+QStringList checkFormatNames()
+{
+    QStringList names;
+    for (const CheckFormat &format : checkFormats())
+        names.append(format.name);
+    return names;
+}
+
+QStringList outputFormatNames(OutputMode mode)
+{
+    QStringList names;
+    for (const OutputFormatInfo &format : outputFormats()) {
+        if (format.modes.testFlag(mode))
+            names.append(format.name);
+    }
+    return names;
+}
+
+// "a, b or c".
+QString listed(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QLatin1String(", ")) + QLatin1String(" or ")
+            + names.constLast();
+}
+
+// The list with its first name, the default, said to be so.
+QString listedWithDefault(QStringList names)
+{
+    if (!names.isEmpty())
+        names.first() += QLatin1String(" (default)");
+    return listed(names);
+}
+
+QString formatDescription()
+{
+    return QStringLiteral("%1; with --check %2; with --port %3.")
+            .arg(listedWithDefault(outputFormatNames(OutputMode::Comparison)),
+                 listedWithDefault(checkFormatNames()),
+                 listedWithDefault(outputFormatNames(OutputMode::Port)));
 }
 
 // The references come from the lint's rules, so that the help says what --fix writes.
@@ -77,10 +122,7 @@ struct CommandLineOptions
                              QStringLiteral("Every attribute of every element, one row per "
                                             "attribute (narrowed by --element and --attribute "
                                             "where given).") };
-    QCommandLineOption format { QStringLiteral("format"),
-                                QStringLiteral("table (default) or json; with --check text "
-                                               "(default), json, sarif or github; with --port "
-                                               "text (default), table or json."),
+    QCommandLineOption format { QStringLiteral("format"), formatDescription(),
                                 QStringLiteral("FORMAT") };
     QCommandLineOption layout { QStringLiteral("layout"),
                                 QStringLiteral("The table's layout: table (a line per row), "
@@ -114,7 +156,8 @@ struct CommandLineOptions
     QCommandLineOption otherBuild { QStringLiteral("other-build"),
                                     QStringLiteral("With --port: the other Qt's build of this "
                                                    "command (default: beside this one, as "
-                                                   "xmllinebreaks-compare-qt5 or -qt6)."),
+                                                   "%1-qt5 or -qt6).")
+                                            .arg(QLatin1String(commandName)),
                                     QStringLiteral("PATH") };
     QCommandLineOption ignoreElement { QStringLiteral("ignore-element"),
                                        QStringLiteral("With --check and --fix: leave out "
@@ -153,51 +196,35 @@ struct CommandLineOptions
 
 // Each part of the options reads its own; an empty string when they are good, else the
 // usage error.
-QString readDiagnosticFormat(const QString &format, CommandOptions &options)
-{
-    if (format.isEmpty() || format == QLatin1String("text"))
-        options.diagnosticFormat = DiagnosticFormat::Text;
-    else if (format == QLatin1String("json"))
-        options.diagnosticFormat = DiagnosticFormat::Json;
-    else if (format == QLatin1String("sarif"))
-        options.diagnosticFormat = DiagnosticFormat::Sarif;
-    else if (format == QLatin1String("github"))
-        options.diagnosticFormat = DiagnosticFormat::Github;
-    else
-        return QStringLiteral("unknown format '%1' for --check (text, json, sarif or github)")
-                .arg(format);
-    return QString();
-}
 
-// After readMode: the formats depend on it.
+// After readMode and readPort: the formats depend on the mode.
 QString readFormat(const QCommandLineParser &parser, const CommandLineOptions &known,
                    CommandOptions &options)
 {
-    const QString format = parser.value(known.format);
-    if (parser.isSet(known.port)) {
-        // The port report writes notes, as the check writes warnings, unless told otherwise.
-        if (!parser.isSet(known.format) || format == QLatin1String("text"))
-            options.format = OutputFormat::Text;
-        else if (format == QLatin1String("table"))
-            options.format = OutputFormat::Table;
-        else if (format == QLatin1String("json"))
-            options.format = OutputFormat::Json;
-        else
-            return QStringLiteral("unknown format '%1' (text, table or json)").arg(format);
-        return QString();
-    }
-    if (options.mode == CommandMode::Check)
-        return readDiagnosticFormat(format, options);
+    const QString name = parser.value(known.format);
     if (options.mode == CommandMode::Fix) {
         return parser.isSet(known.format) ? QStringLiteral("--format does not apply to --fix")
                                           : QString();
     }
-    if (format.isEmpty() || format == QLatin1String("table"))
-        options.format = OutputFormat::Table;
-    else if (format == QLatin1String("json"))
-        options.format = OutputFormat::Json;
-    else
-        return QStringLiteral("unknown format '%1' (table or json)").arg(format);
+    if (options.mode == CommandMode::Check) {
+        const CheckFormat *format =
+                name.isEmpty() ? &checkFormats().constFirst() : findCheckFormat(name);
+        if (!format)
+            return QStringLiteral("unknown format '%1' for --check (%2)")
+                    .arg(name, listed(checkFormatNames()));
+        options.checkFormat = *format;
+        return QString();
+    }
+    // The port report writes notes, as the check writes warnings, unless told otherwise; an
+    // empty name is the comparison's default, but no format of --port's.
+    const OutputMode mode =
+            options.mode == CommandMode::Port ? OutputMode::Port : OutputMode::Comparison;
+    const bool useDefault = mode == OutputMode::Port ? !parser.isSet(known.format) : name.isEmpty();
+    const QStringList names = outputFormatNames(mode);
+    const OutputFormatInfo *format = findOutputFormat(useDefault ? names.constFirst() : name, mode);
+    if (!format)
+        return QStringLiteral("unknown format '%1' (%2)").arg(name, listed(names));
+    options.format = format->format;
     return QString();
 }
 

@@ -2,9 +2,10 @@
 #define COMMANDLINE_H
 
 #include "cli/documentfiles.h"
+#include "cli/outputformats.h"
 #include "cli/terminal.h"
-#include "lint/diagnosticwriter.h"
-#include "output/tablewriter.h"
+#include "lint/checkformats.h"
+#include "output/tablelayout.h"
 #include "src/readingsink.h"
 
 #include <QString>
@@ -15,14 +16,12 @@ class QCoreApplication;
 namespace XmlLineBreaks {
 
 enum class CommandMode { Compare, Check, Fix, LanguageServer, Port };
-// Text is --port's default: a note per difference.
-enum class OutputFormat { Table, Json, Text };
 
 struct CommandOptions
 {
     CommandMode mode = CommandMode::Compare;
-    OutputFormat format = OutputFormat::Table;
-    DiagnosticFormat diagnosticFormat = DiagnosticFormat::Text; // of --check
+    OutputFormat format = OutputFormat::Table; // of the comparison and --port
+    CheckFormat checkFormat = checkFormats().constFirst();
     ColorChoice color = ColorChoice::Auto;
     TableLayout layout = TableLayout::Auto;
     bool inPlace = false;

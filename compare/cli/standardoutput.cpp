@@ -1,5 +1,9 @@
 #include "cli/standardoutput.h"
 
+#include "text/failure.h"
+
+#include <QTextStream>
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -48,6 +52,16 @@ void reserveStandardStreams()
             ::close(opened);
         }
     }
+}
+
+bool reportOutputLost(const StandardOutput &output, QTextStream &err)
+{
+    if (!output.failed())
+        return false;
+    writeFailure(err,
+                 Failure { FailureKind::CannotWrite, output.errorString(),
+                           QStringLiteral("standard output") });
+    return true;
 }
 
 } // namespace XmlLineBreaks

@@ -3,6 +3,8 @@
 
 #include <QIODevice>
 
+class QTextStream;
+
 namespace XmlLineBreaks {
 
 // Standard output as a device that writes every byte it is given or fails with the system's
@@ -23,6 +25,10 @@ protected:
 private:
     int m_error = 0;
 };
+
+// Standard output that lost a write: says so on err and returns true. Everything after it would
+// be lost too, so the command stops there.
+bool reportOutputLost(const StandardOutput &output, QTextStream &err);
 
 // Opens /dev/null on each of standard input, output and error that is closed, the other way
 // round (read-only for output), so that no file the command opens takes one of their numbers

@@ -9,7 +9,7 @@
 
 namespace XmlLineBreaks {
 
-// Each format's writer, for makeDiagnosticWriter().
+// Each format's writer, for the table of checkformats.cpp.
 std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter();
 std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter();
 std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter();

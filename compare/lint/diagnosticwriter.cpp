@@ -12,9 +12,16 @@ namespace XmlLineBreaks {
 namespace {
 
 // NAME:LINE:COLUMN: warning: MESSAGE, the line and column left out where the reader gave none.
+// A parse error is its file's failure line on standard error alone.
 class TextDiagnosticWriter : public DiagnosticWriter
 {
 public:
+    void appendParseError(const Failure &error, QByteArray &out) override
+    {
+        Q_UNUSED(error);
+        Q_UNUSED(out);
+    }
+
     void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
         out += m_texts.fileName(displayName);
@@ -91,19 +98,15 @@ std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter()
     return std::make_unique<TextDiagnosticWriter>();
 }
 
-std::unique_ptr<DiagnosticWriter> makeDiagnosticWriter(DiagnosticFormat format)
+void DiagnosticWriter::appendParseError(const Failure &error, QByteArray &out)
 {
-    switch (format) {
-    case DiagnosticFormat::Text:
-        break;
-    case DiagnosticFormat::Json:
-        return makeJsonDiagnosticWriter();
-    case DiagnosticFormat::Sarif:
-        return makeSarifDiagnosticWriter();
-    case DiagnosticFormat::Github:
-        return makeGithubDiagnosticWriter();
-    }
-    return makeTextDiagnosticWriter();
+    // The reader's words at its place: all a parse error's diagnostic holds.
+    Diagnostic diagnostic;
+    diagnostic.rule = Rule::ParseError;
+    diagnostic.detail = error.reason;
+    diagnostic.lineNumber = error.line;
+    diagnostic.columnNumber = error.column;
+    append(error.fileName, diagnostic, out);
 }
 
 void appendJson(const QJsonObject &object, QByteArray &out)

@@ -2,35 +2,20 @@
 #define DIAGNOSTICWRITER_H
 
 #include "lint/diagnostic.h"
+#include "text/failure.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
-#include <memory>
-
 namespace XmlLineBreaks {
-
-// The forms --check writes its findings in.
-enum class DiagnosticFormat {
-    Text, // NAME:LINE:COLUMN: warning: MESSAGE, as compilers write
-    Json, // one document, a diagnostic per line (docs/lint-json-format.md)
-    Sarif, // one SARIF 2.1.0 log, a result per diagnostic
-    Github, // GitHub Actions workflow commands, one per line
-};
-
-// A file that could not be checked at all (not found, not readable): no diagnostic of its own,
-// but a run that did not check everything.
-struct UncheckedFile
-{
-    QString displayName;
-    QString errorString;
-};
 
 // What the end of the output may say of the whole run.
 struct LintRunSummary
 {
-    QVector<UncheckedFile> unchecked; // in the order of the files
+    // The files that could not be checked at all (not found, not readable), in their order:
+    // no diagnostic of their own, but a run that did not check everything.
+    QVector<Failure> unchecked;
     int exitStatus = 0;
 };
 
@@ -50,14 +35,15 @@ public:
     // Appends the text of one diagnostic in the file shown as displayName.
     virtual void append(const QString &displayName, const Diagnostic &diagnostic,
                         QByteArray &out) = 0;
+    // Appends a document's parse error (the failure of its file) as a diagnostic of its own,
+    // after the findings before it.
+    virtual void appendParseError(const Failure &error, QByteArray &out);
     virtual QByteArray end(const LintRunSummary &summary) const
     {
         Q_UNUSED(summary);
         return QByteArray();
     }
 };
-
-std::unique_ptr<DiagnosticWriter> makeDiagnosticWriter(DiagnosticFormat format);
 
 } // namespace XmlLineBreaks
 

@@ -88,22 +88,27 @@ public:
     {
         if (!result.search.failed && m_found > 0 && !stopped()) {
             if (result.search.encoding.name() != m_encoding.name())
-                m_refusal = QStringLiteral("the document's encoding was not settled before "
-                                           "its start tags");
+                refuse(QStringLiteral("the document's encoding was not settled before its start "
+                                      "tags"));
             else if (!m_batch->diagnostics.isEmpty())
                 closeBatch(m_bytes.size());
             if (!stopped() && !m_output(m_bytes.constData() + m_copied, m_bytes.size() - m_copied))
-                m_writeFailed = true;
+                m_failure = Failure { FailureKind::CannotWrite };
         }
         while (!m_inFlight.empty())
             collectOldest();
         result.fixed = m_found;
-        result.refusal = m_refusal;
-        result.writeFailed = m_writeFailed;
+        result.failure = m_failure;
     }
 
 private:
-    bool stopped() const { return !m_refusal.isEmpty() || m_writeFailed; }
+    bool stopped() const { return m_failure.has_value(); }
+    // The first refusal stands; a batch verified after it may refuse too.
+    void refuse(const QString &reason)
+    {
+        if (!reason.isEmpty() && !m_failure)
+            m_failure = Failure { FailureKind::NotFixed, reason };
+    }
 
     // Writes the batch's piece of the document, up to to, and has it verified meanwhile. A
     // piece of a few megabytes at most is kept for its verifier, which goes through it on a
@@ -134,7 +139,7 @@ private:
                                                 return true;
                                             });
         if (!written || (kept && !m_output(fixed.constData(), fixed.size()))) {
-            m_writeFailed = true;
+            m_failure = Failure { FailureKind::CannotWrite };
             return;
         }
         m_copied = to;
@@ -150,9 +155,7 @@ private:
 
     void collectOldest()
     {
-        const QString refusal = m_inFlight.front()->verified.get();
-        if (m_refusal.isEmpty())
-            m_refusal = refusal;
+        refuse(m_inFlight.front()->verified.get());
         m_inFlight.pop_front();
     }
 
@@ -165,8 +168,7 @@ private:
     qint64 m_found = 0;
     std::unique_ptr<Batch> m_batch;
     std::deque<std::unique_ptr<Batch>> m_inFlight;
-    QString m_refusal;
-    bool m_writeFailed = false;
+    std::optional<Failure> m_failure;
 };
 
 } // namespace

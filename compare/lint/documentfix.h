@@ -3,9 +3,12 @@
 
 #include "lint/breakfinder.h"
 #include "lint/safeedits.h"
+#include "text/failure.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace XmlLineBreaks {
 
@@ -14,8 +17,10 @@ struct DocumentFix
 {
     BreakSearch search; // the document's encoding, or the error that stopped the search
     qint64 fixed = 0; // the breaks written as references
-    QString refusal; // why the verification refused the fixed document; empty when it did not
-    bool writeFailed = false; // output said to stop
+    // Why what was written must be thrown away, besides a failed search: the verification's
+    // refusal (NotFixed), or output saying to stop (CannotWrite, whose reason and file name
+    // are the caller's, who knows its output).
+    std::optional<Failure> failure;
 };
 
 // Finds the literal breaks of the document and writes it fixed to output as it is made, a batch

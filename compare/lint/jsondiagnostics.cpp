@@ -89,9 +89,9 @@ public:
     QByteArray end(const LintRunSummary &summary) const override
     {
         QJsonArray unchecked;
-        for (const UncheckedFile &file : summary.unchecked) {
-            unchecked.append(QJsonObject { { QStringLiteral("file"), file.displayName },
-                                           { QStringLiteral("message"), file.errorString } });
+        for (const Failure &failure : summary.unchecked) {
+            unchecked.append(QJsonObject { { QStringLiteral("file"), failure.fileName },
+                                           { QStringLiteral("message"), failure.message() } });
         }
         QByteArray text = "\n],\"unchecked\":";
         text += QJsonDocument(unchecked).toJson(QJsonDocument::Compact);

@@ -8,18 +8,15 @@
 
 #include <QFile>
 #include <QTemporaryFile>
-#include <QTextStream>
 
 namespace XmlLineBreaks {
 
 namespace {
 
-const QLatin1String commandName("xmllinebreaks-compare");
-
-void reportFileError(const QString &displayName, const QString &error, const LintReport &report)
+void reportFailure(FailureKind kind, const QString &reason, const QString &displayName,
+                   const LintReport &report)
 {
-    report.error(commandName + QLatin1String(": ") + displayName + QLatin1String(": ") + error
-                 + QLatin1Char('\n'));
+    report.failed(Failure { kind, reason, displayName });
 }
 
 // The file's bytes, read once: the finder works on them in place.
@@ -34,25 +31,16 @@ bool readWhole(const QString &path, const QString &displayName, QByteArray &byte
     else
         readDocumentBytes(file, bytes, error);
     if (!error.isEmpty())
-        reportFileError(displayName, error, report);
+        reportFailure(FailureKind::Unreadable, error, displayName, report);
     return error.isEmpty();
 }
 
-// The reader's message at the reader's own line and column, in the form editors read.
+// The reader's message at the reader's own line and column, where it gave them.
 void reportSearchError(const Diagnostic &error, const QString &displayName,
                        const LintReport &report)
 {
-    if (report.failed)
-        report.failed(error);
-    if (error.lineNumber > 0) {
-        report.error(QStringLiteral("%1:%2:%3: %4: %5\n")
-                             .arg(displayName)
-                             .arg(error.lineNumber)
-                             .arg(error.columnNumber)
-                             .arg(severityName(error.severity()), error.message()));
-    } else {
-        reportFileError(displayName, error.message(), report);
-    }
+    report.failed(Failure { FailureKind::ParseError, error.message(), displayName, error.lineNumber,
+                            error.columnNumber });
 }
 
 // The search's error, the verification's refusal or the write's failure, said; false when
@@ -60,15 +48,17 @@ void reportSearchError(const Diagnostic &error, const QString &displayName,
 bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const QIODevice &output,
                       const LintReport &report)
 {
-    if (fix.search.failed)
+    if (fix.search.failed) {
         reportSearchError(fix.search.error, displayName, report);
-    else if (fix.writeFailed)
-        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(output.errorString()),
-                        report);
-    else if (!fix.refusal.isEmpty())
-        reportFileError(displayName, QStringLiteral("not fixed: %1").arg(fix.refusal), report);
-    else
+        return true;
+    }
+    if (!fix.failure)
         return false;
+    Failure failure = *fix.failure;
+    failure.fileName = displayName;
+    if (failure.kind == FailureKind::CannotWrite)
+        failure.reason = output.errorString();
+    report.failed(failure);
     return true;
 }
 
@@ -78,8 +68,16 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
     FileReplacement replacement(QFile::encodeName(path));
     QByteArray bytes;
     QString error;
-    if (!replacement.openOriginal() || !readDocumentBytes(replacement.original(), bytes, error)) {
-        reportFileError(displayName, error.isEmpty() ? replacement.errorString() : error, report);
+    if (!replacement.openOriginal()) {
+        reportFailure(FailureKind::NotReplaced, replacement.errorString(), displayName, report);
+        return LintOutcome::Error;
+    }
+    if (!readDocumentBytes(replacement.original(), bytes, error)) {
+        // A read that fails without words is the replacement's to explain.
+        if (error.isEmpty())
+            reportFailure(FailureKind::NotReplaced, replacement.errorString(), displayName, report);
+        else
+            reportFailure(FailureKind::Unreadable, error, displayName, report);
         return LintOutcome::Error;
     }
     // The temporary file is made with the first fixed bytes: a file with nothing to fix keeps
@@ -95,7 +93,7 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
         return !beginFailed && writeFully(device, data, size);
     });
     if (beginFailed) {
-        reportFileError(displayName, replacement.errorString(), report);
+        reportFailure(FailureKind::NotReplaced, replacement.errorString(), displayName, report);
         return LintOutcome::Error;
     }
     if (reportFixFailure(fix, displayName, device, report))
@@ -103,7 +101,7 @@ LintOutcome fixInPlace(const QString &path, const QString &displayName,
     if (fix.fixed == 0)
         return LintOutcome::Clean;
     if (!replacement.commit()) {
-        reportFileError(displayName, replacement.errorString(), report);
+        reportFailure(FailureKind::NotReplaced, replacement.errorString(), displayName, report);
         return LintOutcome::Error;
     }
     return LintOutcome::Found;
@@ -120,14 +118,6 @@ bool copyToOutput(QFile &kept, QIODevice &out)
             return false;
     }
     return true;
-}
-
-// Error lines on a text stream.
-LintReport streamReport(QTextStream &err)
-{
-    LintReport report;
-    report.error = [&err](const QString &line) { err << line; };
-    return report;
 }
 
 } // namespace
@@ -152,25 +142,6 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
     return foundAny ? LintOutcome::Found : LintOutcome::Clean;
 }
 
-LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
-                               const ReadingSelection &selection, QTextStream &out,
-                               QTextStream &err)
-{
-    LintReport report = streamReport(err);
-    report.found = [&](const Diagnostic &diagnostic) {
-        out << displayName << ':' << diagnostic.lineNumber << ':' << diagnostic.columnNumber << ": "
-            << severityName(diagnostic.severity()) << ": " << diagnostic.message() << '\n';
-    };
-    return checkLiteralBreaks(path, displayName, selection, report);
-}
-
-LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
-                             const ReadingSelection &selection, bool inPlace, QIODevice &out,
-                             QTextStream &err)
-{
-    return fixLiteralBreaks(path, displayName, selection, inPlace, out, streamReport(err));
-}
-
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              const LintReport &report)
@@ -184,9 +155,7 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     // Kept aside as it is made: nothing reaches the output that the verification refuses.
     QTemporaryFile kept;
     if (!kept.open()) {
-        reportFileError(displayName,
-                        QStringLiteral("cannot write a temporary file: %1").arg(kept.errorString()),
-                        report);
+        reportFailure(FailureKind::NoTemporaryFile, kept.errorString(), displayName, report);
         return LintOutcome::Error;
     }
     const DocumentFix fix = fixDocument(bytes, selection, [&kept](const char *data, qint64 size) {
@@ -197,8 +166,7 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
                                         : copyToOutput(kept, out);
     if (!written) {
-        reportFileError(displayName, QStringLiteral("cannot write: %1").arg(out.errorString()),
-                        report);
+        reportFailure(FailureKind::CannotWrite, out.errorString(), displayName, report);
         return LintOutcome::Error;
     }
     return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;

@@ -3,13 +3,13 @@
 
 #include "lint/breakfinder.h"
 #include "src/readingselection.h"
+#include "text/failure.h"
 
 #include <QString>
 
 #include <functional>
 
 class QIODevice;
-class QTextStream;
 
 namespace XmlLineBreaks {
 
@@ -18,7 +18,7 @@ namespace XmlLineBreaks {
 enum class LintOutcome {
     Clean, // nothing to say, nothing to fix
     Found, // --check wrote a diagnostic; --fix fixed something
-    Error, // the file could not be read, parsed or written: a line on the error stream
+    Error, // the file could not be read, parsed or written: a failure of the report
 };
 
 // The exit status an outcome stands for: 0, 1 and 2, in the order above.
@@ -31,31 +31,23 @@ constexpr int exitStatusOf(LintOutcome outcome)
 struct LintReport
 {
     DiagnosticHandler found; // each finding, in the order of the file
-    // The document does not parse (after the findings before its error); its line on the
-    // error stream follows.
-    std::function<void(const Diagnostic &error)> failed;
-    // A whole line for the error stream, "\n" included.
-    std::function<void(const QString &line)> error;
+    // Why the file's check or fix stopped, after the findings before it: at most once, and
+    // with the outcome Error. A document that does not parse is a ParseError, at the reader's
+    // place where it gave one.
+    std::function<void(const Failure &failure)> failed;
 };
 
 // --check: every literal line break or tab in a chosen attribute value of the file at path,
-// as a diagnostic, NAME being displayName in the error lines.
+// as a diagnostic, the file named displayName in its failure.
 LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
                                const ReadingSelection &selection, const LintReport &report);
-// The same, each diagnostic on out as "NAME:LINE:COLUMN: warning: ...".
-LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
-                               const ReadingSelection &selection, QTextStream &out,
-                               QTextStream &err);
 
 // --fix: the document with those breaks written as character references, to out, or with
 // inPlace over the file itself (atomically, and only where something changed). Only the
-// report's error lines are used.
+// report's failures are used.
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              const LintReport &report);
-LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
-                             const ReadingSelection &selection, bool inPlace, QIODevice &out,
-                             QTextStream &err);
 
 } // namespace XmlLineBreaks
 

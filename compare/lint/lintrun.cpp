@@ -1,13 +1,15 @@
 #include "lint/lintrun.h"
 
+#include "lint/diagnosticwriter.h"
 #include "lint/lintcommand.h"
 #include "lint/orderedoutput.h"
 
 #include <QBuffer>
 
 #include <atomic>
-#include <system_error>
 #include <functional>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -50,8 +52,11 @@ void forEachIndex(int count, int jobs, const std::function<void(int, int)> &work
 struct FileResult
 {
     LintOutcome outcome = LintOutcome::Clean;
-    bool parsed = true; // false when the document did not parse: a result of its own
-    QString errorString; // the last error line, where the file could not be checked
+    std::optional<Failure> failure;
+
+    // A document that does not parse was checked up to its error, which is a diagnostic of
+    // its own; one that could not be read at all was not.
+    bool unchecked() const { return failure && failure->kind != FailureKind::ParseError; }
 };
 
 class FileLint
@@ -70,7 +75,6 @@ public:
         // Once the output is lost, the files left are not read: their findings would be lost.
         if (m_output.failed()) {
             result.outcome = LintOutcome::Error;
-            result.parsed = false;
             return result;
         }
         LintReport report;
@@ -78,24 +82,16 @@ public:
             writer->append(file.displayName, diagnostic, output.buffer());
             output.flushIfFull();
         };
-        // The text format's error line is its result; the others have one of their own too.
-        report.failed = [&](const Diagnostic &error) {
-            result.parsed = false;
-            if (m_options.format != DiagnosticFormat::Text) {
-                writer->append(file.displayName, error, output.buffer());
+        report.failed = [&](const Failure &failure) {
+            if (failure.kind == FailureKind::ParseError) {
+                writer->appendParseError(failure, output.buffer());
                 output.flushIfFull();
             }
-        };
-        report.error = [&](const QString &line) {
-            // The reason alone, for the summary: the line names the command and the file.
-            const QString named =
-                    QStringLiteral("xmllinebreaks-compare: %1: ").arg(file.displayName);
-            result.errorString = (line.startsWith(named) ? line.mid(named.size()) : line).trimmed();
-            output.error(line.toUtf8());
+            output.error(failureText(failure).toUtf8());
+            result.failure = failure;
         };
         if (!file.errorString.isEmpty()) {
-            report.error(QStringLiteral("xmllinebreaks-compare: %1: %2\n")
-                                 .arg(file.displayName, file.errorString));
+            report.failed(Failure { FailureKind::Unreadable, file.errorString, file.displayName });
             result.outcome = LintOutcome::Error;
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
@@ -118,7 +114,7 @@ private:
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err)
 {
-    const std::unique_ptr<DiagnosticWriter> writer = makeDiagnosticWriter(options.format);
+    const std::unique_ptr<DiagnosticWriter> writer = options.format.makeWriter();
     OrderedOutput output(out, err, files.size(), writer->separator());
     if (!options.fixInPlace)
         output.writeOut(writer->begin());
@@ -127,7 +123,7 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
     const FileLint lint(options, output);
     std::vector<std::unique_ptr<DiagnosticWriter>> writers;
     for (int thread = 0; thread < threadsFor(files.size(), options.jobs); ++thread)
-        writers.push_back(makeDiagnosticWriter(options.format));
+        writers.push_back(options.format.makeWriter());
     forEachIndex(files.size(), options.jobs, [&](int thread, int i) {
         results[size_t(i)] = lint.run(i, files.at(i), writers[size_t(thread)].get());
     });
@@ -136,8 +132,8 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
     for (int i = 0; i < files.size(); ++i) {
         const FileResult &result = results[size_t(i)];
         summary.exitStatus = qMax(summary.exitStatus, exitStatusOf(result.outcome));
-        if (result.outcome == LintOutcome::Error && result.parsed)
-            summary.unchecked.append({ files.at(i).displayName, result.errorString });
+        if (result.unchecked())
+            summary.unchecked.append(*result.failure);
     }
     if (!options.fixInPlace)
         output.writeOut(writer->end(summary));

@@ -1,7 +1,7 @@
 #ifndef LINTRUN_H
 #define LINTRUN_H
 
-#include "lint/diagnosticwriter.h"
+#include "lint/checkformats.h"
 #include "src/readingsink.h"
 
 #include <QString>
@@ -28,14 +28,14 @@ namespace XmlLineBreaks {
 struct LintRunOptions
 {
     ReadingSelection selection;
-    DiagnosticFormat format = DiagnosticFormat::Text;
+    CheckFormat format = checkFormats().constFirst();
     bool fixInPlace = false; // --fix --in-place rather than --check
     int jobs = 1;
 };
 
 // --check, or --fix --in-place, of every file, jobs of them at a time. Everything written is
 // in the files' order, the same whatever the jobs: the diagnostics on out, in the format, and
-// the error lines on err. A file that fails stops none of the others. Returns the exit status:
+// each file's failure on err. A file that fails stops none of the others. Returns the exit status:
 // the worst of the files' (0 clean, 1 found or fixed, 2 an error).
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err);

@@ -192,17 +192,17 @@ public:
     QByteArray end(const LintRunSummary &summary) const override
     {
         QJsonArray notifications;
-        for (const UncheckedFile &file : summary.unchecked) {
+        for (const Failure &failure : summary.unchecked) {
             const QJsonObject location { { QStringLiteral("physicalLocation"),
                                            QJsonObject {
                                                    { QStringLiteral("artifactLocation"),
-                                                     artifactLocation(file.displayName) } } } };
+                                                     artifactLocation(failure.fileName) } } } };
             notifications.append(QJsonObject {
                     { QStringLiteral("level"), QStringLiteral("error") },
                     { QStringLiteral("message"),
                       QJsonObject { { QStringLiteral("text"),
-                                      QStringLiteral("%1: %2").arg(file.displayName,
-                                                                   file.errorString) } } },
+                                      QStringLiteral("%1: %2").arg(failure.fileName,
+                                                                   failure.message()) } } },
                     { QStringLiteral("locations"), QJsonArray { location } } });
         }
         QJsonObject invocation { { QStringLiteral("executionSuccessful"),

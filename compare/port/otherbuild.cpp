@@ -1,5 +1,7 @@
 #include "port/otherbuild.h"
 
+#include "text/commandname.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +45,7 @@ QString askedVersion(const QString &path, int &major)
 
 QString installName(int qtMajor)
 {
-    return QStringLiteral("xmllinebreaks-compare-qt%1").arg(qtMajor);
+    return QLatin1String(commandName) + QStringLiteral("-qt%1").arg(qtMajor);
 }
 
 int ownQtMajor()
@@ -59,6 +61,12 @@ int otherQtMajor()
 QString versionText(const QString &commandVersion)
 {
     return QStringLiteral("%1 (Qt %2)").arg(commandVersion, QString::fromLatin1(qVersion()));
+}
+
+QString otherBuildReason(const QString &path, const QString &reason)
+{
+    return QStringLiteral("the Qt %1 build ").arg(otherQtMajor()) + path + QLatin1String(": ")
+            + reason;
 }
 
 OtherBuild findOtherBuild(const QString &given)

@@ -11,8 +11,8 @@ namespace XmlLineBreaks {
 // The command built against the other Qt major version, which the port report runs on the
 // same files.
 
-// The name each build is installed under beside the default one: "xmllinebreaks-compare-qt5",
-// "xmllinebreaks-compare-qt6".
+// The name each build is installed under beside the default one: the command's name with
+// "-qt5" or "-qt6".
 QString installName(int qtMajor);
 // The Qt major version this build runs against, and the other one.
 int ownQtMajor();
@@ -20,6 +20,10 @@ int otherQtMajor();
 
 // What --version writes after the command's name: "1.0 (Qt 5.15.8)", the Qt it runs on.
 QString versionText(const QString &commandVersion);
+
+// The reason of a failure that comes from the other build, naming it: "the Qt 6 build PATH:
+// REASON".
+QString otherBuildReason(const QString &path, const QString &reason);
 
 struct OtherBuild
 {

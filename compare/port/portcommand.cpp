@@ -10,6 +10,7 @@
 #include "port/portreport.h"
 #include "port/porttablewriter.h"
 #include "port/porttextwriter.h"
+#include "text/failure.h"
 
 #include <QTextStream>
 
@@ -18,8 +19,6 @@
 namespace XmlLineBreaks {
 
 namespace {
-
-const QString commandName = QStringLiteral("xmllinebreaks-compare");
 
 std::unique_ptr<PortWriter> writerFor(OutputFormat format, QIODevice &standardOutput,
                                       QTextStream &out)
@@ -48,16 +47,6 @@ int statusOf(PortOutcome outcome)
     return 2;
 }
 
-// Standard output that lost a write: everything after it is lost too, so the command stops.
-bool outputLost(const StandardOutput &output, QTextStream &err)
-{
-    if (!output.failed())
-        return false;
-    err << commandName << ": standard output: cannot write: " << output.errorString() << '\n';
-    err.flush();
-    return true;
-}
-
 } // namespace
 
 int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentBytes,
@@ -65,9 +54,10 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
 {
     const OtherBuild other = findOtherBuild(options.otherBuild);
     if (!other.error.isEmpty()) {
-        err << commandName << ": the Qt " << otherQtMajor() << " build " << other.path << ": "
-            << other.error << '\n';
-        return 2;
+        const Failure failure { FailureKind::OtherBuild,
+                                otherBuildReason(other.path, other.error) };
+        writeFailure(err, failure);
+        return failure.exitStatus();
     }
     int status = 0;
     {
@@ -78,20 +68,20 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
             const InputFile file(argument, argumentBytes.nativeName(argument), InputUse::Read);
             if (!file.isReadable()) {
                 out.flush();
-                err << commandName << ": " << file.displayName() << ": " << file.errorString()
-                    << '\n';
-                err.flush();
-                status = qMax(status, 2);
+                const Failure failure { FailureKind::Unreadable, file.errorString(),
+                                        file.displayName() };
+                writeFailure(err, failure);
+                status = qMax(status, failure.exitStatus());
                 continue;
             }
             status = qMax(status, statusOf(report.report(file.path(), file.displayName(), err)));
             out.flush();
-            if (outputLost(standardOutput, err))
+            if (reportOutputLost(standardOutput, err))
                 return 2;
         }
     }
     out.flush();
-    return outputLost(standardOutput, err) ? 2 : status;
+    return reportOutputLost(standardOutput, err) ? 2 : status;
 }
 
 } // namespace XmlLineBreaks

@@ -7,6 +7,7 @@
 #include "port/portevidence.h"
 #include "port/portwriter.h"
 #include "port/readingsjson.h"
+#include "text/failure.h"
 
 #include <QBuffer>
 #include <QTextStream>
@@ -14,8 +15,6 @@
 namespace XmlLineBreaks {
 
 namespace {
-
-const QString commandName = QStringLiteral("xmllinebreaks-compare");
 
 // The same readings the other build is asked for: every attribute, narrowed as this one is.
 QStringList otherArguments(const ReadingSelection &selection)
@@ -66,9 +65,7 @@ PortOutcome PortReport::report(const QString &path, const QString &displayName, 
     const ReadingsJson own = ownReadings(path, displayName, m_selection);
 
     if (!own.error.isEmpty() || own.files.size() != 1) {
-        err << commandName << ": " << displayName
-            << ": cannot read its own comparison back: " << own.error << '\n';
-        err.flush();
+        writeFailure(err, Failure { FailureKind::OwnComparison, own.error, displayName });
         return PortOutcome::Error;
     }
     QByteArray otherJson;
@@ -81,9 +78,9 @@ PortOutcome PortReport::report(const QString &path, const QString &displayName, 
             error = QStringLiteral("it compared %1 files, not one").arg(theirs.files.size());
     }
     if (!error.isEmpty()) {
-        err << commandName << ": " << displayName << ": the Qt " << otherQtMajor() << " build "
-            << m_otherBuild << ": " << error << '\n';
-        err.flush();
+        writeFailure(err,
+                     Failure { FailureKind::OtherBuild, otherBuildReason(m_otherBuild, error),
+                               displayName });
         return PortOutcome::Error;
     }
 

@@ -1,0 +1,75 @@
+#include "text/failure.h"
+
+#include "text/commandname.h"
+
+#include <QTextStream>
+
+namespace XmlLineBreaks {
+
+namespace {
+
+const FailureKindInfo failureKinds[] = {
+    { FailureKind::Usage, QLatin1String("%1"), 2,
+      QLatin1String("Try '%1 --help' for more information.") },
+    { FailureKind::Unreadable, QLatin1String("%1"), 2, QLatin1String() },
+    { FailureKind::ParseError, QLatin1String("%1"), 2, QLatin1String() },
+    { FailureKind::CannotWrite, QLatin1String("cannot write: %1"), 2, QLatin1String() },
+    { FailureKind::NoTemporaryFile, QLatin1String("cannot write a temporary file: %1"), 2,
+      QLatin1String() },
+    { FailureKind::NotFixed, QLatin1String("not fixed: %1"), 2, QLatin1String() },
+    { FailureKind::NotReplaced, QLatin1String("%1"), 2, QLatin1String() },
+    { FailureKind::OtherBuild, QLatin1String("%1"), 2, QLatin1String() },
+    { FailureKind::OwnComparison, QLatin1String("cannot read its own comparison back: %1"), 2,
+      QLatin1String() },
+};
+
+} // namespace
+
+const FailureKindInfo &failureKindInfo(FailureKind kind)
+{
+    for (const FailureKindInfo &info : failureKinds) {
+        if (info.kind == kind)
+            return info;
+    }
+    Q_UNREACHABLE();
+    return failureKinds[0];
+}
+
+QString Failure::message() const
+{
+    return QString(failureKindInfo(kind).words).arg(reason);
+}
+
+int Failure::exitStatus() const
+{
+    return failureKindInfo(kind).exitStatus;
+}
+
+QString failureText(const Failure &failure)
+{
+    const QLatin1String command(commandName);
+    const QString message = failure.message();
+    QString text;
+    if (failure.kind == FailureKind::ParseError && failure.line > 0) {
+        text = QStringLiteral("%1:%2:%3: error: %4\n")
+                       .arg(failure.fileName, QString::number(failure.line),
+                            QString::number(failure.column), message);
+    } else if (failure.fileName.isEmpty()) {
+        text = command + QLatin1String(": ") + message + QLatin1Char('\n');
+    } else {
+        text = command + QLatin1String(": ") + failure.fileName + QLatin1String(": ") + message
+                + QLatin1Char('\n');
+    }
+    const QLatin1String hint = failureKindInfo(failure.kind).hint;
+    if (hint.size() > 0)
+        text += QString(hint).arg(command) + QLatin1Char('\n');
+    return text;
+}
+
+void writeFailure(QTextStream &err, const Failure &failure)
+{
+    err << failureText(failure);
+    err.flush();
+}
+
+} // namespace XmlLineBreaks
