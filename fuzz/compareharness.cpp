@@ -3,6 +3,7 @@
 #include "comparison/documentcomparison.h"
 #include "lint/breakfinder.h"
 #include "lint/lintcommand.h"
+#include "lint/lintrun.h"
 #include "output/jsonwriter.h"
 #include "output/tablewriter.h"
 
@@ -21,8 +22,6 @@ namespace {
 QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fixed,
                                 const QVector<Diagnostic> &found, const DocumentEncoding &encoding)
 {
-    const QByteArray lineFeed = encoding.encode(QStringLiteral("&#10;"));
-    const QByteArray tab = encoding.encode(QStringLiteral("&#9;"));
     qint64 from = 0; // in the original
     qint64 at = 0; // in the fixed bytes
     for (const Diagnostic &diagnostic : found) {
@@ -37,28 +36,16 @@ QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fi
 
         const QString written = encoding.decode(original.constData() + diagnostic.byteOffset,
                                                 diagnostic.byteLength);
-        QString expected;
-        switch (diagnostic.rule) {
-        case Rule::LiteralLineFeed:
-            expected = QStringLiteral("\n");
-            break;
-        case Rule::LiteralCarriageReturnLineFeed:
-            expected = QStringLiteral("\r\n");
-            break;
-        case Rule::LiteralCarriageReturn:
-            expected = QStringLiteral("\r");
-            break;
-        case Rule::LiteralTab:
-            expected = QStringLiteral("\t");
-            break;
-        default:
+        // What the rule's row says stands there, and what the fix writes in its place.
+        const RuleInfo &rule = ruleInfo(diagnostic.rule);
+        if (rule.written.empty() || rule.replacement.size() == 0)
             return QStringLiteral("a finding of another rule at byte %1")
                     .arg(diagnostic.byteOffset);
-        }
+        const QString expected = QString::fromUtf16(rule.written.data(), int(rule.written.size()));
         if (written != expected)
             return QStringLiteral("the break at byte %1 is not what its rule says")
                     .arg(diagnostic.byteOffset);
-        const QByteArray &reference = diagnostic.rule == Rule::LiteralTab ? tab : lineFeed;
+        const QByteArray reference = encoding.encode(rule.replacement);
         if (fixed.mid(at, reference.size()) != reference)
             return QStringLiteral("no reference in place of the break at byte %1")
                     .arg(diagnostic.byteOffset);
@@ -68,6 +55,17 @@ QString differenceOutsideBreaks(const QByteArray &original, const QByteArray &fi
     if (original.mid(from) != fixed.mid(at))
         return QStringLiteral("differs after the last break");
     return QString();
+}
+
+// --check of one file as the command runs it, the diagnostics in text on out: its exit status.
+int check(const QString &path, const QString &displayName, const ReadingSelection &selection,
+          QIODevice &out, QByteArray &errors)
+{
+    QBuffer err(&errors);
+    err.open(QIODevice::WriteOnly);
+    LintRunOptions options;
+    options.selection = selection;
+    return runLint({ { path, displayName, QString() } }, options, out, err);
 }
 
 // A message without its numbers and without the temporary file's name.
@@ -150,20 +148,17 @@ QString CompareHarness::run(const QByteArray &input)
                     .arg(error.errorString());
     }
 
-    QString checkErrors;
-    QTextStream checkErrorStream(&checkErrors);
-    const LintOutcome checked =
-            checkLiteralBreaks(path, path, selection, nowhere, checkErrorStream);
-    checkErrorStream.flush();
-    m_outcomes.append(QStringLiteral("check %1 ").arg(int(checked)) + shapeOf(checkErrors, path));
+    QByteArray checkErrors;
+    const int checked = check(path, path, selection, m_null, checkErrors);
+    m_outcomes.append(QStringLiteral("check %1 ").arg(checked)
+                      + shapeOf(QString::fromUtf8(checkErrors), path));
 
     QBuffer fixed;
     fixed.open(QIODevice::WriteOnly);
     QString fixErrors;
-    QTextStream fixErrorStream(&fixErrors);
-    const LintOutcome outcome =
-            fixLiteralBreaks(path, path, selection, false, fixed, fixErrorStream);
-    fixErrorStream.flush();
+    LintReport fixReport;
+    fixReport.failed = [&fixErrors](const Failure &failure) { fixErrors += failureText(failure); };
+    const LintOutcome outcome = fixLiteralBreaks(path, path, selection, false, fixed, fixReport);
     nowhere.flush();
     m_outcomes.append(QStringLiteral("fix %1 ").arg(int(outcome)) + shapeOf(fixErrors, path));
     if (outcome == LintOutcome::Clean && fixed.data() != input)
@@ -186,18 +181,15 @@ QString CompareHarness::run(const QByteArray &input)
 
     if (!write(m_fixed, fixed.data()))
         return QStringLiteral("cannot write the fixed document to %1").arg(m_fixed.fileName());
-    QString report;
-    QString errors;
-    QTextStream reportStream(&report);
-    QTextStream errorStream(&errors);
-    const LintOutcome again = checkLiteralBreaks(m_fixed.fileName(), QStringLiteral("fixed"),
-                                                 selection, reportStream, errorStream);
-    reportStream.flush();
-    errorStream.flush();
+    QBuffer report;
+    report.open(QIODevice::WriteOnly);
+    QByteArray errors;
+    const int again = check(m_fixed.fileName(), QStringLiteral("fixed"), selection, report, errors);
     qint64 left = 0;
     findLiteralBreaks(fixed.data(), selection, { false, true },
                       [&left](const Diagnostic &diagnostic) { left += diagnostic.hasSafeFix(); });
-    if (again == LintOutcome::Error || left > 0)
-        return QStringLiteral("the check of the fixed document says: ") + report + errors;
+    if (again == exitStatusOf(LintOutcome::Error) || left > 0)
+        return QStringLiteral("the check of the fixed document says: ")
+                + QString::fromUtf8(report.data() + errors);
     return QString();
 }

@@ -9,13 +9,19 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <utility>
 
 namespace XmlLineBreaks {
 
 namespace {
 
-constexpr Rule breakRules[] = { Rule::LiteralLineFeed, Rule::LiteralCarriageReturnLineFeed,
-                                Rule::LiteralCarriageReturn, Rule::LiteralTab };
+// The units that the rules' characters begin with: those the scan looks for.
+template<size_t... I>
+constexpr auto leadUnitSet(std::index_sequence<I...>)
+{
+    return UnitSet<uint(ruleLeadUnits.units[I])...>();
+}
+using RuleLeadUnits = decltype(leadUnitSet(std::make_index_sequence<ruleLeadUnits.size>()));
 
 Diagnostic readerError(const QXmlStreamReader &xml)
 {
@@ -242,7 +248,8 @@ private:
     {
         bool holdsBreaks = false;
         // Where the document declares entities, a reference may bring a break too.
-        const qint64 begin = startTagBegin(units, end, holdsBreaks, !m_entities.isEmpty());
+        const qint64 begin =
+                startTagBegin<RuleLeadUnits>(units, end, holdsBreaks, !m_entities.isEmpty());
         if (units.at(begin) != '<')
             return false;
         if (!holdsBreaks)
@@ -281,7 +288,13 @@ private:
             const uint c = units.at(i);
             const bool reference = c == '&' && !m_entities.isEmpty() && i + 1 < attribute.valueEnd
                     && units.at(i + 1) != '#';
-            if (c != lineFeedUnit && c != carriageReturnUnit && c != tabUnit && !reference)
+            if (!RuleLeadUnits::contains(c) && !reference)
+                continue;
+            // The rule whose characters begin here, if any.
+            const size_t row = reference ? ruleCount
+                                         : characterRuleAt([&](qint64 at) { return units.at(at); },
+                                                           i, attribute.valueEnd);
+            if (row == ruleCount && !reference)
                 continue;
             if (!named) {
                 named = true;
@@ -299,17 +312,9 @@ private:
                 i = reportEntityBreak(units, lines, attribute, i, found);
                 continue;
             }
-            qint64 length = 1;
-            if (c == lineFeedUnit) {
-                found.rule = Rule::LiteralLineFeed;
-            } else if (c == tabUnit) {
-                found.rule = Rule::LiteralTab;
-            } else if (i + 1 < attribute.valueEnd && units.at(i + 1) == lineFeedUnit) {
-                found.rule = Rule::LiteralCarriageReturnLineFeed;
-                length = 2;
-            } else {
-                found.rule = Rule::LiteralCarriageReturn;
-            }
+            const RuleInfo &info = ruleTable[row];
+            const qint64 length = qint64(info.written.size());
+            found.rule = info.rule;
             if (!place(units, lines, i, length, found))
                 return;
             found.fix.applicability = Applicability::Safe;
@@ -318,19 +323,19 @@ private:
             TextEdit &edit = found.fix.edits.first();
             edit.byteOffset = found.byteOffset;
             edit.byteLength = found.byteLength;
-            setReplacement(found.rule, edit);
+            setReplacement(row, edit);
             m_found(found);
             i += length - 1;
         }
     }
 
-    // The rule's reference, in the document's encoding: made at the rule's first finding.
-    void setReplacement(Rule rule, TextEdit &edit)
+    // The replacement of the rule's row, in the document's encoding: made at its first finding.
+    void setReplacement(size_t row, TextEdit &edit)
     {
-        QByteArray &replacement = m_replacements[size_t(rule)];
-        QString &text = m_replacementTexts[size_t(rule)];
+        QByteArray &replacement = m_replacements[row];
+        QString &text = m_replacementTexts[row];
         if (replacement.isNull()) {
-            text = replacementText(rule);
+            text = ruleTable[row].replacement;
             replacement = m_encoding.encode(text);
         }
         edit.replacement = replacement;
@@ -449,9 +454,9 @@ private:
     qint64 m_prologEnd = 0; // the first start tag's '<'
 
     Diagnostic m_finding;
-    // Each break rule's reference in the document's encoding, made once.
-    std::array<QByteArray, std::size(breakRules)> m_replacements;
-    std::array<QString, std::size(breakRules)> m_replacementTexts;
+    // Each rule's replacement in the document's encoding, made once; by row.
+    std::array<QByteArray, ruleCount> m_replacements;
+    std::array<QString, ruleCount> m_replacementTexts;
     RecentNames m_attributeNames;
     RecentNames m_elementNames;
 

@@ -1,6 +1,8 @@
 #ifndef DIAGNOSTIC_H
 #define DIAGNOSTIC_H
 
+#include "lint/rules.h"
+
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
@@ -10,20 +12,8 @@ namespace XmlLineBreaks {
 
 // What the check finds, as data: where, which rule, how severe, what to say, and the edits
 // that fix it. --check writes diagnostics, --fix applies their safe edits; every other output
-// (JSON, SARIF, an editor) is another view of the same data.
-
-// The kinds of finding. Each has a stable code; a new kind is added at the end, with its row in
-// the rule table (diagnostic.cpp), and keeps its code for good.
-enum class Rule {
-    LiteralLineFeed, // XLB001
-    LiteralCarriageReturnLineFeed, // XLB002
-    LiteralCarriageReturn, // XLB003
-    LiteralTab, // XLB004
-    ParseError, // XLB900: the document does not parse, or cannot be mapped to its bytes
-    LiteralBreakFromEntity, // XLB005: an entity's replacement text brings a literal break
-};
-
-enum class Severity { Error, Warning, Note };
+// (JSON, SARIF, an editor) is another view of the same data. What varies by rule is its row in
+// ruleTable (lint/rules.h).
 
 // Whether a fix may be applied without asking.
 enum class Applicability {
@@ -51,21 +41,6 @@ struct DiagnosticFix
     Applicability applicability = Applicability::None;
     QVector<TextEdit> edits; // in the order of the file, none overlapping
 };
-
-struct RuleInfo
-{
-    Rule rule;
-    QLatin1String code; // "XLB001"
-    QLatin1String name; // "literal-line-feed"
-    Severity severity;
-    QLatin1String shortDescription; // one sentence, for rule lists (SARIF, --help)
-    QLatin1String help; // what to do about it
-};
-
-// The rule's row: its code, name, severity and texts.
-const RuleInfo &ruleInfo(Rule rule);
-// Every rule, in the order of their codes.
-QVector<RuleInfo> allRules();
 
 struct Diagnostic
 {
@@ -107,12 +82,13 @@ Q_DECLARE_TYPEINFO(XmlLineBreaks::Diagnostic, Q_MOVABLE_TYPE);
 
 namespace XmlLineBreaks {
 
-// The text that replaces a literal break of that rule: "&#10;" for a line break, "&#9;" for a
-// tab; empty for rules without a replacement.
+// The text that the fix writes in place of that rule's characters (its row's replacement):
+// "&#10;" for a line break, "&#9;" for a tab; empty for rules without a replacement.
 QString replacementText(Rule rule);
 
-// Where the diagnostic's bytes end, as a line and column: after a line break the start of the
-// next line, else one character on. False when its rule's findings have no such extent.
+// Where the diagnostic's bytes end, as a line and column, as its rule's extent says: after a
+// line break the start of the next line, else one character on. False when its rule's findings
+// have no such extent, or the diagnostic no place.
 bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endColumn);
 
 // "warning", "error", "note": as compilers write them.

@@ -32,18 +32,13 @@ std::optional<Rule> EntityBreaks::search(const QString &name, int depth)
     if (declared == m_replacementTexts.constEnd() || depth > deepest)
         return std::nullopt;
     const QString &text = declared.value();
+    const auto unitAt = [&text](qint64 at) { return text.at(int(at)).unicode(); };
     for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n'))
-            return Rule::LiteralLineFeed;
-        if (c == QLatin1Char('\t'))
-            return Rule::LiteralTab;
-        if (c == QLatin1Char('\r')) {
-            return i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')
-                    ? Rule::LiteralCarriageReturnLineFeed
-                    : Rule::LiteralCarriageReturn;
-        }
-        if (c != QLatin1Char('&'))
+        // The characters of a rule that the value's normalisation reads as a space.
+        const size_t row = characterRuleAt(unitAt, i, text.size());
+        if (row < ruleCount && ruleTable[row].evidence == Evidence::ReadAsSpace)
+            return ruleTable[row].rule;
+        if (text.at(i) != QLatin1Char('&'))
             continue;
         const int end = text.indexOf(QLatin1Char(';'), i + 1);
         if (end < 0)

@@ -11,8 +11,9 @@
 namespace XmlLineBreaks {
 
 // The document's internal general entities whose replacement text, used in an attribute value,
-// brings a literal line break or tab into it: attribute-value normalisation makes a space of it
-// as of one written in the value itself. A character reference in the entity's literal is
+// brings a literal line break or tab into it (the characters of a rule that reads them as a
+// space, lint/rules.h): attribute-value normalisation makes a space of it as of one written in
+// the value itself. A character reference in the entity's literal is
 // already a literal character in its replacement text (&#10; there reads as a space too);
 // another entity's reference is followed.
 class EntityBreaks

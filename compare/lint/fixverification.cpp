@@ -18,9 +18,11 @@ namespace XmlLineBreaks {
 
 namespace {
 
-bool isLineEnd(Rule rule)
+// Whether a conforming reader reads a line feed where the rule's characters stand, and the
+// simple reader does not.
+bool isReadAsLineFeed(Rule rule)
 {
-    return rule == Rule::LiteralCarriageReturnLineFeed || rule == Rule::LiteralCarriageReturn;
+    return ruleInfo(rule).lineEnd == LineEnd::ReadAsLineFeed;
 }
 
 // The fixed start tags of the original for the simple reader, with the literal CR LF and CR
@@ -43,7 +45,7 @@ bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &
         for (; at < diagnostics.size() && diagnostics.at(at).contextOffset == first.contextOffset;
              ++at) {
             const Diagnostic &found = diagnostics.at(at);
-            if (!isLineEnd(found.rule))
+            if (!isReadAsLineFeed(found.rule))
                 continue;
             writer.append(original.constData() + copied, found.byteOffset - copied);
             writer.append(lineFeed);

@@ -2,10 +2,12 @@
 
 #include "lsp/languageserver.h"
 
+#include "lint/rules.h"
 #include "lsp/lspjson.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QStringList>
 #include <QUrl>
 
 namespace XmlLineBreaks {
@@ -28,6 +30,23 @@ bool wanted(const QJsonObject &params, const QString &kind)
             return true;
     }
     return false;
+}
+
+// The fix-all action's title: what its fixes write, by the rules' groups ("literal break"),
+// each once, in the order of the rules.
+QString fixAllTitle()
+{
+    QStringList groups;
+    for (const RuleInfo &info : ruleTable) {
+        const QString group = info.group;
+        if (info.replacement.size() > 0 && !groups.contains(group))
+            groups.append(group);
+    }
+    QString every = QLatin1String("every ") + groups.value(0);
+    for (int i = 1; i < groups.size(); ++i)
+        every += (i + 1 < groups.size() ? QLatin1String(", every ") : QLatin1String(" and every "))
+                + groups.at(i);
+    return QStringLiteral("Write %1 as a character reference").arg(every);
 }
 
 QString displayNameOf(const QString &uri)
@@ -131,11 +150,11 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
                               { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
     }
     if (!allEdits.isEmpty() && wanted(params, fixAllKind)) {
-        actions.append(QJsonObject {
-                { QStringLiteral("title"),
-                  QStringLiteral("Write every literal break as a character reference") },
-                { QStringLiteral("kind"), fixAllKind },
-                { QStringLiteral("edit"), workspaceEdit(uri, document, allEdits) } });
+        static const QString title = fixAllTitle();
+        actions.append(
+                QJsonObject { { QStringLiteral("title"), title },
+                              { QStringLiteral("kind"), fixAllKind },
+                              { QStringLiteral("edit"), workspaceEdit(uri, document, allEdits) } });
     }
     return actions;
 }

@@ -28,6 +28,9 @@ std::optional<PortEvidence::Place> PortEvidence::literalBreak(qint64 elementInde
         QHash<AttributeKey, Place> breaks;
         findLiteralBreaks(
                 bytes(), m_selection, BreakFinderOptions(), [&breaks](const Diagnostic &found) {
+                    // What the value's normalisation reads as a space, and no other finding.
+                    if (ruleInfo(found.rule).evidence != Evidence::ReadAsSpace)
+                        return;
                     const AttributeKey key(found.elementIndex, found.attributeName);
                     auto known = breaks.find(key);
                     if (known == breaks.end())

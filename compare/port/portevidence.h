@@ -30,8 +30,9 @@ public:
     PortEvidence(const QString &path, const ReadingSelection &selection);
 
     // The first literal line break or tab that the check finds in the value of the attribute of
-    // that qualified name (in the start tag, or brought by an entity it refers to); none for a
-    // start tag from an entity's text, or an attribute of a tokenized type.
+    // that qualified name (in the start tag, or brought by an entity it refers to): a finding
+    // of a rule whose evidence is Evidence::ReadAsSpace. None for a start tag from an entity's
+    // text, or an attribute of a tokenized type.
     std::optional<Place> literalBreak(qint64 elementIndex, const QString &attributeName);
     // Whether the stream reader gives the element that attribute from a default in the DTD.
     bool isDefaulted(qint64 elementIndex, const QString &attributeName);

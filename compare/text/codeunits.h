@@ -2,6 +2,7 @@
 #define CODEUNITS_H
 
 #include "text/documentencoding.h"
+#include "text/lineends.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +19,6 @@ namespace XmlLineBreaks {
 // the reader's character offsets map back to the file's bytes, and lines and columns are
 // counted as the file has them.
 
-inline constexpr uint lineFeedUnit = 0x0a;
-inline constexpr uint carriageReturnUnit = 0x0d;
 inline constexpr uint tabUnit = 0x09;
 
 inline bool isXmlSpace(uint unit)
@@ -393,34 +392,44 @@ qint64 startTagBegin(const Units &units, qint64 end)
     return at;
 }
 
-// The same, and whether a line feed, carriage return or tab (with withReferences, also a '&')
-// stands anywhere in the tag: most tags hold none, and need not be read further.
-template<typename Units>
-qint64 startTagBegin(const Units &units, qint64 end, bool &holdsBreaks, bool withReferences = false)
+// Code units looked for together, known when compiled (the lint's rules give them): each test
+// is a fold over them, which the compiler writes out as a comparison with each constant.
+template<uint... Wanted>
+struct UnitSet
+{
+    static constexpr bool contains(uint unit) { return (false | ... | (unit == Wanted)); }
+    // In bytes, by the C library's vectorised search for each.
+    static bool inBytes(const uchar *data, size_t length)
+    {
+        return (std::memchr(data, int(Wanted), length) || ...);
+    }
+};
+
+// The same, and whether a unit of Wanted (with withReferences, also a '&') stands anywhere in
+// the tag: most tags hold none, and need not be read further.
+template<typename Wanted, typename Units>
+qint64 startTagBegin(const Units &units, qint64 end, bool &holdsWanted, bool withReferences = false)
 {
     qint64 at = end - 1;
     if constexpr (Units::unitsAreBytes) {
-        // The C library's vectorised searches: back to the '<', then forward for a break.
+        // The C library's vectorised searches: back to the '<', then forward for a wanted unit.
         const auto *opening = static_cast<const uchar *>(
                 memrchr(units.data + 1, '<', size_t(qMax<qint64>(at, 0))));
         if (!opening)
             opening = units.data;
         const size_t length = size_t(units.data + end - opening);
-        holdsBreaks = std::memchr(opening, lineFeedUnit, length)
-                || std::memchr(opening, carriageReturnUnit, length)
-                || std::memchr(opening, tabUnit, length)
+        holdsWanted = Wanted::inBytes(opening, length)
                 || (withReferences && std::memchr(opening, '&', length));
         return opening - units.data;
     } else {
-        uint breaks = 0;
+        uint found = 0;
         for (; at > 0; --at) {
             const uint c = units.at(at);
             if (c == '<')
                 break;
-            breaks |= uint(c == lineFeedUnit) | uint(c == carriageReturnUnit) | uint(c == tabUnit)
-                    | uint(withReferences && c == '&');
+            found |= uint(Wanted::contains(c)) | uint(withReferences && c == '&');
         }
-        holdsBreaks = breaks != 0;
+        holdsWanted = found != 0;
         return at;
     }
 }
