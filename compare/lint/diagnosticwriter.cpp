@@ -57,7 +57,8 @@ const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
     };
     // A reader's words and an entity's name and place are not part of the key: such messages
     // are made each time (they are rare).
-    if (!diagnostic.detail.isEmpty() || diagnostic.rule == Rule::LiteralBreakFromEntity) {
+    if (!diagnostic.detail.isEmpty()
+        || ruleInfo(diagnostic.rule).messageForm == MessageForm::FromEntity) {
         m_uncached = textOf();
         return m_uncached;
     }
