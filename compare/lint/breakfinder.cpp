@@ -4,6 +4,7 @@
 #include "lint/handoff.h"
 #include "lint/tokenizedattributes.h"
 #include "text/codeunits.h"
+#include "text/lineends.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -414,18 +415,12 @@ private:
         qint64 line = 1;
         qint64 found = 0;
         for (qint64 at = m_firstUnit; at < m_prologEnd && found == 0; ++at) {
-            const uint c = units.at(at);
-            if (c == lineFeedUnit
-                || (c == carriageReturnUnit
-                    && (at + 1 >= units.size || units.at(at + 1) != lineFeedUnit))) {
+            if (endsLineAt(units, at)) {
                 ++line;
             } else if (matches(at, QLatin1String("<!--"))) {
                 // Lines inside the comment still count.
                 for (at += 4; at < m_prologEnd && !matches(at, QLatin1String("-->")); ++at) {
-                    const uint inside = units.at(at);
-                    if (inside == lineFeedUnit
-                        || (inside == carriageReturnUnit
-                            && (at + 1 >= units.size || units.at(at + 1) != lineFeedUnit)))
+                    if (endsLineAt(units, at))
                         ++line;
                 }
             } else if (matches(at, QLatin1String("<!ENTITY"))) {

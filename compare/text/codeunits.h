@@ -312,10 +312,7 @@ struct LineCursor
                 if (unit == target)
                     break;
             }
-            const uint c = units.at(unit);
-            if (c == lineFeedUnit
-                || (c == carriageReturnUnit
-                    && (unit + 1 >= units.size || units.at(unit + 1) != lineFeedUnit))) {
+            if (endsLineAt(units, unit)) {
                 ++lineNumber;
                 lineStart = unit + 1;
             }

@@ -18,11 +18,15 @@ constexpr bool endsLine(uint unit, uint next)
     return unit == lineFeedUnit || (unit == carriageReturnUnit && next != lineFeedUnit);
 }
 
-// The same at i of anything with at() and size (code units, an editor's text).
+// The same at i of a document's code units (anything with at() and size), the next unit read
+// only after a CR.
 template<typename Units>
 bool endsLineAt(const Units &units, qint64 i)
 {
-    return endsLine(units.at(i), i + 1 < units.size ? units.at(i + 1) : 0);
+    const uint unit = units.at(i);
+    return unit == lineFeedUnit
+            || (unit == carriageReturnUnit
+                && endsLine(unit, i + 1 < units.size ? units.at(i + 1) : 0));
 }
 
 } // namespace XmlLineBreaks
