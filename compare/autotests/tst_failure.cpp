@@ -1,4 +1,4 @@
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QtTest>
 

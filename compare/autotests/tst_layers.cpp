@@ -18,6 +18,7 @@ struct Layer
 const Layer layers[] = {
     { "src", 0 }, // the four readings, shared with the program
     { "compare/text", 1 }, // code units, encodings, line ends
+    { "compare/core", 1 }, // the command's name, its failures
     { "compare/lint", 2 }, // the check and the fix
     { "compare/comparison", 2 }, // the five readings collected
     { "compare/output", 3 }, // the comparison written out

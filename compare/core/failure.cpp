@@ -1,6 +1,6 @@
-#include "text/failure.h"
+#include "core/failure.h"
 
-#include "text/commandname.h"
+#include "core/commandname.h"
 
 #include <QTextStream>
 
