@@ -11,8 +11,8 @@
 #include "output/tablewriter.h"
 #include "port/otherbuild.h"
 #include "port/portcommand.h"
-#include "text/commandname.h"
-#include "text/failure.h"
+#include "core/commandname.h"
+#include "core/failure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

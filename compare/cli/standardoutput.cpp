@@ -1,6 +1,6 @@
 #include "cli/standardoutput.h"
 
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QTextStream>
 

@@ -2,7 +2,7 @@
 #define DIAGNOSTICWRITER_H
 
 #include "lint/diagnostic.h"
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "lint/breakfinder.h"
 #include "lint/safeedits.h"
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "lint/breakfinder.h"
 #include "src/readingselection.h"
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "port/otherbuild.h"
 
-#include "text/commandname.h"
+#include "core/commandname.h"
 
 #include <QCoreApplication>
 #include <QDir>

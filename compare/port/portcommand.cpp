@@ -10,7 +10,7 @@
 #include "port/portreport.h"
 #include "port/porttablewriter.h"
 #include "port/porttextwriter.h"
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QTextStream>
 

@@ -7,7 +7,7 @@
 #include "port/portevidence.h"
 #include "port/portwriter.h"
 #include "port/readingsjson.h"
-#include "text/failure.h"
+#include "core/failure.h"
 
 #include <QBuffer>
 #include <QTextStream>
