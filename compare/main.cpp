@@ -4,6 +4,8 @@
 #include "cli/inputfile.h"
 #include "cli/standardoutput.h"
 #include "comparison/documentcomparison.h"
+#include "core/commandname.h"
+#include "core/failure.h"
 #include "lint/lintcommand.h"
 #include "lint/lintrun.h"
 #include "lsp/standardstreams.h"
@@ -11,8 +13,6 @@
 #include "output/tablewriter.h"
 #include "port/otherbuild.h"
 #include "port/portcommand.h"
-#include "core/commandname.h"
-#include "core/failure.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

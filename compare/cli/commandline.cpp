@@ -1,7 +1,7 @@
 #include "cli/commandline.h"
 
-#include "lint/diagnostic.h"
 #include "core/commandname.h"
+#include "lint/diagnostic.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #ifndef DIAGNOSTICWRITER_H
 #define DIAGNOSTICWRITER_H
 
-#include "lint/diagnostic.h"
 #include "core/failure.h"
+#include "lint/diagnostic.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #ifndef DOCUMENTFIX_H
 #define DOCUMENTFIX_H
 
+#include "core/failure.h"
 #include "lint/breakfinder.h"
 #include "lint/safeedits.h"
-#include "core/failure.h"
 
 #include <QByteArray>
 #include <QString>

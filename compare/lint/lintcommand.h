@@ -1,9 +1,9 @@
 #ifndef LINTCOMMAND_H
 #define LINTCOMMAND_H
 
+#include "core/failure.h"
 #include "lint/breakfinder.h"
 #include "src/readingselection.h"
-#include "core/failure.h"
 
 #include <QString>
 

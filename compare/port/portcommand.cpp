@@ -5,12 +5,12 @@
 #include "cli/inputfile.h"
 #include "cli/standardoutput.h"
 #include "cli/terminal.h"
+#include "core/failure.h"
 #include "port/otherbuild.h"
 #include "port/portjsonwriter.h"
 #include "port/portreport.h"
 #include "port/porttablewriter.h"
 #include "port/porttextwriter.h"
-#include "core/failure.h"
 
 #include <QTextStream>
 

@@ -1,13 +1,13 @@
 #include "port/portreport.h"
 
 #include "comparison/documentcomparison.h"
+#include "core/failure.h"
 #include "output/jsonwriter.h"
 #include "port/otherbuild.h"
 #include "port/portdifferences.h"
 #include "port/portevidence.h"
 #include "port/portwriter.h"
 #include "port/readingsjson.h"
-#include "core/failure.h"
 
 #include <QBuffer>
 #include <QTextStream>
