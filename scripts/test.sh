@@ -2,15 +2,19 @@
 # Builds the program and its tests and runs every test with ctest.
 #
 #   scripts/test.sh              against Qt 5.15, in build/
-#   scripts/test.sh --sanitize   with AddressSanitizer and UndefinedBehaviorSanitizer
+#   scripts/test.sh --sanitize   with AddressSanitizer and UndefinedBehaviorSanitizer, in
+#                                build-asan/ (--sanitize=address says the same)
+#   scripts/test.sh --sanitize=thread
+#                                with ThreadSanitizer, in build-tsan/: only the lint's and the
+#                                language server's tests, the command's threaded parts
 #   scripts/test.sh --qt6        against Qt 6 and its Core5Compat module
 #   scripts/test.sh --large      also a whole run on generated documents over 1 GiB (some
 #                                minutes, 3.5 GB of temporary space, a few GiB of memory)
 #
-# Each also builds the other Qt's command (in build-qt6/ or build/), which the port report's
-# test runs with this build's. The options combine; each combination has a build folder of its
-# own. XML_BUILD_JOBS and XML_TEST_JOBS bound the parallel compile and test jobs (default: every
-# core, one test).
+# Each but the ThreadSanitizer run also builds the other Qt's command (in build-qt6/ or build/),
+# which the port report's test runs with this build's. The options combine; each combination
+# has a build folder of its own. XML_BUILD_JOBS and XML_TEST_JOBS bound the parallel compile and
+# test jobs (default: every core, one test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,11 +23,12 @@ sanitize=OFF
 large=OFF
 for argument in "$@"; do
     case "$argument" in
-    --sanitize) sanitize=ON ;;
+    --sanitize | --sanitize=address) sanitize=address ;;
+    --sanitize=thread) sanitize=thread ;;
     --qt6) qt=6 ;;
     --large) large=ON ;;
     *)
-        echo "usage: $0 [--sanitize] [--qt6] [--large]" >&2
+        echo "usage: $0 [--sanitize[=address|=thread]] [--qt6] [--large]" >&2
         exit 2
         ;;
     esac
@@ -44,7 +49,7 @@ fi
 # The lint's tests: SARIF against its schema, and the pre-commit hooks in a git repository.
 scripts/install-packages.sh python3-jsonschema pre-commit git
 
-if [ "$sanitize" = ON ]; then
+if [ "$sanitize" = address ]; then
     build="$build-asan"
     # Any memory error or leak ends the test at once, and so fails it.
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:${ASAN_OPTIONS:-}"
@@ -54,23 +59,44 @@ if [ "$sanitize" = ON ]; then
     if [ -f autotests/lsan.supp ]; then
         export LSAN_OPTIONS="suppressions=$PWD/autotests/lsan.supp:${LSAN_OPTIONS:-}"
     fi
+elif [ "$sanitize" = thread ]; then
+    build="$build-tsan"
+    # The first race or lock-order inversion ends the process with status 66, and so fails the
+    # test, with both stacks of each lock. Debian's Qt is not instrumented: the suppressions
+    # are for its own locks and atomics, which TSan cannot see, never for ours. memcmp's reads
+    # go unchecked: Qt compares the names in its codec cache, behind a lock of its own, in a
+    # function that has no symbol to suppress it by (our code's memcmp reads bytes that other,
+    # checked accesses reach too).
+    export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:intercept_memcmp=0:suppressions=$PWD/autotests/tsan.supp:${TSAN_OPTIONS:-}"
 fi
 
 # The sanitizer build is optimized as a release is, with debug information and Q_ASSERT on.
 buildType=Release
-[ "$sanitize" = ON ] && buildType=RelWithDebInfo
+[ "$sanitize" != OFF ] && buildType=RelWithDebInfo
 
 # The other Qt's command, in that Qt's usual folder (configured as a release build where it is
-# not configured yet), for the port report's test.
-if [ ! -f "$other/CMakeCache.txt" ]; then
-    cmake -S . -B "$other" -DCMAKE_BUILD_TYPE=Release -DQT_VERSION_MAJOR=$otherQt
+# not configured yet), for the port report's test, which the ThreadSanitizer run leaves out.
+if [ "$sanitize" != thread ]; then
+    if [ ! -f "$other/CMakeCache.txt" ]; then
+        cmake -S . -B "$other" -DCMAKE_BUILD_TYPE=Release -DQT_VERSION_MAJOR=$otherQt
+    fi
+    cmake --build "$other" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target xmllinebreaks-compare
 fi
-cmake --build "$other" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target xmllinebreaks-compare
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
     -DQT_VERSION_MAJOR="$qt" -DXML_SANITIZE="$sanitize" -DXML_LARGE_TESTS="$large" \
     -DXML_OTHER_BUILD="$PWD/$other/compare/xmllinebreaks-compare"
 # The language clients that the end-to-end tests of --lsp drive the server with.
 scripts/install-lsp-clients.sh "$build"
-cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
-ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900
+if [ "$sanitize" = thread ]; then
+    # The lint's and the language server's tests (their ctest labels), and what they run.
+    # Neovim's client is left out: Neovim writes the server's standard error to a log of its
+    # own and the test does not look at the server's exit status, so a report there could pass
+    # unseen. Node's client passes the server's standard error on and requires its status 0.
+    cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target lint-lsp-tests
+    ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900 \
+        --label-regex '^(lint|lsp)$' --exclude-regex '^lsp_client_neovim$'
+else
+    cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
+    ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900
+fi

@@ -261,6 +261,7 @@ enum class Tampering {
     ByteBeforeFirstBreak,
     ByteInProlog,
     LastByte,
+    LastByteMissing,
     BytesAppended,
     Reference,
     BreakInText,
@@ -268,6 +269,8 @@ enum class Tampering {
     BreakInOtherAttribute,
     TagTakingInTheNext,
     TagCutShort,
+    EditReachingTagEnd,
+    EditFromTagOpening,
 };
 Q_DECLARE_METATYPE(Tampering)
 
@@ -294,6 +297,9 @@ void tst_Fix::verificationRefuses_data()
     QTest::newRow("the last byte")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::LastByte
             << QStringLiteral("the fixed document differs from the original outside the breaks");
+    QTest::newRow("the last byte missing")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::LastByteMissing
+            << QStringLiteral("the fixed document differs from the original outside the breaks");
     QTest::newRow("bytes appended")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::BytesAppended
             << QStringLiteral("the fixed document differs from the original outside the breaks");
@@ -315,6 +321,13 @@ void tst_Fix::verificationRefuses_data()
     QTest::newRow("a tag cut short")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::TagCutShort
             << QStringLiteral("a fixed start tag does not end in '>'");
+    // The fixed bytes are right; only the edit's extent is not: it must stay inside its tag.
+    QTest::newRow("an edit reaching the tag's closing '>'")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::EditReachingTagEnd
+            << QStringLiteral("a break lies outside its start tag");
+    QTest::newRow("an edit from the tag's '<'")
+            << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::EditFromTagOpening
+            << QStringLiteral("a break lies outside its start tag");
 }
 
 void tst_Fix::verificationRefuses()
@@ -346,6 +359,7 @@ void tst_Fix::verificationRefuses()
     case Tampering::ByteBeforeFirstBreak:
     case Tampering::ByteInProlog:
     case Tampering::LastByte:
+    case Tampering::LastByteMissing:
     case Tampering::BytesAppended:
     case Tampering::Reference:
         break;
@@ -368,6 +382,20 @@ void tst_Fix::verificationRefuses()
     case Tampering::TagCutShort:
         first.contextLength -= 1;
         break;
+    case Tampering::EditReachingTagEnd: {
+        const qint64 tagEnd = first.contextOffset + first.contextLength;
+        firstEdit.replacement += document.mid(int(firstEdit.byteOffset + firstEdit.byteLength),
+                                              int(tagEnd - firstEdit.byteOffset
+                                                  - firstEdit.byteLength));
+        firstEdit.byteLength = tagEnd - firstEdit.byteOffset;
+        break;
+    }
+    case Tampering::EditFromTagOpening:
+        firstEdit.replacement.prepend(document.mid(int(first.contextOffset),
+                                                   int(firstEdit.byteOffset - first.contextOffset)));
+        firstEdit.byteLength += firstEdit.byteOffset - first.contextOffset;
+        firstEdit.byteOffset = first.contextOffset;
+        break;
     }
     QByteArray fixed = applySafeEdits(document, found);
     switch (tampering) {
@@ -382,6 +410,9 @@ void tst_Fix::verificationRefuses()
         break;
     case Tampering::LastByte:
         fixed[fixed.size() - 1] = ' ';
+        break;
+    case Tampering::LastByteMissing:
+        fixed.chop(1);
         break;
     case Tampering::BytesAppended:
         fixed.append("<!-- after -->");
@@ -481,34 +512,69 @@ void tst_Fix::inPlaceNothingToFix()
 // Every document of the W3C suite that the stream reader reads: fixed with every attribute
 // chosen, the check finds nothing more, and only the breaks changed.
 // Past a batch's bound of findings the fix goes on in another batch, verified on its own: the
-// whole comes out as one fix, and a refusal in a late batch leaves nothing written.
+// whole comes out as one fix, and a refusal in a late batch leaves nothing written. From a
+// megabyte (handOffFromBytes in lint/breakfinder.cpp) the tags are read on a second thread, which
+// hands the findings to the batches: there, other markup (another element's break among it)
+// stands between the chosen tags, and the batches' verifiers run side by side, several at once.
 void tst_Fix::manyBatches_data()
 {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("fixedValue");
+    QTest::addColumn<int>("elements");
+    QTest::addColumn<QByteArray>("between");
+    QTest::addColumn<bool>("pastAMegabyte");
     QTest::addColumn<bool>("refusedAtTheEnd");
     QTest::addColumn<bool>("inPlace");
 
-    QTest::newRow("to the output") << false << false;
-    QTest::newRow("in place") << false << true;
-    QTest::newRow("refused at the end, to the output") << true << false;
-    QTest::newRow("refused at the end, in place") << true << true;
+    // Some fifteen batches of findings either way. Past a megabyte, fewer tags with more
+    // findings each: a sanitizer's check of the search back to each tag's '<' grows with the
+    // document, and more tags would make the row slow there for nothing.
+    const QByteArray two("a\nb\tc");
+    const QByteArray twoFixed("a&#10;b&#9;c");
+    const QByteArray five("a\nb\tc\r\nd\ne\tf");
+    const QByteArray fiveFixed("a&#10;b&#9;c&#10;d&#10;e&#9;f");
+    const QByteArray none;
+    const QByteArray other("<OTHER_ELEMENT TEXT=\"x\ny\"/>\n<!-- a\nb -->\ntext between\n");
+    QTest::newRow("to the output") << two << twoFixed << 30000 << none << false << false << false;
+    QTest::newRow("in place") << two << twoFixed << 30000 << none << false << false << true;
+    QTest::newRow("refused at the end, to the output")
+            << two << twoFixed << 30000 << none << false << true << false;
+    QTest::newRow("refused at the end, in place")
+            << two << twoFixed << 30000 << none << false << true << true;
+    QTest::newRow("past a megabyte, to the output")
+            << five << fiveFixed << 13000 << other << true << false << false;
+    QTest::newRow("past a megabyte, in place")
+            << five << fiveFixed << 13000 << other << true << false << true;
+    QTest::newRow("past a megabyte, refused at the end, in place")
+            << five << fiveFixed << 13000 << other << true << true << true;
+    // A batch closes only between tags: one tag's findings past the bound stay in one batch.
+    QTest::newRow("one tag past a batch's bound")
+            << QByteArray("a\n").repeated(5000) << QByteArray("a&#10;").repeated(5000) << 1
+            << none << false << false << false;
 }
 
 void tst_Fix::manyBatches()
 {
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, fixedValue);
+    QFETCH(int, elements);
+    QFETCH(QByteArray, between);
+    QFETCH(bool, pastAMegabyte);
     QFETCH(bool, refusedAtTheEnd);
     QFETCH(bool, inPlace);
 
     QByteArray document("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n<r>\n");
     QByteArray expected = document;
-    for (int i = 0; i < 30000; ++i) {
-        document += "<VALID_ELEMENT TEXT=\"a\nb\tc\"/>\n";
-        expected += "<VALID_ELEMENT TEXT=\"a&#10;b&#9;c\"/>\n";
+    for (int i = 0; i < elements; ++i) {
+        document += "<VALID_ELEMENT TEXT=\"" + value + "\"/>\n" + between;
+        expected += "<VALID_ELEMENT TEXT=\"" + fixedValue + "\"/>\n" + between;
     }
     // A break from an entity beside one of the value's own: that value cannot read as written.
     const QByteArray last = refusedAtTheEnd ? "<VALID_ELEMENT TEXT=\"&nl;x\ny\"/>\n</r>\n"
                                             : "<VALID_ELEMENT TEXT=\"x\ny\"/>\n</r>\n";
     document += last;
     expected += refusedAtTheEnd ? last : QByteArray("<VALID_ELEMENT TEXT=\"x&#10;y\"/>\n</r>\n");
+    QCOMPARE(document.size() >= (1 << 20), pastAMegabyte);
 
     const LintDocument file(document);
     QVERIFY(file.isValid());
@@ -527,7 +593,16 @@ void tst_Fix::manyBatches()
     }
     QCOMPARE(run.err, QString());
     QCOMPARE(run.outcome, LintOutcome::Found);
-    QCOMPARE(inPlace ? readAll(file.path()) : run.out, expected);
+    const QByteArray fixed = inPlace ? readAll(file.path()) : run.out;
+    QCOMPARE(fixed, expected);
+
+    // What was fixed, the check no longer finds.
+    const LintDocument fixedFile(fixed);
+    QVERIFY(fixedFile.isValid());
+    const LintRun check = runCheck(fixedFile.path());
+    QCOMPARE(check.err, QString());
+    QCOMPARE(check.out, QByteArray());
+    QCOMPARE(check.outcome, LintOutcome::Clean);
 }
 
 void tst_Fix::roundTrip_data()

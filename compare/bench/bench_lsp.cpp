@@ -14,12 +14,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <vector>
 
 // bench_lsp: times xmllinebreaks-compare --lsp as an editor uses it, on generated documents of
 // 1 MB and 10 MB, against the command on the same bytes: from a change to its diagnostics
 // (against --check, plus the server's pause after a change), a first hover (against the
 // table) and a hover of a version already read, and the server's resident memory with both
-// documents open. Exits with 1 when a target is missed.
+// documents open; then, on a document of about 2.9 MB, two hovers of different attributes sent
+// at once against one hover alone, each on a new version (the medians, alternated). Exits with 1
+// when a target is missed.
 
 namespace {
 
@@ -27,6 +31,10 @@ constexpr double diagnosticsPerCheck = 1.5;
 constexpr double checkDelaySeconds = 0.150; // LanguageServer::checkDelayMilliseconds
 constexpr double firstHoverPerTable = 2;
 constexpr double readHoverSeconds = 0.010;
+// Two hovers' comparisons run side by side: together well under twice one alone.
+constexpr double twoHoversPerHover = 1.5;
+constexpr int concurrentElements = 38000; // about 77 bytes a matching element: 2.9 MB
+constexpr int concurrentRounds = 4; // at the least, of each
 constexpr qint64 memoryFilePart = 3;
 constexpr qint64 memoryAllowance = 64 * 1024 * 1024;
 
@@ -80,14 +88,29 @@ public:
     }
     QJsonObject request(const QString &method, const QJsonObject &params)
     {
+        const int id = ask(method, params);
+        return next([id](const QJsonObject &message) {
+            return !message.contains(QStringLiteral("method"))
+                    && message.value(QStringLiteral("id")).toInt() == id;
+        });
+    }
+    // Sends a request without waiting for its answer; its id.
+    int ask(const QString &method, const QJsonObject &params)
+    {
         const int id = ++m_lastId;
         send({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
                { QStringLiteral("id"), id },
                { QStringLiteral("method"), method },
                { QStringLiteral("params"), params } });
-        return next([id](const QJsonObject &message) {
-            return !message.contains(QStringLiteral("method"))
-                    && message.value(QStringLiteral("id")).toInt() == id;
+        return id;
+    }
+    // Until the answers to all of these requests are in, in any order.
+    void waitForResponses(std::set<int> ids)
+    {
+        next([&ids](const QJsonObject &message) {
+            if (!message.contains(QStringLiteral("method")))
+                ids.erase(message.value(QStringLiteral("id")).toInt());
+            return ids.empty();
         });
     }
     // Until the server has sent them: their head names the document and its version, so that
@@ -161,13 +184,86 @@ QJsonObject position(qint64 line, qint64 character)
              { QStringLiteral("character"), double(character) } };
 }
 
-// The position of the first VALID_ELEMENT's TEXT value.
+// The position of the first VALID_ELEMENT's value of the attribute.
+QJsonObject firstValue(const QString &text, const QString &attribute)
+{
+    const QString start = attribute + QStringLiteral("=\"");
+    const int at = text.indexOf(start, text.indexOf(QLatin1String("<VALID_ELEMENT")));
+    const int lineStart = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    return position(text.left(at).count(QLatin1Char('\n')), at - lineStart + start.size());
+}
+
 QJsonObject firstTextValue(const QString &text)
 {
-    const int at =
-            text.indexOf(QLatin1String("TEXT=\""), text.indexOf(QLatin1String("<VALID_ELEMENT")));
-    const int lineStart = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
-    return position(text.left(at).count(QLatin1Char('\n')), at - lineStart + 6);
+    return firstValue(text, QStringLiteral("TEXT"));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct ConcurrentFigures
+{
+    qint64 bytes = 0;
+    double oneHover = 0; // the median
+    double twoHovers = 0; // the median, until both are answered
+};
+
+// Hovers of VALID_ELEMENT's TEXT alone, and of its TEXT and its ID sent at once, by turns, each
+// on a version of its own (the same text sent again), so that each reads the document afresh.
+ConcurrentFigures concurrentHovers(Client &client, const QString &path, const QString &uri,
+                                   int rounds)
+{
+    ConcurrentFigures figures;
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    figures.bytes = bytes.size();
+    const QString text = QString::fromUtf8(bytes);
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  { { QStringLiteral("textDocument"),
+                      QJsonObject { { QStringLiteral("uri"), uri },
+                                    { QStringLiteral("languageId"), QStringLiteral("xml") },
+                                    { QStringLiteral("version"), 1 },
+                                    { QStringLiteral("text"), text } } } });
+    client.waitForDiagnostics(uri, 1);
+    const auto hoverAt = [&uri](const QJsonObject &where) {
+        return QJsonObject { { QStringLiteral("textDocument"),
+                               QJsonObject { { QStringLiteral("uri"), uri } } },
+                             { QStringLiteral("position"), where } };
+    };
+    const QJsonObject textHover = hoverAt(firstTextValue(text));
+    const QJsonObject idHover = hoverAt(firstValue(text, QStringLiteral("ID")));
+    std::vector<double> one;
+    std::vector<double> two;
+    int version = 1;
+    for (int round = 0; round < 2 * rounds; ++round) {
+        // A new version, checked before the hovers so that its check does not run beside them.
+        client.notify(QStringLiteral("textDocument/didChange"),
+                      { { QStringLiteral("textDocument"),
+                          QJsonObject { { QStringLiteral("uri"), uri },
+                                        { QStringLiteral("version"), ++version } } },
+                        { QStringLiteral("contentChanges"),
+                          QJsonArray { QJsonObject { { QStringLiteral("text"), text } } } } });
+        client.waitForDiagnostics(uri, version);
+        const bool pair = round % 2 == 1;
+        QElapsedTimer timer;
+        timer.start();
+        std::set<int> ids { client.ask(QStringLiteral("textDocument/hover"), textHover) };
+        if (pair)
+            ids.insert(client.ask(QStringLiteral("textDocument/hover"), idHover));
+        client.waitForResponses(ids);
+        (pair ? two : one).push_back(timer.nsecsElapsed() / 1e9);
+    }
+    client.notify(
+            QStringLiteral("textDocument/didClose"),
+            { { QStringLiteral("textDocument"), QJsonObject { { QStringLiteral("uri"), uri } } } });
+    figures.oneHover = median(one);
+    figures.twoHovers = median(two);
+    return figures;
 }
 
 struct Figures
@@ -269,8 +365,13 @@ int main(int argc, char *argv[])
                                           QStringLiteral("Runs per measurement (fastest counts)."),
                                           QStringLiteral("N"), QStringLiteral("3"));
     parser.addOption(repeatOption);
+    const QCommandLineOption hoversOption(
+            QStringLiteral("hovers-only"),
+            QStringLiteral("Only two hovers at once against one (medians of N, 4 at the least)."));
+    parser.addOption(hoversOption);
     parser.process(application);
     const int repeat = qMax(1, parser.value(repeatOption).toInt());
+    const bool hoversOnly = parser.isSet(hoversOption);
 
     QTemporaryDir folder;
     bool met = true;
@@ -281,7 +382,8 @@ int main(int argc, char *argv[])
                      { QStringLiteral("capabilities"), QJsonObject {} } });
     client.notify(QStringLiteral("initialized"), {});
     // About 77 bytes a matching element: 1 MB and 10 MB.
-    for (const int elements : { 13000, 130000 }) {
+    for (const int elements :
+         hoversOnly ? std::vector<int>() : std::vector<int> { 13000, 130000 }) {
         BenchDocumentOptions options;
         options.matchingElements = elements;
         const QString path = folder.filePath(QStringLiteral("document-%1.xml").arg(elements));
@@ -307,13 +409,30 @@ int main(int argc, char *argv[])
                    QStringLiteral("s"));
         }
     }
-    const auto [resident, peak] = client.memory();
-    const double target = double(memoryFilePart * openBytes + memoryAllowance) / (1024 * 1024);
-    out() << '\n';
-    met &= report(QStringLiteral("resident memory, both open"), resident / (1024.0 * 1024), target,
-                  QStringLiteral("MiB"));
-    report(QStringLiteral("peak resident memory (no target)"), peak / (1024.0 * 1024), target,
-           QStringLiteral("MiB"));
+    if (!hoversOnly) {
+        const auto [resident, peak] = client.memory();
+        const double target = double(memoryFilePart * openBytes + memoryAllowance) / (1024 * 1024);
+        out() << '\n';
+        met &= report(QStringLiteral("resident memory, both open"), resident / (1024.0 * 1024),
+                      target, QStringLiteral("MiB"));
+        report(QStringLiteral("peak resident memory (no target)"), peak / (1024.0 * 1024), target,
+               QStringLiteral("MiB"));
+    }
+
+    BenchDocumentOptions options;
+    options.matchingElements = concurrentElements;
+    const QString path = folder.filePath(QStringLiteral("document-concurrent.xml"));
+    writeBenchDocument(path, options);
+    const ConcurrentFigures hovers =
+            concurrentHovers(client, path, QStringLiteral("file:///bench/concurrent.xml"),
+                             qMax(concurrentRounds, repeat));
+    out() << "\n"
+          << concurrentElements << " elements, " << QString::number(hovers.bytes / 1e6, 'f', 1)
+          << " MB; one hover " << QString::number(hovers.oneHover, 'f', 3) << " s, two at once "
+          << QString::number(hovers.twoHovers, 'f', 3) << " s (medians of "
+          << qMax(concurrentRounds, repeat) << ")\n";
+    met &= report(QStringLiteral("two hovers at once, per hover alone"),
+                  hovers.twoHovers / hovers.oneHover, twoHoversPerHover, QStringLiteral("x"));
     out().flush();
     return met ? 0 : 1;
 }

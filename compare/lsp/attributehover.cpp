@@ -6,7 +6,6 @@
 #include "lsp/lspjson.h"
 
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -50,9 +49,10 @@ DocumentComparison compareText(const HoverQuery &query, const QString &elementNa
 
 } // namespace
 
+// Indexed under the lock: every hover needs the index first, so the others would wait anyway.
 const StartTagIndex &HoverCache::startTags(const QString &text)
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_startTags)
         m_startTags = indexStartTags(text);
     return *m_startTags;
@@ -62,21 +62,47 @@ std::shared_ptr<const DocumentComparison>
 HoverCache::comparison(const QString &elementName, const QString &attributeName,
                        const std::function<DocumentComparison(bool &failed)> &compare)
 {
-    QMutexLocker locker(&m_mutex);
-    for (auto kept = m_comparisons.begin(); kept != m_comparisons.end(); ++kept) {
-        if (kept->elementName == elementName && kept->attributeName == attributeName) {
-            std::rotate(m_comparisons.begin(), kept, kept + 1);
-            return m_comparisons.front().comparison;
+    std::promise<std::shared_ptr<const DocumentComparison>> promise;
+    quint64 serial = 0;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (auto kept = m_comparisons.begin(); kept != m_comparisons.end(); ++kept) {
+            if (kept->elementName == elementName && kept->attributeName == attributeName) {
+                std::rotate(m_comparisons.begin(), kept, kept + 1);
+                const SharedComparison found = m_comparisons.front().comparison;
+                lock.unlock();
+                return found.get();
+            }
         }
+        serial = ++m_nextSerial;
+        m_comparisons.insert(m_comparisons.begin(),
+                             { serial, elementName, attributeName, promise.get_future().share() });
+        if (m_comparisons.size() > keptComparisons)
+            m_comparisons.pop_back();
     }
     bool failed = false;
-    auto made = std::make_shared<const DocumentComparison>(compare(failed));
+    std::shared_ptr<const DocumentComparison> made;
+    try {
+        made = std::make_shared<const DocumentComparison>(compare(failed));
+    } catch (...) {
+        // The hovers waiting for it end as this one does, and the next one tries again.
+        forget(serial);
+        promise.set_exception(std::current_exception());
+        throw;
+    }
     if (failed)
-        return made;
-    m_comparisons.insert(m_comparisons.begin(), { elementName, attributeName, made });
-    if (m_comparisons.size() > keptComparisons)
-        m_comparisons.pop_back();
+        forget(serial);
+    promise.set_value(made);
     return made;
+}
+
+void HoverCache::forget(quint64 serial)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_comparisons.erase(
+            std::remove_if(m_comparisons.begin(), m_comparisons.end(),
+                           [serial](const Kept &kept) { return kept.serial == serial; }),
+            m_comparisons.end());
 }
 
 QJsonValue attributeHover(const HoverQuery &query)

@@ -5,11 +5,12 @@
 #include "lsp/textdocument.h"
 
 #include <QJsonValue>
-#include <QMutex>
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,27 +24,36 @@ struct DocumentComparison;
 class HoverCache
 {
 public:
-    // The comparisons kept, the most recent first: each holds a value per element of its name.
+    // The comparisons kept, the most recent first, those still being made among them: each holds
+    // a value per element of its name. One pushed out while it is made lives on only for the
+    // hovers that wait for it, so the memory is bounded by this and by the hovers' threads.
     static constexpr size_t keptComparisons = 4;
 
     const StartTagIndex &startTags(const QString &text);
-    // The comparison of those names, made by compare() unless it is kept; one that compare()
-    // says failed is not kept.
+    // The comparison of those names: made by compare() on this thread unless it is kept, or
+    // being made on another, which it then waits for. It is made outside the lock, so that
+    // hovers of other names read the document meanwhile. One that compare() says failed is
+    // not kept (its waiters get it too).
     std::shared_ptr<const DocumentComparison>
     comparison(const QString &elementName, const QString &attributeName,
                const std::function<DocumentComparison(bool &failed)> &compare);
 
 private:
+    using SharedComparison = std::shared_future<std::shared_ptr<const DocumentComparison>>;
     struct Kept
     {
+        quint64 serial = 0; // tells one making of these names from a later one
         QString elementName;
         QString attributeName;
-        std::shared_ptr<const DocumentComparison> comparison;
+        SharedComparison comparison;
     };
 
-    QMutex m_mutex;
+    void forget(quint64 serial);
+
+    std::mutex m_mutex;
     std::optional<StartTagIndex> m_startTags;
     std::vector<Kept> m_comparisons;
+    quint64 m_nextSerial = 0;
 };
 
 struct HoverQuery
