@@ -4,9 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-LspClient::LspClient(const QStringList &arguments)
+LspClient::LspClient(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(COMMAND_PATH), arguments);
     m_started = m_process.waitForStarted();
 }
@@ -24,25 +25,53 @@ void LspClient::sendRaw(const QByteArray &bytes)
     m_process.write(bytes);
 }
 
-void LspClient::send(const QJsonObject &message)
+namespace {
+
+QByteArray framedMessage(const QJsonObject &message)
 {
     const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    sendRaw("Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+QByteArray requestFrame(const QJsonValue &id, const QString &method, const QJsonObject &params)
+{
+    return framedMessage({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+                           { QStringLiteral("id"), id },
+                           { QStringLiteral("method"), method },
+                           { QStringLiteral("params"), params } });
+}
+
+QByteArray notificationFrame(const QString &method, const QJsonObject &params)
+{
+    return framedMessage({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+                           { QStringLiteral("method"), method },
+                           { QStringLiteral("params"), params } });
+}
+
+bool LspClient::flush()
+{
+    while (m_process.bytesToWrite() > 0) {
+        if (!m_process.waitForBytesWritten())
+            return false;
+    }
+    return true;
+}
+
+void LspClient::send(const QJsonObject &message)
+{
+    sendRaw(framedMessage(message));
 }
 
 void LspClient::request(int id, const QString &method, const QJsonObject &params)
 {
-    send(QJsonObject { { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
-                       { QStringLiteral("id"), id },
-                       { QStringLiteral("method"), method },
-                       { QStringLiteral("params"), params } });
+    sendRaw(requestFrame(id, method, params));
 }
 
 void LspClient::notify(const QString &method, const QJsonObject &params)
 {
-    send(QJsonObject { { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
-                       { QStringLiteral("method"), method },
-                       { QStringLiteral("params"), params } });
+    sendRaw(notificationFrame(method, params));
 }
 
 QJsonObject LspClient::initialize(const QJsonObject &capabilities)

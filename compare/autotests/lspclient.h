@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <functional>
@@ -14,11 +15,15 @@
 class LspClient
 {
 public:
-    explicit LspClient(const QStringList &arguments = { QStringLiteral("--lsp") });
+    explicit LspClient(
+            const QStringList &arguments = { QStringLiteral("--lsp") },
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     ~LspClient();
 
     bool started() const { return m_started; }
     void sendRaw(const QByteArray &bytes);
+    // Waits until what was sent is written to the server's pipe (next() writes it too).
+    bool flush();
     void send(const QJsonObject &message);
     void request(int id, const QString &method, const QJsonObject &params = {});
     void notify(const QString &method, const QJsonObject &params = {});
@@ -51,6 +56,12 @@ private:
 // Whether actual holds everything expected holds: each key of an object, recursively; arrays
 // element by element, of the same length.
 bool containsJson(const QJsonValue &actual, const QJsonValue &expected);
+
+// Messages framed as the client sends them, to be sent together in one write (sendRaw()), so
+// that the server reads them at once.
+QByteArray requestFrame(const QJsonValue &id, const QString &method,
+                        const QJsonObject &params = {});
+QByteArray notificationFrame(const QString &method, const QJsonObject &params = {});
 
 QJsonObject openParams(const QString &uri, const QString &text, int version = 1);
 QJsonObject positionAt(int line, int character);

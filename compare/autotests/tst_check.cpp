@@ -46,6 +46,18 @@ QStringList summaries(const QByteArray &out)
     return result;
 }
 
+// Text in UTF-32 with a byte order mark: a document the finder reads decoded.
+QByteArray utf32(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    const QVector<uint> characters = (QChar(QChar::ByteOrderMark) + text).toUcs4();
+    for (const uint c : characters) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char(c >> 8 * (bigEndian ? 3 - i : i)));
+    }
+    return bytes;
+}
+
 ReadingSelection selectionOf(const QStringList &attributes, bool all)
 {
     ReadingSelection selection;
@@ -121,6 +133,11 @@ void tst_Check::breaks_data()
     QTest::newRow("columns in characters")
             << QByteArray("<r><VALID_ELEMENT TEXT=\"\xc3\xa9\xf0\x9f\x98\x80\n\"/></r>") << none
             << false << QStringList { "1:27 line feed TEXT VALID_ELEMENT" };
+    // Eight bytes at a time where they fill a word: 😀😀 is one, with six continuation bytes; and
+    // € is three bytes, which the tag's place is found through.
+    QTest::newRow("columns in characters, a word of them") << QByteArray(
+            "<r><VALID_ELEMENT TEXT=\"\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xe2\x82\xac\n\"/>"
+            "</r>") << none << false << QStringList { "1:28 line feed TEXT VALID_ELEMENT" };
     QTest::newRow("byte order mark not counted")
             << QByteArray("\xef\xbb\xbf<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << none << false
             << QStringList { "1:26 line feed TEXT VALID_ELEMENT" };
@@ -180,6 +197,21 @@ void tst_Check::breaks_data()
                                         "3:1 tab TEXT VALID_ELEMENT" };
     QTest::newRow("UTF-16 LE") << utf16(sixteen, false) << none << false << sixteenExpected;
     QTest::newRow("UTF-16 BE") << utf16(sixteen, true) << none << false << sixteenExpected;
+    // 😀 and 🐀 are two code units each in UTF-16, one column each, counted on to the next
+    // break too; on the first line, after the byte order mark, which is no column.
+    const QString beyondBmp =
+            QStringLiteral("<r><VALID_ELEMENT TEXT=\"\U0001F600\t\U0001F400\t\"/></r>");
+    const QStringList beyondBmpExpected { "1:26 tab TEXT VALID_ELEMENT",
+                                          "1:28 tab TEXT VALID_ELEMENT" };
+    QTest::newRow("UTF-16 LE, after characters outside the BMP")
+            << utf16(beyondBmp, false) << none << false << beyondBmpExpected;
+    QTest::newRow("UTF-16 BE, after characters outside the BMP")
+            << utf16(beyondBmp, true) << none << false << beyondBmpExpected;
+    // One unit each in UTF-32, two once decoded.
+    QTest::newRow("UTF-32 LE, after characters outside the BMP")
+            << utf32(beyondBmp, false) << none << false << beyondBmpExpected;
+    QTest::newRow("UTF-32 BE, after characters outside the BMP")
+            << utf32(beyondBmp, true) << none << false << beyondBmpExpected;
     // Shift_JIS: two bytes for あ, one character.
     QTest::newRow("Shift_JIS") << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
                                              "<r><VALID_ELEMENT TEXT=\"\x82\xa0\n\"/></r>")

@@ -1,6 +1,7 @@
 #include "filestate.h"
 #include "lint/filereplacement.h"
 #include "lint/fullwrite.h"
+#include "syncrecorder.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,7 +9,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -24,7 +27,9 @@ private slots:
     void replace_data();
     void replace();
     void temporaryNeverWider();
+    void changedWhileFixed_data();
     void changedWhileFixed();
+    void syncedBeforeRename();
     void fileTooLarge();
 };
 
@@ -53,9 +58,19 @@ enum class Setup {
     Missing,
 };
 
+// What happens to the original between its opening and the replacement.
+enum class Change {
+    Appended, // its time put back
+    SameSizeLater, // written again at the same size, a second later
+    SameSizeANanosecondLater,
+    MovedAsideAndWrittenAgain, // the name given to another file of the same size and mode
+    HardLinkAdded,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Change)
 
 namespace {
 
@@ -254,26 +269,134 @@ void tst_FileReplacement::temporaryNeverWider()
     QVERIFY(!QFileInfo::exists(temporaryPath));
 }
 
+// Every change the check looks for: the size, the modification time (to the nanosecond, since a
+// change of the same size may come within the same second), the file the name stands for, and
+// its links. The change is never overwritten.
+void tst_FileReplacement::changedWhileFixed_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QByteArray>("bytes"); // the file's after
+
+    const QByteArray sameSize("<r a=\"x\nz\"/>\n");
+    QCOMPARE(sameSize.size(), before.size());
+    QTest::newRow("appended, the time put back")
+            << Change::Appended << before + "<!-- appended -->\n";
+    QTest::newRow("the same size, a second later") << Change::SameSizeLater << sameSize;
+    QTest::newRow("the same size, a nanosecond later")
+            << Change::SameSizeANanosecondLater << sameSize;
+    QTest::newRow("moved aside, and a file of the same size written in its place")
+            << Change::MovedAsideAndWrittenAgain << sameSize;
+    QTest::newRow("a hard link added") << Change::HardLinkAdded << before;
+}
+
 void tst_FileReplacement::changedWhileFixed()
+{
+    QFETCH(Change, change);
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("doc.xml"));
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(writeFile(path, before));
+    struct stat original = {};
+    QVERIFY(::stat(native.constData(), &original) == 0);
+    // Times are set, not waited for: the clock may not move between two writes.
+    timespec times[2] = { original.st_atim, original.st_mtim };
+    if (change == Change::SameSizeANanosecondLater) {
+        times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+        // Keeps the probe's time of 1 ns past the second, or the row cannot hold here.
+        const QString probe = folder.filePath(QStringLiteral("probe"));
+        QVERIFY(writeFile(probe, QByteArray()));
+        const timespec probeTimes[2] = { { 1, 1 }, { 1, 1 } };
+        struct stat probed = {};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(probe).constData(), probeTimes, 0) == 0
+                && ::stat(QFile::encodeName(probe).constData(), &probed) == 0);
+        if (probed.st_mtim.tv_nsec != 1)
+            QSKIP("this file system keeps no nanoseconds of a file's time");
+    } else if (change != Change::Appended) {
+        times[1].tv_sec += 1;
+    }
+
+    FileReplacement replacement(native);
+    QVERIFY(replacement.openOriginal());
+    QVERIFY(replacement.begin());
+    QVERIFY(replacement.replacement().write(after) == after.size());
+    replacement.setBeforeCommitHook([&] {
+        switch (change) {
+        case Change::Appended: {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("<!-- appended -->\n");
+            file.close();
+            // Only the size tells.
+            QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
+            break;
+        }
+        case Change::SameSizeLater:
+        case Change::SameSizeANanosecondLater: {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.write(bytes) == bytes.size());
+            file.close();
+            QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
+            break;
+        }
+        case Change::MovedAsideAndWrittenAgain:
+            // As an editor keeps a backup: nothing that the original's handle shows has changed,
+            // its link included.
+            QVERIFY(::rename(native.constData(), native + "~") == 0);
+            QVERIFY(writeFile(path, bytes));
+            QVERIFY(::chmod(native.constData(), original.st_mode & 07777) == 0);
+            QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
+            break;
+        case Change::HardLinkAdded:
+            QVERIFY(::link(native.constData(), native + ".2") == 0);
+            break;
+        }
+    });
+    QVERIFY(!replacement.commit());
+    QCOMPARE(replacement.errorString(),
+             QStringLiteral("changed while being fixed; run the fix again"));
+    QCOMPARE(fileState(native, true).bytes, bytes);
+}
+
+// The new content is on disk before the name points to it, so that a crash just after the
+// rename cannot leave the file empty; and the new name is on disk once the folder is synced.
+void tst_FileReplacement::syncedBeforeRename()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("doc.xml"));
     QVERIFY(writeFile(path, before));
+    const QByteArray canonicalFolder = QFile::encodeName(QDir(folder.path()).canonicalPath());
+    const QByteArray canonicalPath = canonicalFolder + "/doc.xml";
 
     FileReplacement replacement(QFile::encodeName(path));
-    QVERIFY(replacement.openOriginal());
-    QVERIFY(replacement.begin());
-    QVERIFY(replacement.replacement().write(after) == after.size());
-    replacement.setBeforeCommitHook([&] {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("<!-- appended -->\n");
-    });
-    QVERIFY(!replacement.commit());
-    QCOMPARE(replacement.errorString(),
-             QStringLiteral("changed while being fixed; run the fix again"));
-    QCOMPARE(fileState(QFile::encodeName(path), true).bytes, before + "<!-- appended -->\n");
+    SyncRecorder::start();
+    const bool replaced = replacement.openOriginal() && replacement.begin()
+            && replacement.replacement().write(after) == after.size() && replacement.commit();
+    const QVector<SyncRecorder::Call> calls = SyncRecorder::stop();
+    QVERIFY2(replaced, qPrintable(replacement.errorString()));
+    QCOMPARE(fileState(QFile::encodeName(path), true).bytes, after);
+
+    const auto isRename = [&](const SyncRecorder::Call &call) {
+        return call.kind == SyncRecorder::Call::Rename && call.to == canonicalPath;
+    };
+    const auto rename = std::find_if(calls.cbegin(), calls.cend(), isRename);
+    QVERIFY2(rename != calls.cend(), "no rename to the file's name");
+    QVERIFY(std::find_if(rename + 1, calls.cend(), isRename) == calls.cend());
+    const QByteArray temporary = rename->path;
+    QVERIFY2(temporary.startsWith(canonicalFolder + "/.doc.xml."), temporary.constData());
+    const auto synced = [](const QByteArray &what) {
+        return [what](const SyncRecorder::Call &call) {
+            return call.kind == SyncRecorder::Call::Sync && call.path == what;
+        };
+    };
+    QVERIFY2(std::any_of(calls.cbegin(), rename, synced(temporary)),
+             "the temporary file is not synced before the rename");
+    QVERIFY2(std::any_of(rename + 1, calls.cend(), synced(canonicalFolder)),
+             "the folder is not synced after the rename");
 }
 
 // Past the file size limit (ulimit -f, with SIGXFSZ ignored as a shell may) the write fails with

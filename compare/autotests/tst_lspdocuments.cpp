@@ -5,6 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The language server on the documents an editor holds: the diagnostics of each version,
 // incremental changes, the fixes as code actions, the readings on hover, and long work that
@@ -24,7 +31,12 @@ private slots:
     void fixAllWritesWhatFixWrites();
     void hover_data();
     void hover();
+    void hoverAcrossChange_data();
+    void hoverAcrossChange();
+    void cancelledHover_data();
     void cancelledHover();
+    void changeDuringCheck();
+    void closeAnswersAndClears();
     void shutdownDuringLongCheck();
     void largeDocument();
 };
@@ -150,6 +162,12 @@ void tst_LspDocuments::diagnostics_data()
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<R><VALID_ELEMENT "
                               "TEXT=\"\U0001F600\tb\"/></R>")
             << QJsonArray { diagnostic(rangeOf(1, 26, 1, 27), QStringLiteral("XLB004")) };
+    QTest::newRow("declared UTF-16 after the text's own byte order mark")
+            << lsp << QString()
+            << QStringLiteral(
+                       "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<R><VALID_ELEMENT "
+                       "TEXT=\"\U0001F600\tb\"/></R>")
+            << QJsonArray { diagnostic(rangeOf(1, 26, 1, 27), QStringLiteral("XLB004")) };
     QTest::newRow("a character the declared encoding cannot write")
             << lsp << QString()
             << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u20ac\nb\"/></R>")
@@ -157,6 +175,17 @@ void tst_LspDocuments::diagnostics_data()
     QTest::newRow("parse error at the reader's place")
             << lsp << QString() << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
             << QJsonArray { diagnostic(rangeOf(1, 27, 1, 28), QStringLiteral("XLB900"), 1) };
+    // Qt's reader counts its column in UTF-16 code units: the error is at the '>' of "</s>".
+    const QString pairs = QStringLiteral("<r>\U0001F600\U0001F600\U0001F600 </s>");
+    QTest::newRow("parse error after pairs, UTF-16")
+            << lsp << QStringLiteral("utf-16") << pairs
+            << QJsonArray { diagnostic(rangeOf(0, 13, 0, 14), QStringLiteral("XLB900"), 1) };
+    QTest::newRow("parse error after pairs, UTF-8")
+            << lsp << QStringLiteral("utf-8") << pairs
+            << QJsonArray { diagnostic(rangeOf(0, 19, 0, 20), QStringLiteral("XLB900"), 1) };
+    QTest::newRow("parse error at a pair: the whole character")
+            << lsp << QStringLiteral("utf-16") << QStringLiteral("<r a=\U0001F600/>")
+            << QJsonArray { diagnostic(rangeOf(0, 5, 0, 7), QStringLiteral("XLB900"), 1) };
     QTest::newRow("a break written as a reference")
             << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a&#10;b\"/></R>")
             << QJsonArray {};
@@ -288,6 +317,7 @@ void tst_LspDocuments::codeActions_data()
 {
     QTest::addColumn<bool>("versioned");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("changedTo"); // the text of version 2, asked of; empty: none
     QTest::addColumn<QJsonObject>("range");
     QTest::addColumn<QJsonArray>("only");
     QTest::addColumn<QJsonArray>("expected");
@@ -309,25 +339,35 @@ void tst_LspDocuments::codeActions_data()
         { QStringLiteral("edit"), edit({ lineFeedEdit }) },
     };
     const QJsonObject fixAll {
+        { QStringLiteral("title"),
+          QStringLiteral("Write every literal break as a character reference") },
         { QStringLiteral("kind"), QStringLiteral("source.fixAll") },
         { QStringLiteral("edit"), edit({ lineFeedEdit, tabEdit }) },
     };
     QTest::newRow("at a break: its fix, and all of them")
-            << false << twoBreaks << rangeOf(0, 25, 0, 25) << QJsonArray {}
+            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25) << QJsonArray {}
             << QJsonArray { quickFix, fixAll };
     QTest::newRow("elsewhere: all of them")
-            << false << twoBreaks << rangeOf(0, 0, 0, 3) << QJsonArray {} << QJsonArray { fixAll };
+            << false << twoBreaks << QString() << rangeOf(0, 0, 0, 3) << QJsonArray {}
+            << QJsonArray { fixAll };
     QTest::newRow("only quick fixes asked for")
-            << false << twoBreaks << rangeOf(0, 25, 0, 25)
+            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("quickfix") } << QJsonArray { quickFix };
     QTest::newRow("only source actions asked for")
-            << false << twoBreaks << rangeOf(0, 25, 0, 25)
+            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("source") } << QJsonArray { fixAll };
+    QTest::newRow("only a kind that is not a prefix of theirs")
+            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
+            << QJsonArray { QStringLiteral("source.fix") } << QJsonArray {};
+    // Asked in the write that changes it: of the new version, whose check is still to come.
+    QTest::newRow("asked of a version just changed")
+            << false << twoBreaks << QStringLiteral("<R><VALID_ELEMENT TEXT=\"ab\"/></R>")
+            << rangeOf(0, 25, 0, 25) << QJsonArray {} << QJsonArray {};
     QTest::newRow("a clean document")
-            << false << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>") << rangeOf(0, 0, 0, 9)
-            << QJsonArray {} << QJsonArray {};
+            << false << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>") << QString()
+            << rangeOf(0, 0, 0, 9) << QJsonArray {} << QJsonArray {};
     QTest::newRow("a parse error has no fix")
-            << false << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
+            << false << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>") << QString()
             << rangeOf(1, 0, 1, 30) << QJsonArray {} << QJsonArray {};
     const QJsonObject versionedEdit {
         { QStringLiteral("documentChanges"),
@@ -335,7 +375,7 @@ void tst_LspDocuments::codeActions_data()
                                      { QStringLiteral("edits"), QJsonArray { lineFeedEdit } } } } }
     };
     QTest::newRow("with the document's version where the client takes it")
-            << true << oneBreak << rangeOf(0, 25, 0, 25)
+            << true << oneBreak << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("quickfix") }
             << QJsonArray { QJsonObject { { QStringLiteral("edit"), versionedEdit } } };
 }
@@ -344,6 +384,7 @@ void tst_LspDocuments::codeActions()
 {
     QFETCH(bool, versioned);
     QFETCH(QString, text);
+    QFETCH(QString, changedTo);
     QFETCH(QJsonObject, range);
     QFETCH(QJsonArray, only);
     QFETCH(QJsonArray, expected);
@@ -356,10 +397,18 @@ void tst_LspDocuments::codeActions()
     QJsonObject context { { QStringLiteral("diagnostics"), QJsonArray {} } };
     if (!only.isEmpty())
         context.insert(QStringLiteral("only"), only);
-    client.request(4, QStringLiteral("textDocument/codeAction"),
-                   { { QStringLiteral("textDocument"), documentId() },
-                     { QStringLiteral("range"), range },
-                     { QStringLiteral("context"), context } });
+    const QByteArray asked = requestFrame(4, QStringLiteral("textDocument/codeAction"),
+                                          { { QStringLiteral("textDocument"), documentId() },
+                                            { QStringLiteral("range"), range },
+                                            { QStringLiteral("context"), context } });
+    if (changedTo.isEmpty()) {
+        client.sendRaw(asked);
+    } else {
+        QVERIFY(!client.nextDiagnostics(uri).isEmpty());
+        client.sendRaw(notificationFrame(QStringLiteral("textDocument/didChange"),
+                                         changeParams(2, { change({}, changedTo) }))
+                       + asked);
+    }
     COMPARE_JSON(client.nextResponse(4).value(QStringLiteral("result")), expected);
 }
 
@@ -424,9 +473,11 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
 
 void tst_LspDocuments::hover_data()
 {
+    QTest::addColumn<QString>("encoding"); // the client's; empty: none named
     QTest::addColumn<QString>("text");
     QTest::addColumn<QJsonObject>("position");
-    QTest::addColumn<QStringList>("shown"); // lines of the Markdown; none: no hover
+    QTest::addColumn<QStringList>("markdownLines"); // lines of the Markdown; none: no hover
+    QTest::addColumn<QJsonObject>("range"); // the hover's; empty: not compared
 
     const QStringList breakRows {
         QStringLiteral("**TEXT** of **VALID\\_ELEMENT** (element 1)"),
@@ -434,47 +485,75 @@ void tst_LspDocuments::hover_data()
         QStringLiteral("| Replacement | `a b` |"),
         QStringLiteral("| Plain | = |"),
         QStringLiteral("| Simple | `a\\nb` |"),
+        QStringLiteral("2 different values in 5 readings; = the same as the row above."),
     };
-    QTest::newRow("on the attribute's name") << oneBreak << positionAt(0, 19) << breakRows;
-    QTest::newRow("on its value, past the break") << oneBreak << positionAt(1, 0) << breakRows;
-    QTest::newRow("on its closing quote") << oneBreak << positionAt(1, 1) << breakRows;
-    QTest::newRow("on the element's name") << oneBreak << positionAt(0, 5) << QStringList {};
-    QTest::newRow("after the tag") << oneBreak << positionAt(1, 4) << QStringList {};
+    const QString none;
+    QTest::newRow("on the attribute's name")
+            << none << oneBreak << positionAt(0, 19) << breakRows << rangeOf(0, 18, 1, 2);
+    QTest::newRow("on its value, past the break")
+            << none << oneBreak << positionAt(1, 0) << breakRows << QJsonObject();
+    QTest::newRow("on its closing quote")
+            << none << oneBreak << positionAt(1, 1) << breakRows << QJsonObject();
+    QTest::newRow("on the element's name")
+            << none << oneBreak << positionAt(0, 5) << QStringList {} << QJsonObject();
+    QTest::newRow("after the tag")
+            << none << oneBreak << positionAt(1, 4) << QStringList {} << QJsonObject();
     QTest::newRow("any element and attribute")
-            << QStringLiteral("<R><item label=\"same\" other=\"x\"/></R>") << positionAt(0, 12)
+            << none << QStringLiteral("<R><item label=\"same\" other=\"x\"/></R>")
+            << positionAt(0, 12)
             << QStringList { QStringLiteral("**label** of **item** (element 1)"),
                              QStringLiteral("| Preprocessed | `same` |"),
                              QStringLiteral("| DOM | = |"),
-                             QStringLiteral("All five readings agree.") };
+                             QStringLiteral("All five readings agree.") }
+            << QJsonObject();
     QTest::newRow("the second of two elements of a name")
-            << QStringLiteral("<R><e a=\"1\"/><e a=\"2\"/></R>") << positionAt(0, 16)
+            << none << QStringLiteral("<R><e a=\"1\"/><e a=\"2\"/></R>") << positionAt(0, 16)
             << QStringList { QStringLiteral("| Preprocessed | `2` |"),
-                             QStringLiteral("**a** of **e** (element 2)") };
+                             QStringLiteral("**a** of **e** (element 2)") }
+            << QJsonObject();
     QTest::newRow("a prefixed element and attribute")
-            << QStringLiteral("<R xmlns:p=\"urn:p\"><p:e p:a=\"v\"/></R>") << positionAt(0, 25)
+            << none << QStringLiteral("<R xmlns:p=\"urn:p\"><p:e p:a=\"v\"/></R>")
+            << positionAt(0, 25)
             << QStringList { QStringLiteral("| Preprocessed | `v` |"),
-                             QStringLiteral("All five readings agree.") };
+                             QStringLiteral("All five readings agree.") }
+            << QJsonObject();
     QTest::newRow("no such attribute in a reading that stopped")
-            << QStringLiteral("<R><e a=\"x|`y\"/><e></R>") << positionAt(0, 7)
-            << QStringList { QStringLiteral("| Preprocessed | ``x\\|`y`` |") };
+            << none << QStringLiteral("<R><e a=\"x|`y\"/><e></R>") << positionAt(0, 7)
+            << QStringList { QStringLiteral("| Preprocessed | ``x\\|`y`` |") } << QJsonObject();
+    QTest::newRow("a backtick at the value's end")
+            << none << QStringLiteral("<R><e a=\"a`\"/></R>") << positionAt(0, 6)
+            << QStringList { QStringLiteral("| Preprocessed | `` a` `` |") } << QJsonObject();
+    QTest::newRow("after a value in single quotes that holds a double quote")
+            << none << QStringLiteral("<R><e a='x\"y' b=\"z\"/></R>") << positionAt(0, 14)
+            << QStringList { QStringLiteral("**b** of **e** (element 1)"),
+                             QStringLiteral("| Preprocessed | `z` |") }
+            << rangeOf(0, 14, 0, 19);
+    // The position and the range in bytes: \u00e9 is two, the pair four.
+    QTest::newRow("UTF-8 positions")
+            << QStringLiteral("utf-8")
+            << QStringLiteral("<R><e x=\"\u00e9\U0001F600\" a=\"v\"/></R>") << positionAt(0, 17)
+            << QStringList { QStringLiteral("**a** of **e** (element 1)") }
+            << rangeOf(0, 17, 0, 22);
 }
 
 void tst_LspDocuments::hover()
 {
+    QFETCH(QString, encoding);
     QFETCH(QString, text);
     QFETCH(QJsonObject, position);
-    QFETCH(QStringList, shown);
+    QFETCH(QStringList, markdownLines);
+    QFETCH(QJsonObject, range);
 
     LspClient client(QStringList { QStringLiteral("--lsp") });
     QVERIFY(client.started());
-    client.initialize();
+    client.initialize(capabilitiesFor(encoding));
     client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
     client.request(5, QStringLiteral("textDocument/hover"),
                    { { QStringLiteral("textDocument"), documentId() },
                      { QStringLiteral("position"), position } });
     const QJsonValue result = client.nextResponse(5).value(QStringLiteral("result"));
-    if (shown.isEmpty()) {
-        QVERIFY2(result.isNull(), qPrintable(shown.join(QLatin1Char('\n'))));
+    if (markdownLines.isEmpty()) {
+        QVERIFY2(result.isNull(), qPrintable(markdownLines.join(QLatin1Char('\n'))));
         return;
     }
     const QString markdown = result.toObject()
@@ -483,52 +562,249 @@ void tst_LspDocuments::hover()
                                      .value(QStringLiteral("value"))
                                      .toString();
     const QStringList lines = markdown.split(QLatin1Char('\n'));
-    for (const QString &line : shown)
+    for (const QString &line : markdownLines)
         QVERIFY2(lines.contains(line),
                  qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
+    if (!range.isEmpty())
+        COMPARE_JSON(result.toObject().value(QStringLiteral("range")), range);
 }
 
 namespace {
 
-// Some megabytes of elements, each value with a break.
-QString largeText(int elements)
+// The FIFOs that the server's checks wait at where XML_LSP_CHECK_GATE names their folder: a
+// check writes a byte to "begun", then waits for one from "go". Both are held open for reading
+// and writing here (Linux opens a FIFO so without waiting), so that neither end is ever
+// missing.
+class CheckGate
 {
-    QString text = QStringLiteral("<R>\n");
-    text.reserve(elements * 40);
-    for (int i = 0; i < elements; ++i)
-        text += QStringLiteral("<VALID_ELEMENT TEXT=\"a\nb\" other=\"x\"/>\n");
-    return text + QStringLiteral("</R>\n");
-}
+public:
+    CheckGate()
+    {
+        const QByteArray folder = QFile::encodeName(m_folder.path());
+        const QByteArray begun = folder + "/begun";
+        const QByteArray go = folder + "/go";
+        if (!m_folder.isValid() || ::mkfifo(begun.constData(), 0600) != 0
+            || ::mkfifo(go.constData(), 0600) != 0)
+            return;
+        m_begun = ::open(begun.constData(), O_RDWR | O_CLOEXEC);
+        m_go = ::open(go.constData(), O_RDWR | O_CLOEXEC);
+    }
+    ~CheckGate()
+    {
+        // A check still waiting goes on: no writer is left.
+        for (const int fd : { m_begun, m_go }) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    CheckGate(const CheckGate &) = delete;
+    CheckGate &operator=(const CheckGate &) = delete;
+
+    bool isValid() const { return m_begun >= 0 && m_go >= 0; }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XML_LSP_CHECK_GATE"), m_folder.path());
+        return environment;
+    }
+
+    // Waits for the next check to begin; false where none does in time. It waits for release().
+    bool waitForCheck(int timeoutMilliseconds = 60000)
+    {
+        pollfd begun { m_begun, POLLIN, 0 };
+        int ready = 0;
+        do {
+            ready = ::poll(&begun, 1, timeoutMilliseconds);
+        } while (ready < 0 && errno == EINTR);
+        char byte = 0;
+        return ready == 1 && ::read(m_begun, &byte, 1) == 1;
+    }
+
+    // Lets one check that began go on.
+    bool release() { return ::write(m_go, "", 1) == 1; }
+
+private:
+    QTemporaryDir m_folder;
+    int m_begun = -1;
+    int m_go = -1;
+};
 
 } // namespace
 
-void tst_LspDocuments::cancelledHover()
+// A hover and a change that the server reads at once, in one write: the hover is of the version
+// it was asked of, and never answered with what an older one held.
+void tst_LspDocuments::hoverAcrossChange_data()
 {
-    LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, largeText(500000), 1));
-    client.request(6, QStringLiteral("textDocument/hover"),
-                   { { QStringLiteral("textDocument"), documentId() },
-                     { QStringLiteral("position"), positionAt(1, 16) } });
-    client.notify(QStringLiteral("$/cancelRequest"), { { QStringLiteral("id"), 6 } });
-    COMPARE_JSON(client.nextResponse(6),
-                 (QJsonObject { { QStringLiteral("error"),
-                                  QJsonObject { { QStringLiteral("code"), -32800 } } } }));
+    QTest::addColumn<bool>("hoverBefore"); // a hover of the old version, answered first
+    QTest::addColumn<bool>("hoverFirst"); // the hover before the change in the write
+    QTest::addColumn<int>("errorCode"); // 0: a hover
+    QTest::addColumn<QString>("line"); // a line of its Markdown
+
+    const QString newValue = QStringLiteral("| Preprocessed | `new` |");
+    QTest::newRow("a hover, then a change") << false << true << -32801 << QString();
+    QTest::newRow("a change, then a hover") << false << false << 0 << newValue;
+    QTest::newRow("a change, then a hover, after a hover of the old version")
+            << true << false << 0 << newValue;
 }
 
-// shutdown is answered while a long check runs, before its diagnostics, and exit does not
-// wait for them.
-void tst_LspDocuments::shutdownDuringLongCheck()
+void tst_LspDocuments::hoverAcrossChange()
+{
+    QFETCH(bool, hoverBefore);
+    QFETCH(bool, hoverFirst);
+    QFETCH(int, errorCode);
+    QFETCH(QString, line);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  openParams(uri, QStringLiteral("<R><e a=\"old\"/></R>"), 1));
+    const QJsonObject hoverParams { { QStringLiteral("textDocument"), documentId() },
+                                    { QStringLiteral("position"), positionAt(0, 6) } };
+    const auto markdownOf = [](const QJsonObject &response) {
+        return response.value(QStringLiteral("result"))
+                .toObject()
+                .value(QStringLiteral("contents"))
+                .toObject()
+                .value(QStringLiteral("value"))
+                .toString();
+    };
+    if (hoverBefore) {
+        client.request(5, QStringLiteral("textDocument/hover"), hoverParams);
+        const QString markdown = markdownOf(client.nextResponse(5));
+        QVERIFY2(markdown.split(QLatin1Char('\n'))
+                         .contains(QStringLiteral("| Preprocessed | `old` |")),
+                 qPrintable(markdown));
+    }
+    const QByteArray hover = requestFrame(6, QStringLiteral("textDocument/hover"), hoverParams);
+    const QByteArray changed = notificationFrame(
+            QStringLiteral("textDocument/didChange"),
+            changeParams(2, { change(rangeOf(0, 9, 0, 12), QStringLiteral("new")) }));
+    client.sendRaw(hoverFirst ? hover + changed : changed + hover);
+    const QJsonObject response = client.nextResponse(6);
+    if (errorCode != 0) {
+        COMPARE_JSON(
+                response,
+                (QJsonObject { { QStringLiteral("error"),
+                                 QJsonObject { { QStringLiteral("code"), errorCode },
+                                               { QStringLiteral("message"),
+                                                 QStringLiteral("The document changed") } } } }));
+        return;
+    }
+    const QString markdown = markdownOf(response);
+    QVERIFY2(markdown.split(QLatin1Char('\n')).contains(line),
+             qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
+}
+
+// The hover and its cancellation in one write: the server reads the cancellation before the
+// hover can be answered, however fast the hover is.
+void tst_LspDocuments::cancelledHover_data()
+{
+    QTest::addColumn<QJsonValue>("cancelled"); // the id the cancellation names
+    QTest::addColumn<QJsonObject>("expected"); // the hover's response
+
+    QTest::newRow("the hover's id")
+            << QJsonValue(6)
+            << QJsonObject { { QStringLiteral("error"),
+                               QJsonObject { { QStringLiteral("code"), -32800 } } } };
+    // 6 and "6" are two requests' ids.
+    QTest::newRow("the same digits as a string: another request")
+            << QJsonValue(QStringLiteral("6"))
+            << QJsonObject { { QStringLiteral("result"),
+                               QJsonObject {
+                                       { QStringLiteral("range"), rangeOf(0, 18, 1, 2) } } } };
+}
+
+void tst_LspDocuments::cancelledHover()
+{
+    QFETCH(QJsonValue, cancelled);
+    QFETCH(QJsonObject, expected);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+    client.sendRaw(requestFrame(6, QStringLiteral("textDocument/hover"),
+                                { { QStringLiteral("textDocument"), documentId() },
+                                  { QStringLiteral("position"), positionAt(0, 19) } })
+                   + notificationFrame(QStringLiteral("$/cancelRequest"),
+                                       { { QStringLiteral("id"), cancelled } }));
+    COMPARE_JSON(client.nextResponse(6), expected);
+}
+
+// A change while the check of the version before runs: what that check found is never
+// published, and the new version is checked once it is done, its pause over meanwhile.
+void tst_LspDocuments::changeDuringCheck()
+{
+    CheckGate gate;
+    QVERIFY(gate.isValid());
+    LspClient client(QStringList { QStringLiteral("--lsp") }, gate.environment());
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+    QVERIFY(client.flush());
+    QVERIFY2(gate.waitForCheck(), "the first version was not checked");
+    // Another document's pause, begun after the change's, is over after it: once its check
+    // begins, the changed document's pause is over too, while its first check still runs.
+    const QString other = QStringLiteral("file:///work/other.xml");
+    client.sendRaw(notificationFrame(QStringLiteral("textDocument/didChange"),
+                                     changeParams(2, { change({}, QStringLiteral("<R/>")) }))
+                   + notificationFrame(QStringLiteral("textDocument/didOpen"),
+                                       openParams(other, QStringLiteral("<R/>"), 1)));
+    QVERIFY(client.flush());
+    QVERIFY2(gate.waitForCheck(), "the other document was not checked");
+    QVERIFY(gate.release());
+    QVERIFY(gate.release());
+    QVERIFY2(gate.waitForCheck(), "the second version was not checked");
+    QVERIFY(gate.release());
+    const QJsonObject publish = client.nextDiagnostics(uri);
+    COMPARE_JSON(publish.value(QStringLiteral("params")).toObject(),
+                 (QJsonObject { { QStringLiteral("version"), 2 },
+                                { QStringLiteral("diagnostics"), QJsonArray {} } }));
+}
+
+// Closed before its check: the code action that waits for it is answered with none, and the
+// diagnostics are cleared, for no version.
+void tst_LspDocuments::closeAnswersAndClears()
 {
     LspClient client;
     QVERIFY(client.started());
     client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, largeText(1000000), 1));
-    QTest::qWait(2 * 150 + 500); // the pause after the change, so that the check runs
+    client.sendRaw(
+            notificationFrame(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1))
+            + requestFrame(4, QStringLiteral("textDocument/codeAction"),
+                           { { QStringLiteral("textDocument"), documentId() },
+                             { QStringLiteral("range"), rangeOf(0, 25, 0, 25) },
+                             { QStringLiteral("context"),
+                               QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} } } } })
+            + notificationFrame(QStringLiteral("textDocument/didClose"),
+                                { { QStringLiteral("textDocument"), documentId() } }));
+    COMPARE_JSON(client.nextResponse(4),
+                 (QJsonObject { { QStringLiteral("result"), QJsonArray {} } }));
+    const QJsonObject publish = client.nextDiagnostics(uri);
+    QVERIFY(!publish.isEmpty());
+    QVERIFY(!publish.value(QStringLiteral("params"))
+                     .toObject()
+                     .contains(QStringLiteral("version")));
+    COMPARE_JSON(diagnosticsOf(publish), QJsonArray {});
+}
+
+// shutdown is answered while a check runs, before its diagnostics, and exit does not wait for
+// it: the check is held at the gate until the server has gone.
+void tst_LspDocuments::shutdownDuringLongCheck()
+{
+    CheckGate gate;
+    QVERIFY(gate.isValid());
+    LspClient client(QStringList { QStringLiteral("--lsp") }, gate.environment());
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+    QVERIFY(client.flush());
+    QVERIFY2(gate.waitForCheck(), "no check began");
     client.request(7, QStringLiteral("shutdown"));
-    const QJsonObject first = client.next();
-    COMPARE_JSON(first, (QJsonObject { { QStringLiteral("id"), 7 } }));
+    COMPARE_JSON(client.next(),
+                 (QJsonObject { { QStringLiteral("id"), 7 },
+                                { QStringLiteral("result"), QJsonValue(QJsonValue::Null) } }));
     client.notify(QStringLiteral("exit"));
     QCOMPARE(client.waitForExit(), 0);
 }

@@ -116,6 +116,29 @@ void tst_LspProtocol::answers_data()
                        initializeParams({ QStringLiteral("utf-32"), QStringLiteral("utf-8"),
                                           QStringLiteral("utf-16") }))
             << QJsonArray { negotiated(QStringLiteral("utf-8")) };
+    QTest::newRow("UTF-16 when the client prefers it to UTF-8")
+            << false
+            << request(1, QStringLiteral("initialize"),
+                       initializeParams({ QStringLiteral("utf-16"), QStringLiteral("utf-8") }))
+            << QJsonArray { negotiated(QStringLiteral("utf-16")) };
+    // Incremental changes (2), hovers and both kinds of code action.
+    const QJsonObject offered {
+        { QStringLiteral("textDocumentSync"),
+          QJsonObject { { QStringLiteral("openClose"), true }, { QStringLiteral("change"), 2 } } },
+        { QStringLiteral("hoverProvider"), true },
+        { QStringLiteral("codeActionProvider"),
+          QJsonObject { { QStringLiteral("codeActionKinds"),
+                          QJsonArray { QStringLiteral("quickfix"),
+                                       QStringLiteral("source.fixAll") } } } },
+    };
+    const QJsonObject serverInfo { { QStringLiteral("name"),
+                                     QStringLiteral("xmllinebreaks-compare") } };
+    QTest::newRow("what the server offers")
+            << false << request(1, QStringLiteral("initialize"), initializeParams({}))
+            << QJsonArray { resultReply(
+                       1,
+                       QJsonObject { { QStringLiteral("capabilities"), offered },
+                                     { QStringLiteral("serverInfo"), serverInfo } }) };
     QTest::newRow("UTF-16 when the client offers only others")
             << false
             << request(1, QStringLiteral("initialize"),
@@ -148,6 +171,9 @@ void tst_LspProtocol::answers_data()
     QTest::newRow("body not UTF-8 JSON")
             << true << framedBody("{\"a\":\"\xff\xfe\"}") + request(2, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
+    QTest::newRow("header line with an empty name")
+            << true << QByteArray(": x\r\nContent-Length: 2\r\n\r\n{}")
+            << QJsonArray { errorReply(null, -32700) };
     QTest::newRow("body not an object")
             << true << framedBody("[1,2]") << QJsonArray { errorReply(null, -32600) };
     QTest::newRow("no jsonrpc member") << true << framedBody("{\"id\":3,\"method\":\"shutdown\"}")
@@ -155,6 +181,10 @@ void tst_LspProtocol::answers_data()
     QTest::newRow("id neither number nor string")
             << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}")
             << QJsonArray { errorReply(null, -32600) };
+    QTest::newRow("params neither object nor array")
+            << true
+            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"shutdown\",\"params\":1}")
+            << QJsonArray { errorReply(3, -32600) };
     QTest::newRow("method not a string")
             << true << framedBody("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":7}")
             << QJsonArray { errorReply(3, -32600) };
@@ -169,6 +199,35 @@ void tst_LspProtocol::answers_data()
             << QJsonArray { errorReply(2, -32601) };
     QTest::newRow("hover of a document not open")
             << true << request(1, QStringLiteral("textDocument/hover"), hoverParams())
+            << QJsonArray { errorReply(1, -32602) };
+    // Positions are whole numbers from 0, and a range starts before it ends.
+    const QByteArray opened = notification(
+            QStringLiteral("textDocument/didOpen"),
+            openParams(QStringLiteral("file:///a.xml"), QStringLiteral("<R><e a='x'/></R>")));
+    const QJsonObject document { { QStringLiteral("uri"), QStringLiteral("file:///a.xml") } };
+    const auto hoverAt = [&](const QJsonValue &line, const QJsonValue &character) {
+        return request(1, QStringLiteral("textDocument/hover"),
+                       { { QStringLiteral("textDocument"), document },
+                         { QStringLiteral("position"),
+                           QJsonObject { { QStringLiteral("line"), line },
+                                         { QStringLiteral("character"), character } } } });
+    };
+    QTest::newRow("hover at a character that is not whole")
+            << true << opened + hoverAt(0, 6.5) << QJsonArray { errorReply(1, -32602) };
+    QTest::newRow("hover at a negative character")
+            << true << opened + hoverAt(0, -1) << QJsonArray { errorReply(1, -32602) };
+    QTest::newRow("hover at a line that is a string")
+            << true << opened + hoverAt(QStringLiteral("0"), 6)
+            << QJsonArray { errorReply(1, -32602) };
+    QTest::newRow("code action of a range that ends before it starts")
+            << true
+            << opened
+                    + request(1, QStringLiteral("textDocument/codeAction"),
+                              { { QStringLiteral("textDocument"), document },
+                                { QStringLiteral("range"), rangeOf(0, 8, 0, 4) },
+                                { QStringLiteral("context"),
+                                  QJsonObject {
+                                          { QStringLiteral("diagnostics"), QJsonArray {} } } } })
             << QJsonArray { errorReply(1, -32602) };
     QTest::newRow("requests after shutdown")
             << true

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <QTemporaryFile>
+
 using namespace XmlLineBreaks;
 
 Q_DECLARE_METATYPE(FileReadings)
@@ -21,12 +23,14 @@ private slots:
 
 namespace {
 
-ReadElement element(qint64 index, const QString &value)
+// The element of that index, on the line after it unless placed, with the DOM's value of a.
+ReadElement element(qint64 index, const QString &value, qint64 lineNumber = -1,
+                    qint64 columnNumber = 1)
 {
     ReadElement read;
     read.index = index;
-    read.lineNumber = index + 1;
-    read.columnNumber = 1;
+    read.lineNumber = lineNumber < 0 ? index + 1 : lineNumber;
+    read.columnNumber = columnNumber;
     read.name = QStringLiteral("e");
     ReadAttribute attribute;
     attribute.name = QStringLiteral("a");
@@ -35,15 +39,16 @@ ReadElement element(qint64 index, const QString &value)
     return read;
 }
 
-ReadingStop stop(const QString &kind, qint64 afterIndex)
+ReadingStop stop(const QString &kind, qint64 afterIndex, qint64 columnNumber = 1)
 {
     ReadingStop stopped;
     stopped.stopped = true;
     stopped.kind = kind;
-    stopped.text = kind == QLatin1String("left out") ? QStringLiteral("not built: deep")
-                                                     : QStringLiteral("error at 3:1: bad");
     stopped.lineNumber = kind == QLatin1String("left out") ? 0 : 3;
-    stopped.columnNumber = stopped.lineNumber ? 1 : 0;
+    stopped.columnNumber = stopped.lineNumber ? columnNumber : 0;
+    stopped.text = stopped.lineNumber == 0
+            ? QStringLiteral("not built: deep")
+            : QStringLiteral("error at 3:%1: bad").arg(stopped.columnNumber);
     stopped.afterIndex = afterIndex;
     return stopped;
 }
@@ -79,6 +84,37 @@ void tst_PortDifferences::differences_data()
             << readings({ first, second }) << readings({ first })
             << QStringList { "XLP900 2:1: the DOM: attribute a of element e: Qt 5 \"y\", Qt 6 "
                              "(none) [XLP900]" };
+    QTest::newRow("reported by the Qt 6 build only")
+            << readings({ first }) << readings({ first, second })
+            << QStringList { "XLP900 2:1: the DOM: attribute a of element e: Qt 5 (none), Qt 6 "
+                             "\"y\" [XLP900]" };
+    QTest::newRow("placed where only the Qt 6 build knows its place")
+            << readings({ element(0, QStringLiteral("x"), 0, 0) })
+            << readings({ element(0, QStringLiteral("z"), 4, 7) })
+            << QStringList { "XLP900 4:7: the DOM: attribute a of element e: Qt 5 \"x\", Qt 6 "
+                             "\"z\" [XLP900]" };
+    // A document on one line: a refusal after a difference stands after it.
+    QTest::newRow("on one line, in the order of the columns")
+            << readings({ element(0, QStringLiteral("x\ny"), 3, 4) })
+            << readings({ element(0, QStringLiteral("x y"), 3, 4) },
+                        stop(QStringLiteral("parse"), 0, 40))
+            << QStringList { "XLP001 3:4: the DOM: attribute a of element e: Qt 5 \"x\\ny\", Qt "
+                             "6 \"x y\": Qt 6 reads a literal line break or tab in the value as "
+                             "a space [XLP001]",
+                             "XLP004 3:40: the DOM: Qt 6 refuses the document (error at 3:40: "
+                             "bad), Qt 5 reads it [XLP004]" };
+    // A break read as a space is the cause only where a break was there.
+    QTest::newRow("a letter read as a space")
+            << readings({ element(0, QStringLiteral("ab")) })
+            << readings({ element(0, QStringLiteral("a ")) })
+            << QStringList { "XLP900 1:1: the DOM: attribute a of element e: Qt 5 \"ab\", Qt 6 "
+                             "\"a \" [XLP900]" };
+    ReadElement withoutValue = element(0, QString());
+    withoutValue.attributes[0].values[columnOf(Reading::Dom)] = { ReadValue::Null, QString() };
+    QTest::newRow("an empty value in Qt 5, none in Qt 6")
+            << readings({ element(0, QString()) }) << readings({ withoutValue })
+            << QStringList { "XLP900 1:1: the DOM: attribute a of element e: Qt 5 \"\", Qt 6 "
+                             "(none) [XLP900]" };
     QTest::newRow("both stopped") << readings({ first }, stop(QStringLiteral("parse"), 0))
                                   << readings({}, stop(QStringLiteral("parse"), -1))
                                   << QStringList();
@@ -90,7 +126,10 @@ void tst_PortDifferences::differences()
     QFETCH(FileReadings, qt6);
     QFETCH(QStringList, expected);
 
-    PortEvidence evidence { QString(), ReadingSelection() };
+    // A file that says nothing of any break or default.
+    QTemporaryFile empty;
+    QVERIFY(empty.open());
+    PortEvidence evidence { empty.fileName(), ReadingSelection() };
     QStringList found;
     for (const PortDifference &difference : findPortDifferences(qt5, qt6, evidence)) {
         found << QStringLiteral("%1 %2:%3: %4")

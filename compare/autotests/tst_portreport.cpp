@@ -18,6 +18,8 @@ private slots:
     void initTestCase();
     void causes_data();
     void causes();
+    void narrowed_data();
+    void narrowed();
     void forms_data();
     void forms();
     void otherBuildBesideIt();
@@ -151,6 +153,10 @@ void tst_PortReport::causes_data()
     QTest::newRow("literal break from an entity reference")
             << QByteArray("<!DOCTYPE r [<!ENTITY t \"x\ny\">]>\n<r><e a=\"1&t;2\"/></r>\n")
             << QStringList { "dom XLP001 3:11" };
+    // --fix writes the break in the tag, not the one the entity brings: the difference stays.
+    QTest::newRow("literal breaks from an entity and in the tag")
+            << QByteArray("<!DOCTYPE r [<!ENTITY t \"x\ny\">]>\n<r><e a=\"&t;1\n2\"/></r>\n")
+            << QStringList { "dom XLP001 3:10" };
     QTest::newRow("DTD default") << attlist + "<r><e/></r>\n" << QStringList { "dom XLP002 2:4" };
     QTest::newRow("tokenized value") << attlist + "<r><e t=\"  a   b \" w=\"1\"/></r>\n"
                                      << QStringList { "dom XLP003 2:4" };
@@ -195,30 +201,95 @@ void tst_PortReport::causes()
     }
 }
 
+void tst_PortReport::narrowed_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("an element") << QStringList { QStringLiteral("--element"), QStringLiteral("f") }
+                                << QStringList { "dom XLP001 4:8 fixable" };
+    QTest::newRow("an attribute") << QStringList {
+        QStringLiteral("--attribute"), QStringLiteral("b")
+    } << QStringList { "dom XLP001 3:8 fixable", "dom XLP001 4:8 fixable" };
+    QTest::newRow("both") << QStringList { QStringLiteral("--element"), QStringLiteral("e"),
+                                           QStringLiteral("--attribute"), QStringLiteral("b") }
+                          << QStringList { "dom XLP001 3:8 fixable" };
+}
+
+// --element and --attribute narrow both builds' readings alike: what the other build is not
+// asked for is no difference.
+void tst_PortReport::narrowed()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    if (!requireOtherBuild())
+        return;
+    const QString path = file(QStringLiteral("document.xml"));
+    QVERIFY(writeFile(path, "<r>\n<e a=\"x\ny\" b=\"1\t2\"/>\n<f b=\"p\nq\"/>\n</r>\n"));
+    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
+    for (int own = 0; own < 2; ++own) {
+        const Run result = run(builds[own],
+                               QStringList { QStringLiteral("--port"), QStringLiteral("--format"),
+                                             QStringLiteral("json"),
+                                             QStringLiteral("--other-build"), builds[1 - own] }
+                                       + options + QStringList { path });
+        QVERIFY2(result.err.isEmpty(), result.err.constData());
+        QCOMPARE(differencesOf(result.out), expected);
+    }
+}
+
 void tst_PortReport::forms_data()
 {
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("document"); // break.xml
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("text") << QString()
+    const QByteArray lineFeed = "<r>\n<e a=\"x\ny\"/></r>\n";
+    const QByteArray xml11 = "<?xml version=\"1.1\"?>\n<r><e a=\"x\"/></r>\n";
+    const QByteArray key = "\\n line feed, \\r carriage return, \\t tab; \xe2\x80\xa6 shortened; "
+                           "\"\" empty; (none) no such attribute; (read) read where the other Qt "
+                           "refuses\n";
+    QTest::newRow("text") << QString() << lineFeed
                           << QByteArray("break.xml:2:8: note: the DOM: attribute a of element e: "
                                         "Qt 5 \"x\\ny\", Qt 6 \"x y\": Qt 6 reads a literal line "
                                         "break or tab in the value as a space; --fix writes it "
                                         "as a character reference, which both read the same "
                                         "[XLP001]\n");
-    QTest::newRow("table")
-            << QStringLiteral("table")
-            << QByteArray("break.xml\n"
-                          "Line:Col  Element  Attribute  DOM Qt 5  DOM Qt 6  Cause\n"
-                          "2:8       e        a          x\\ny      x y       XLP001\n"
-                          "\\n line feed, \\r carriage return, \\t tab; \xe2\x80\xa6 shortened; "
-                          "\"\" empty; (none) no such attribute; (read) read where the other Qt "
-                          "refuses\n"
-                          "XLP001 Qt 6 reads a literal line break or tab in the value as a "
-                          "space; --fix writes it as a character reference, which both read the "
-                          "same\n");
+    QTest::newRow("text of a refusal")
+            << QString() << xml11
+            << QByteArray("break.xml:1:21: note: the DOM: Qt 6 refuses the document (error at "
+                          "1:21: Unsupported XML version.), Qt 5 reads it [XLP004]\n");
+    QTest::newRow("table") << QStringLiteral("table") << lineFeed
+                           << "break.xml\n"
+                              "Line:Col  Element  Attribute  DOM Qt 5  DOM Qt 6  Cause\n"
+                              "2:8       e        a          x\\ny      x y       XLP001\n"
+                    + key
+                    + "XLP001 Qt 6 reads a literal line break or tab in the value as a space; "
+                      "--fix writes it as a character reference, which both read the same\n";
+    // Qt 5's simple reader keeps the low 16 bits of a reference beyond U+FFFF (U+F600, one
+    // column wide); the emoji is two. Each difference of an attribute is in its row.
+    QTest::newRow("table of two readings and two attributes")
+            << QStringLiteral("table") << QByteArray("<r><e a=\"&#x1F600;\" b=\"x\ny\"/></r>\n")
+            << "break.xml\n"
+               "Line:Col  Element  Attribute  Simple Qt 5  Simple Qt 6  DOM Qt 5  DOM Qt 6  "
+               "Cause\n"
+               "1:4       e        a          \xef\x98\x80            \xf0\x9f\x98\x80           "
+               "\xef\x98\x80         \xf0\x9f\x98\x80        XLP900\n"
+               "1:25      e        b                                    x\\ny      x y       "
+               "XLP001\n"
+                    + key
+                    + "XLP001 Qt 6 reads a literal line break or tab in the value as a space; "
+                      "--fix writes it as a character reference, which both read the same\n"
+                      "XLP900 the builds differ for none of the known causes\n";
+    QTest::newRow("table of a refusal")
+            << QStringLiteral("table") << xml11
+            << "break.xml\n"
+               "Line:Col  Element     Attribute  DOM Qt 5  DOM Qt 6                     Cause\n"
+               "1:21      (document)             (read)    error at 1:21: Unsupported\xe2\x80\xa6  "
+               "XLP004\n"
+                    + key + "XLP004 one Qt refuses the document, the other reads it\n";
     QTest::newRow("json")
-            << QStringLiteral("json")
+            << QStringLiteral("json") << lineFeed
             << QByteArray("{\"version\":1,\"files\":[\n"
                           "{\"path\":\"break.xml\",\"differences\":[\n"
                           "{\"attribute\":\"a\",\"code\":\"XLP001\",\"column\":8,\"element\":\"e\","
@@ -231,6 +302,19 @@ void tst_PortReport::forms_data()
                           "]},\n"
                           "{\"path\":\"same.xml\",\"differences\":[]}\n"
                           "]}\n");
+    // A refusal is the document's: no element, no attribute, the readings' errors.
+    QTest::newRow("json of a refusal")
+            << QStringLiteral("json") << xml11
+            << QByteArray("{\"version\":1,\"files\":[\n"
+                          "{\"path\":\"break.xml\",\"differences\":[\n"
+                          "{\"code\":\"XLP004\",\"column\":21,\"fixable\":false,\"line\":1,"
+                          "\"message\":\"the DOM: Qt 6 refuses the document (error at 1:21: "
+                          "Unsupported XML version.), Qt 5 reads it [XLP004]\",\"qt5\":{\"error\":"
+                          "null},\"qt6\":{\"error\":\"error at 1:21: Unsupported XML version.\"},"
+                          "\"reading\":\"dom\",\"rule\":\"refused-by-one-qt\"}\n"
+                          "]},\n"
+                          "{\"path\":\"same.xml\",\"differences\":[]}\n"
+                          "]}\n");
 }
 
 // The check's forms: a note per difference, the table, the JSON; a file without differences
@@ -238,10 +322,11 @@ void tst_PortReport::forms_data()
 void tst_PortReport::forms()
 {
     QFETCH(QString, format);
+    QFETCH(QByteArray, document);
     QFETCH(QByteArray, expected);
     if (!requireOtherBuild())
         return;
-    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), document));
     QVERIFY(writeFile(file(QStringLiteral("same.xml")), "<r><e a=\"x\"/></r>\n"));
     QStringList arguments { QStringLiteral("--port"), QStringLiteral("--other-build"),
                             m_otherBuild };
@@ -340,6 +425,24 @@ void tst_PortReport::otherBuildErrors_data()
             << QByteArray("echo 'xmllinebreaks-compare: good.xml: Permission denied' >&2; exit 2")
             << ("xmllinebreaks-compare: good.xml: the " + other
                 + " DIR/fake: xmllinebreaks-compare: good.xml: Permission denied\n")
+                       .toUtf8();
+    QTest::newRow("crashing") << port
+                    + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+                              << QByteArray("kill -SEGV $$")
+                              << ("xmllinebreaks-compare: good.xml: the " + other
+                                  + " DIR/fake: it crashed\n")
+                                         .toUtf8();
+    QTest::newRow("failing without a word")
+            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << QByteArray("exit 3")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + " DIR/fake: it ended with status 3\n")
+                       .toUtf8();
+    QTest::newRow("no file compared")
+            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << QByteArray("echo '{\"version\":1,\"files\":[]}'")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + " DIR/fake: it compared 0 files, not one\n")
                        .toUtf8();
     QTest::newRow("not JSON") << port
                     + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }

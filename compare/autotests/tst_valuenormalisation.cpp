@@ -42,6 +42,11 @@ void tst_ValueNormalisation::normalisation_data()
             << " this\r\n also  gets  normalized " << true << false;
     QTest::newRow("space for a letter") << "a\nb"
                                         << "a c" << false << false;
+    // Only a break reads as a space.
+    QTest::newRow("a letter for a space") << "ab"
+                                          << "a " << false << false;
+    QTest::newRow("a sign for a space") << "x=1"
+                                        << "x 1" << false << false;
     QTest::newRow("break added") << "a b"
                                  << "a\nb" << false << false;
     QTest::newRow("longer") << "a\n"
@@ -60,6 +65,13 @@ void tst_ValueNormalisation::normalisation_data()
                                    << " a b" << false << false;
     QTest::newRow("many CR LFs") << QString(QStringLiteral("\r\n")).repeated(40) + "x"
                                  << QString(40, QLatin1Char(' ')) + "x" << true << false;
+    QTest::newRow("many CR LFs from an entity")
+            << QString(QStringLiteral("\r\n")).repeated(40) + "x"
+            << QString(80, QLatin1Char(' ')) + "x" << true << false;
+    // One CR LF in the tag (a space), one from an entity (two): both ways of reading the first
+    // stay open until the y.
+    QTest::newRow("a CR LF from the tag, then one from an entity") << "x\r\ny\r\nz"
+                                                                   << "x y  z" << true << false;
 }
 
 void tst_ValueNormalisation::normalisation()

@@ -43,19 +43,23 @@ public:
         return { m_document.positionAt(start, m_encoding), m_document.positionAt(end, m_encoding) };
     }
 
-    // The reader's line (from 1) and column (code points before it, from 1), one character
-    // wide where there is one.
+    // The reader's line (from 1) and column (from 1), one character wide where there is one.
+    // Qt's stream reader counts the column in UTF-16 code units, a pair as two.
     TextRange readerPosition(qint64 lineNumber, qint64 columnNumber) const
     {
         if (lineNumber <= 0)
             return {};
         const QString &text = m_document.text();
         const qint64 line = qMin(lineNumber - 1, m_document.lineCount() - 1);
+        const qint64 start = m_document.lineStart(line);
         const qint64 end = m_document.lineEnd(line);
-        qint64 offset = m_document.lineStart(line);
-        for (qint64 points = 1; points < columnNumber && offset < end; ++points)
-            offset += text.at(int(offset)).isHighSurrogate() && offset + 1 < end ? 2 : 1;
-        const qint64 after = offset < end ? offset + 1 : offset;
+        qint64 offset = qMin(start + qMax<qint64>(columnNumber, 1) - 1, end);
+        if (offset > start && offset < end && text.at(int(offset)).isLowSurrogate()
+            && text.at(int(offset - 1)).isHighSurrogate())
+            --offset;
+        const bool pair = offset + 1 < end && text.at(int(offset)).isHighSurrogate()
+                && text.at(int(offset + 1)).isLowSurrogate();
+        const qint64 after = offset < end ? offset + (pair ? 2 : 1) : offset;
         return { m_document.positionAt(offset, m_encoding),
                  m_document.positionAt(after, m_encoding) };
     }

@@ -47,7 +47,11 @@ EditorTextBytes editorTextBytes(const QString &text)
             DocumentEncoding::forDocument(bytes.isEmpty() ? document.bytes : bytes, declared);
     bytes += writing.encode(text);
     document.encoding = DocumentEncoding::forDocument(bytes, declared);
-    if (document.encoding.decode(bytes.constData(), bytes.size()) != text) {
+    // The decoder takes the text's own mark as the byte order's, not as a character.
+    const QString written = document.markAdded == 0 && text.startsWith(QChar(QChar::ByteOrderMark))
+            ? text.mid(1)
+            : text;
+    if (document.encoding.decode(bytes.constData(), bytes.size()) != written) {
         document.error = QStringLiteral("the text has characters that its declared encoding %1 "
                                         "cannot write")
                                  .arg(declared);

@@ -5,9 +5,36 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace XmlLineBreaks {
 
 namespace {
+
+// A hook for tst_lspdocuments, off unless XML_LSP_CHECK_GATE names a folder with two FIFOs,
+// "begun" and "go": each check then writes a byte to the first and waits for one from the
+// second before it starts, so that the test sees each check begin and lets each go on in turn.
+void passCheckGate()
+{
+    static const QByteArray gate = qgetenv("XML_LSP_CHECK_GATE");
+    if (gate.isEmpty())
+        return;
+    char byte = 0;
+    const int begun = ::open((gate + "/begun").constData(), O_WRONLY | O_CLOEXEC);
+    if (begun >= 0) {
+        while (::write(begun, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(begun);
+    }
+    const int go = ::open((gate + "/go").constData(), O_RDONLY | O_CLOEXEC);
+    if (go >= 0) {
+        while (::read(go, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(go);
+    }
+}
 
 QString uriOf(const QJsonObject &params)
 {
@@ -114,6 +141,7 @@ void LanguageServer::startCheck(const QString &uri, OpenDocument &document)
     const PositionEncoding encoding = m_encoding;
     // The pool is destroyed, waiting for its tasks, before the server is.
     m_workers.start([=] {
+        passCheckGate();
         const TextDiagnosis diagnosis = diagnoseText(snapshot, selection, encoding);
         QMetaObject::invokeMethod(
                 this, [=] { checkDone(uri, generation, version, diagnosis); },
