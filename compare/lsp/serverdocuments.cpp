@@ -24,14 +24,12 @@ void passCheckGate()
     char byte = 0;
     const int begun = ::open((gate + "/begun").constData(), O_WRONLY | O_CLOEXEC);
     if (begun >= 0) {
-        while (::write(begun, &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (::write(begun, &byte, 1) < 0 && errno == EINTR) { }
         ::close(begun);
     }
     const int go = ::open((gate + "/go").constData(), O_RDONLY | O_CLOEXEC);
     if (go >= 0) {
-        while (::read(go, &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (::read(go, &byte, 1) < 0 && errno == EINTR) { }
         ::close(go);
     }
 }
