@@ -5,8 +5,9 @@
 #   scripts/test.sh --sanitize   with AddressSanitizer and UndefinedBehaviorSanitizer, in
 #                                build-asan/ (--sanitize=address says the same)
 #   scripts/test.sh --sanitize=thread
-#                                with ThreadSanitizer, in build-tsan/: only the lint's and the
-#                                language server's tests, the command's threaded parts
+#                                with ThreadSanitizer, in build-tsan/: only the lint's tests,
+#                                the command's threaded parts (XML_TSAN_LABELS='^(lint|lsp)$'
+#                                adds the language server's)
 #   scripts/test.sh --qt6        against Qt 6 and its Core5Compat module
 #   scripts/test.sh --large      also a whole run on generated documents over 1 GiB (some
 #                                minutes, 3.5 GB of temporary space, a few GiB of memory)
@@ -93,9 +94,14 @@ if [ "$sanitize" = thread ]; then
     # Neovim's client is left out: Neovim writes the server's standard error to a log of its
     # own and the test does not look at the server's exit status, so a report there could pass
     # unseen. Node's client passes the server's standard error on and requires its status 0.
+    # The server's tests are left out unless XML_TSAN_LABELS asks for them ('^(lint|lsp)$'): its
+    # work and results cross threads through Qt's thread pool and queued calls, whose locks
+    # Debian's uninstrumented Qt hides, so TSan now and then reports a race under our names that
+    # no suppression of Qt's can cover (about one run in ten under load). A standing check that
+    # fails by chance would stop every landing.
     cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target lint-lsp-tests
     ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900 \
-        --label-regex '^(lint|lsp)$' --exclude-regex '^lsp_client_neovim$'
+        --label-regex "${XML_TSAN_LABELS:-^lint\$}" --exclude-regex '^lsp_client_neovim$'
 else
     cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
     ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900
