@@ -58,3 +58,14 @@ QByteArray utf16(const QString &text, bool bigEndian)
     }
     return bytes;
 }
+
+QByteArray utf32(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    const QVector<uint> characters = (QChar(QChar::ByteOrderMark) + text).toUcs4();
+    for (const uint c : characters) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char(c >> 8 * (bigEndian ? 3 - i : i)));
+    }
+    return bytes;
+}

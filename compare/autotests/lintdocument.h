@@ -39,5 +39,7 @@ LintRun runFix(const QString &path, const ReadingSelection &selection = {}, bool
 
 // Text in UTF-16 with a byte order mark, in the given byte order.
 QByteArray utf16(const QString &text, bool bigEndian);
+// The same in UTF-32, which the finder reads decoded.
+QByteArray utf32(const QString &text, bool bigEndian);
 
 #endif // LINTDOCUMENT_H

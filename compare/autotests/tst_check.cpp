@@ -46,18 +46,6 @@ QStringList summaries(const QByteArray &out)
     return result;
 }
 
-// Text in UTF-32 with a byte order mark: a document the finder reads decoded.
-QByteArray utf32(const QString &text, bool bigEndian)
-{
-    QByteArray bytes;
-    const QVector<uint> characters = (QChar(QChar::ByteOrderMark) + text).toUcs4();
-    for (const uint c : characters) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char(c >> 8 * (bigEndian ? 3 - i : i)));
-    }
-    return bytes;
-}
-
 ReadingSelection selectionOf(const QStringList &attributes, bool all)
 {
     ReadingSelection selection;
@@ -177,6 +165,14 @@ void tst_Check::breaks_data()
                              "9:41 line feed from entity w (declared at line 6) TEXT VALID_ELEMENT",
                              "9:44 tab TEXT VALID_ELEMENT",
                              "9:46 tab from entity t (declared at line 7) TEXT VALID_ELEMENT" };
+    // Lines end at a lone CR and at CR LF there too, a comment's own lines counted.
+    QTest::newRow("a break from an entity declared after a comment of several lines")
+            << QByteArray("<!DOCTYPE r [\r<!-- one\rtwo\r\nthree -->\r\n<!ENTITY v \"p\nq\">]>\n"
+                          "<r><VALID_ELEMENT TEXT=\"&v;\"/></r>")
+            << none << false
+            << QStringList {
+                   "7:25 line feed from entity v (declared at line 5) TEXT VALID_ELEMENT"
+               };
     QTest::newRow("a break from an entity alone in its tag")
             << QByteArray("<!DOCTYPE r [<!ENTITY t \"x\ny\">]>\n<r><VALID_ELEMENT "
                           "TEXT=\"1&t;2\"/></r>")

@@ -190,6 +190,22 @@ void tst_Fix::fix_data()
                            "<r><VALID_ELEMENT TEXT=\"\u00e9&#10;\u4e00&#9;\"/></r>");
     QTest::newRow("UTF-16 LE") << utf16(sixteen, false) << utf16(sixteenFixed, false);
     QTest::newRow("UTF-16 BE") << utf16(sixteen, true) << utf16(sixteenFixed, true);
+    // Read decoded, where 😀 is two characters of one unit: each break is placed in the bytes
+    // past it.
+    const QString beyondBmp =
+            QStringLiteral("<r><VALID_ELEMENT TEXT=\"\U0001F600\n\U0001F600\t\"/></r>");
+    const QString beyondBmpFixed =
+            QStringLiteral("<r><VALID_ELEMENT TEXT=\"\U0001F600&#10;\U0001F600&#9;\"/></r>");
+    QTest::newRow("UTF-32 LE") << utf32(beyondBmp, false) << utf32(beyondBmpFixed, false);
+    QTest::newRow("UTF-32 BE") << utf32(beyondBmp, true) << utf32(beyondBmpFixed, true);
+    // Another name of UTF-16, also read decoded: the references are written in the mark's byte
+    // order, not the machine's.
+    const QString ucs2 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-10646-UCS-2\"?>"
+                                        "<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>");
+    const QString ucs2Fixed = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-10646-UCS-2\"?>"
+                                             "<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
+    QTest::newRow("UTF-16 BE by another name") << utf16(ucs2, true) << utf16(ucs2Fixed, true);
+    QTest::newRow("UTF-16 LE by another name") << utf16(ucs2, false) << utf16(ucs2Fixed, false);
     // Megabytes of text after the last break: the batch's piece is too large to be kept for its
     // verifier, which goes through it as it is written.
     const QByteArray text(3 << 20, 'x');
@@ -384,15 +400,15 @@ void tst_Fix::verificationRefuses()
         break;
     case Tampering::EditReachingTagEnd: {
         const qint64 tagEnd = first.contextOffset + first.contextLength;
-        firstEdit.replacement += document.mid(int(firstEdit.byteOffset + firstEdit.byteLength),
-                                              int(tagEnd - firstEdit.byteOffset
-                                                  - firstEdit.byteLength));
+        firstEdit.replacement +=
+                document.mid(int(firstEdit.byteOffset + firstEdit.byteLength),
+                             int(tagEnd - firstEdit.byteOffset - firstEdit.byteLength));
         firstEdit.byteLength = tagEnd - firstEdit.byteOffset;
         break;
     }
     case Tampering::EditFromTagOpening:
-        firstEdit.replacement.prepend(document.mid(int(first.contextOffset),
-                                                   int(firstEdit.byteOffset - first.contextOffset)));
+        firstEdit.replacement.prepend(document.mid(
+                int(first.contextOffset), int(firstEdit.byteOffset - first.contextOffset)));
         firstEdit.byteLength += firstEdit.byteOffset - first.contextOffset;
         firstEdit.byteOffset = first.contextOffset;
         break;
@@ -549,8 +565,8 @@ void tst_Fix::manyBatches_data()
             << five << fiveFixed << 13000 << other << true << true << true;
     // A batch closes only between tags: one tag's findings past the bound stay in one batch.
     QTest::newRow("one tag past a batch's bound")
-            << QByteArray("a\n").repeated(5000) << QByteArray("a&#10;").repeated(5000) << 1
-            << none << false << false << false;
+            << QByteArray("a\n").repeated(5000) << QByteArray("a&#10;").repeated(5000) << 1 << none
+            << false << false << false;
 }
 
 void tst_Fix::manyBatches()

@@ -105,6 +105,14 @@ void tst_InPlaceCommand::edges_data()
             << "xmllinebreaks-compare: l\\\\xe9\\\\xff\\.xml: the name is not valid in the "
                "locale's character encoding, so it cannot be opened faithfully\n"
             << QStringLiteral("l\uFFFD\uFFFD.xml") << before << any << any << any;
+    // Everything up to the rename succeeds; the rename's failure is said, and the temporary file
+    // is removed.
+    QTest::newRow("an immutable file")
+            << "chattr +i doc.xml || exit 77; $CMD --fix --in-place doc.xml; status=$?; "
+               "chattr -i doc.xml; exit $status"
+            << true << 2
+            << "xmllinebreaks-compare: doc.xml: cannot replace it: Operation not permitted\n"
+            << doc << before << any << any << any;
     const QString longest = QString(251, QLatin1Char('n')) + QStringLiteral(".xml");
     QTest::newRow("a 255-byte name")
             << QStringLiteral("mv doc.xml %1 && $CMD --fix --in-place %1").arg(longest) << false

@@ -142,6 +142,16 @@ DocumentEncoding DocumentEncoding::forDocument(const QByteArray &bytes, const QS
         encoding.m_units = Units::SingleByte;
     } else {
         encoding.m_units = Units::Decoded;
+        // Past such a mark the reader reads on only with a decoder of UTF-16 or UTF-32, by one
+        // of its other names; their encoders write the machine's byte order, not the mark's.
+        if (bytes.startsWith(QByteArray("\xff\xfe\0\0", 4)))
+            encoding.m_encoderName = "UTF-32LE";
+        else if (bytes.startsWith(QByteArray("\0\0\xfe\xff", 4)))
+            encoding.m_encoderName = "UTF-32BE";
+        else if (startsWith("\xff\xfe"))
+            encoding.m_encoderName = "UTF-16LE";
+        else if (startsWith("\xfe\xff"))
+            encoding.m_encoderName = "UTF-16BE";
     }
     return encoding;
 }
@@ -153,7 +163,8 @@ QByteArray DocumentEncoding::encode(const QString &text) const
     // Plain UTF-16 would be written in the machine's byte order, not the document's.
     const QByteArray name = m_units == Units::Utf16LittleEndian ? QByteArray("UTF-16LE")
             : m_units == Units::Utf16BigEndian                  ? QByteArray("UTF-16BE")
-                                                                : m_codecName;
+            : m_encoderName.isEmpty()                           ? m_codecName
+                                                                : m_encoderName;
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     const std::unique_ptr<QTextEncoder> encoder(
             codecNamed(name)->makeEncoder(QTextCodec::IgnoreHeader));

@@ -50,6 +50,7 @@ private:
     Units m_units = Units::Utf8;
     int m_byteOrderMarkLength = 0;
     QByteArray m_codecName; // what QTextCodec (Qt 5) or QStringConverter (Qt 6) is asked for
+    QByteArray m_encoderName; // the same for encode(), where that one leaves the byte order open
 };
 
 } // namespace XmlLineBreaks
