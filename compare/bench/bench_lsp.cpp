@@ -205,6 +205,27 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The generated document's bytes; a bench that cannot read them measures nothing.
+QByteArray documentBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("bench_lsp: %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    return file.readAll();
+}
+
+// The text opened in the editor as version 1, once its first diagnostics are in.
+void openInEditor(Client &client, const QString &uri, const QString &text)
+{
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  { { QStringLiteral("textDocument"),
+                      QJsonObject { { QStringLiteral("uri"), uri },
+                                    { QStringLiteral("languageId"), QStringLiteral("xml") },
+                                    { QStringLiteral("version"), 1 },
+                                    { QStringLiteral("text"), text } } } });
+    client.waitForDiagnostics(uri, 1);
+}
+
 struct ConcurrentFigures
 {
     qint64 bytes = 0;
@@ -218,18 +239,10 @@ ConcurrentFigures concurrentHovers(Client &client, const QString &path, const QS
                                    int rounds)
 {
     ConcurrentFigures figures;
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = documentBytes(path);
     figures.bytes = bytes.size();
     const QString text = QString::fromUtf8(bytes);
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  { { QStringLiteral("textDocument"),
-                      QJsonObject { { QStringLiteral("uri"), uri },
-                                    { QStringLiteral("languageId"), QStringLiteral("xml") },
-                                    { QStringLiteral("version"), 1 },
-                                    { QStringLiteral("text"), text } } } });
-    client.waitForDiagnostics(uri, 1);
+    openInEditor(client, uri, text);
     const auto hoverAt = [&uri](const QJsonObject &where) {
         return QJsonObject { { QStringLiteral("textDocument"),
                                QJsonObject { { QStringLiteral("uri"), uri } } },
@@ -279,9 +292,7 @@ struct Figures
 Figures measure(Client &client, const QString &path, const QString &uri, int repeat)
 {
     Figures figures;
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = documentBytes(path);
     figures.bytes = bytes.size();
     const QString text = QString::fromUtf8(bytes);
     figures.check = fastest(repeat, [&] {
@@ -289,13 +300,7 @@ Figures measure(Client &client, const QString &path, const QString &uri, int rep
     });
     figures.table = fastest(repeat, [&] { return runSeconds({ path }); });
 
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  { { QStringLiteral("textDocument"),
-                      QJsonObject { { QStringLiteral("uri"), uri },
-                                    { QStringLiteral("languageId"), QStringLiteral("xml") },
-                                    { QStringLiteral("version"), 1 },
-                                    { QStringLiteral("text"), text } } } });
-    client.waitForDiagnostics(uri, 1);
+    openInEditor(client, uri, text);
     const QJsonObject where = firstTextValue(text);
     int version = 1;
     // A break typed into a value, then taken out again: each change is checked in full.
