@@ -235,6 +235,41 @@ void tst_LspProtocol::answers_data()
                     + request(3, QStringLiteral("textDocument/hover"), hoverParams())
             << QJsonArray { resultReply(1, null), errorReply(2, -32600), errorReply(3, -32600) };
     const QByteArray body = request(2, unknown).mid(request(2, unknown).indexOf("\r\n\r\n") + 4);
+    const QByteArray length = QByteArray::number(body.size());
+    QTest::newRow("shutdown with null params")
+            << true
+            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"shutdown\",\"params\":null}")
+            << QJsonArray { resultReply(1, null) };
+    QTest::newRow("hover with null params")
+            << true
+            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"textDocument/hover\","
+                          "\"params\":null}")
+            << QJsonArray { errorReply(1, -32602) };
+    // The message with two lengths is not answered: the next answer is the next message's.
+    QTest::newRow("two Content-Length fields, the same")
+            << true
+            << "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n\r\n" + body
+                    + request(3, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
+    QTest::newRow("two Content-Length fields, the last longer than the body")
+            << true
+            << "Content-Length: " + length + "\r\ncontent-length: 9999\r\n\r\n" + body
+                    + request(3, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
+    QTest::newRow("two Content-Length fields, the last shorter than the body")
+            << true
+            << "Content-Length: " + length + "\r\nContent-Length: 3\r\n\r\n" + body
+                    + request(3, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
+    // Read in many pieces, it is one error still, and its body is skipped.
+    QTest::newRow("header line of 10 MB")
+            << true
+            << "Content-Length: " + length + "\r\nX-Long: " + QByteArray(10 << 20, 'x') + "\r\n\r\n"
+                    + body + request(3, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
+    QTest::newRow("header without Content-Length, with a body")
+            << true << "Content-Type: x\r\n\r\n" + body + request(3, unknown)
+            << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
     QTest::newRow("other header fields, any case and spacing")
             << true
             << "content-type: application/vscode-jsonrpc; charset=utf-8\r\ncontent-length:   "
@@ -275,6 +310,11 @@ void tst_LspProtocol::exitStatus_data()
     const QByteArray exit = notification(QStringLiteral("exit"));
     QTest::newRow("exit after shutdown") << initialize + shutdown + exit << false << 0;
     QTest::newRow("exit without shutdown") << initialize + exit << false << 1;
+    QTest::newRow("shutdown and exit with null params") << initialize
+                    + framedBody("{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"shutdown\","
+                                 "\"params\":null}")
+                    + framedBody("{\"jsonrpc\":\"2.0\",\"method\":\"exit\",\"params\":null}")
+                                                        << false << 0;
     QTest::newRow("exit before initialize") << exit << false << 1;
     QTest::newRow("input ends after shutdown") << initialize + shutdown << true << 0;
     QTest::newRow("input ends without shutdown") << initialize << true << 1;

@@ -100,10 +100,12 @@ void LanguageServer::handleMessage(const QJsonObject &message)
         && (message.contains(QStringLiteral("result"))
             || message.contains(QStringLiteral("error"))))
         return; // a response: the server asks nothing of the client
+    // null as absent: clients send it to methods that take nothing (shutdown, exit), and a
+    // method that takes something then finds nothing it needs.
     const QJsonValue params = message.value(QStringLiteral("params"));
     if (message.value(QStringLiteral("jsonrpc")).toString() != QLatin1String("2.0")
         || !method.isString() || (hasId && !isValidId(id))
-        || !(params.isUndefined() || params.isObject() || params.isArray())) {
+        || !(params.isUndefined() || params.isNull() || params.isObject() || params.isArray())) {
         replyError(hasId && isValidId(id) ? id : QJsonValue(QJsonValue::Null),
                    JsonRpc::InvalidRequest, QStringLiteral("Not a JSON-RPC 2.0 request"));
         return;

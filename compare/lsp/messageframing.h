@@ -16,13 +16,16 @@ struct Frame
     QString headerError; // empty for a good frame
 };
 
-// Cuts the bytes read from the client into frames. A header that cannot be read is given as a
-// frame with an error and skipped up to its empty line, so that the next message is read
-// as usual.
+// Cuts the bytes read from the client into frames. A header that cannot be read (no
+// Content-Length, two of them, a line without a colon, longer than maximumHeaderLength) is
+// given as one frame with an error; then the bytes up to the next Content-Length field are
+// dropped, the bad message's body with them, and the next message is read as usual. A JSON
+// body cannot hold that field: a CR LF in it is written as an escape.
 class FrameDecoder
 {
 public:
-    // Longer headers are refused; no client sends more than a few dozen bytes.
+    // Longer headers, all their lines together, are refused; no client sends more than a few
+    // dozen bytes.
     static constexpr int maximumHeaderLength = 8 * 1024;
     // Longer bodies are refused and skipped without being held.
     static constexpr qint64 maximumBodyLength = qint64(1) << 30;
@@ -35,11 +38,14 @@ public:
 
 private:
     bool readHeader(Frame &frame);
+    // Drops bytes up to the next Content-Length field; false while it is not in sight.
+    bool resynchronise();
 
     QByteArray m_buffer;
     qint64 m_consumed = 0; // bytes of m_buffer already given out
     qint64 m_bodyLength = -1; // while a body is awaited
     qint64 m_skipLength = 0; // bytes of a refused body still to drop
+    bool m_resynchronising = false; // after a bad header, until the next one is found
 };
 
 // The body framed for the client.
