@@ -118,7 +118,11 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
         case CommandMode::Compare: {
             const DocumentComparison comparison =
                     compareDocument(file.path(), file.displayName(), options.selection);
-            if (json) {
+            if (comparison.failure) {
+                out.flush();
+                writeFailure(err, *comparison.failure);
+                status = qMax(status, comparison.failure->exitStatus());
+            } else if (json) {
                 json->write(comparison);
             } else {
                 if (!firstTable)

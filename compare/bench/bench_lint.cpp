@@ -15,7 +15,6 @@
 
 using namespace XmlLineBreaks;
 
-
 // bench_lint: times `xmllinebreaks-compare --check` as a linter runs, each run in a process of
 // its own: over 2,000 small generated files and over the W3C suite against `xmllint --noout`
 // on the same files in one invocation, with one job and with all cores; and on a large
@@ -30,6 +29,7 @@ constexpr int coresForAllCoresTarget = 8;
 constexpr double checkPerBareScan = 1.3;
 constexpr double peakPerFile = 1.2;
 constexpr qint64 peakAllowanceKiB = 64 * 1024;
+constexpr double legacyPerUtf8 = 1.2;
 constexpr int smallFileCount = 2000;
 constexpr int smallFileElements = 20;
 
@@ -98,6 +98,42 @@ void addDocumentTasks(QList<Task> &tasks, const QString &name, const QString &co
                    {} });
 }
 
+// The same small document (about 1,330 bytes, accented letters in its values) declared in a
+// single-byte legacy encoding and declared UTF-8, each in that encoding.
+bool writeLegacyPair(const QString &legacy, const QString &utf8)
+{
+    QString body = QStringLiteral("<root>\n");
+    for (int i = 0; i < 19; ++i) {
+        body += QStringLiteral("  <VALID_ELEMENT TEXT=\"caf\u00e9 line %1\nsecond line\" "
+                               "other=\"na\u00efve\"/>\n")
+                        .arg(i, 2, 10, QLatin1Char('0'));
+    }
+    body += QStringLiteral("</root>\n");
+    const auto write = [&body](const QString &path, const char *name, const QByteArray &bytes) {
+        QFile file(path);
+        const QByteArray head = QByteArray("<?xml version=\"1.0\" encoding=\"") + name + "\"?>\n";
+        return file.open(QIODevice::WriteOnly)
+                && file.write(head + bytes) == head.size() + bytes.size();
+    };
+    return write(legacy, "Windows-1252", body.toLatin1()) && write(utf8, "UTF-8", body.toUtf8());
+}
+
+void addLegacyTasks(QList<Task> &tasks, const QString &command, const QString &legacy,
+                    const QString &utf8)
+{
+    tasks.append({ QStringLiteral("--check, %1 bytes declared Windows-1252")
+                           .arg(QFileInfo(legacy).size()),
+                   command,
+                   { QStringLiteral("--check"), legacy },
+                   { 1 },
+                   {} });
+    tasks.append({ QStringLiteral("--check, the same declared UTF-8"),
+                   command,
+                   { QStringLiteral("--check"), utf8 },
+                   { 1 },
+                   {} });
+}
+
 void printMeasurements(const QList<Task> &tasks, int repetitions)
 {
     out() << "Fastest of " << repetitions << " runs, peak of all" << Qt::endl
@@ -152,6 +188,13 @@ bool documentTargets(const QList<Task> &tasks, int first, const QString &name, q
     return met;
 }
 
+bool legacyTargets(const QList<Task> &tasks, int first)
+{
+    return report(QStringLiteral("--check, Windows-1252 per UTF-8"),
+                  tasks.at(first).result.seconds / tasks.at(first + 1).result.seconds,
+                  legacyPerUtf8, QStringLiteral(" x"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -197,12 +240,14 @@ int main(int argc, char *argv[])
     const QString small = folder.filePath(QStringLiteral("small"));
     const QString large = folder.filePath(QStringLiteral("large.xml"));
     const QString dense = folder.filePath(QStringLiteral("dense.xml"));
+    const QString legacy = folder.filePath(QStringLiteral("legacy.xml"));
+    const QString utf8 = folder.filePath(QStringLiteral("utf8.xml"));
     BenchDocumentOptions largeOptions;
     largeOptions.matchingElements = elements;
     BenchDocumentOptions denseOptions = largeOptions;
     denseOptions.multiLineShare = 1.0;
     if (!folder.isValid() || !writeSmallFiles(small) || !writeBenchDocument(large, largeOptions)
-        || !writeBenchDocument(dense, denseOptions))
+        || !writeBenchDocument(dense, denseOptions) || !writeLegacyPair(legacy, utf8))
         return 1;
 
     const QString command = parser.value(commandOption);
@@ -215,6 +260,8 @@ int main(int argc, char *argv[])
     const int documentsAt = tasks.size();
     addDocumentTasks(tasks, QStringLiteral("%1 elements").arg(elements), command, large);
     addDocumentTasks(tasks, QStringLiteral("a break in every value"), command, dense);
+    const int legacyAt = tasks.size();
+    addLegacyTasks(tasks, command, legacy, utf8);
     runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")),
               ChildErrors::Discarded);
     printMeasurements(tasks, repetitions);
@@ -233,5 +280,6 @@ int main(int argc, char *argv[])
     met = documentTargets(tasks, documentsAt + 2, QStringLiteral("a break in every value"),
                           QFileInfo(dense).size(), false)
             && met;
+    met = legacyTargets(tasks, legacyAt) && met;
     return met ? 0 : 1;
 }

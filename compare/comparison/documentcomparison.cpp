@@ -6,8 +6,11 @@
 #include "src/stackbudget.h"
 #include "src/xmlreadings.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <iterator>
@@ -228,12 +231,57 @@ private:
     QHash<QString, int> m_attributeIndex;
 };
 
+// What changes when the file is written, truncated or replaced: its identity, its size and
+// its times of modification and of status change (which no program can set).
+struct FileIdentity
+{
+    bool known = false;
+    struct stat status = {};
+
+    static FileIdentity of(const QString &path)
+    {
+        FileIdentity identity;
+        identity.known = ::stat(QFile::encodeName(path).constData(), &identity.status) == 0;
+        return identity;
+    }
+
+    bool sameAs(const FileIdentity &other) const
+    {
+        const struct stat &a = status;
+        const struct stat &b = other.status;
+        return known == other.known
+                && (!known
+                    || (a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+                        && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+                        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+                        && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+                        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec));
+    }
+};
+
+// A comparison of no reading: each column says why.
+DocumentComparison refused(const QString &displayName, const ReadingEnd &end, Failure failure)
+{
+    DocumentComparison comparison;
+    comparison.displayName = displayName;
+    comparison.ends.fill(end);
+    comparison.failure = std::move(failure);
+    return comparison;
+}
+
 } // namespace
 
 DocumentComparison compareDocument(const QString &path, const QString &displayName,
                                    const ReadingSelection &selection)
 {
+    const FileIdentity before = FileIdentity::of(path);
     DocumentScan scan = scanDocument(path, selection);
+    if (!scan.readError.isEmpty()) {
+        return refused(displayName,
+                       ReadingEnd::failedWith(ReadingFailure::ReadFailed, scan.readError),
+                       Failure(FailureKind::Unreadable, scan.readError, displayName));
+    }
+    reachReadStep(ReadStep::Scanned);
     const qint64 depthBound = scan.depthBound;
     ComparisonCollector collector(std::move(scan));
     // The DOM needs far more memory than any reading: built first, with its values held apart
@@ -247,7 +295,14 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
         collector.failed(Reading::Dom, plan);
     }
     runReadings(path, collector, selection);
-    return collector.finish(displayName);
+    DocumentComparison comparison = collector.finish(displayName);
+    // The readings read the file again, each on its own: one that changed meanwhile may have
+    // given each of them other bytes.
+    if (!FileIdentity::of(path).sameAs(before)) {
+        comparison.failure = Failure(FailureKind::Unreadable,
+                                     QStringLiteral("it changed while it was read"), displayName);
+    }
+    return comparison;
 }
 
 } // namespace XmlLineBreaks

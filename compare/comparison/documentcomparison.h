@@ -2,12 +2,14 @@
 #define DOCUMENTCOMPARISON_H
 
 #include "comparison/comparedreading.h"
+#include "core/failure.h"
 #include "src/readingsink.h"
 
 #include <QString>
 #include <QVector>
 
 #include <array>
+#include <optional>
 
 namespace XmlLineBreaks {
 
@@ -48,12 +50,16 @@ struct DocumentComparison
     std::array<ReadingEnd, comparedReadingCount> ends; // how each reading ended
     // The last element each reading reported (before it stopped, where it failed), -1 for none.
     std::array<qint64, comparedReadingCount> lastElementIndices { -1, -1, -1, -1, -1 };
+    // Why the document could not be compared as one (it changed while it was read), as the
+    // command says it; where it could not be read at all, every reading's end says so too.
+    std::optional<Failure> failure;
 
     const ReadingEnd &end(Reading reading) const { return ends[columnOf(reading)]; }
     qint64 lastElementIndex(Reading reading) const { return lastElementIndices[columnOf(reading)]; }
 };
 
-// Every reading of the file at path, the DOM's first (and released before the others run).
+// Every reading of the file at path, the DOM's first (and released before the others run). A
+// file that changes while it is read is a failure of the comparison.
 DocumentComparison compareDocument(const QString &path, const QString &displayName,
                                    const ReadingSelection &selection);
 

@@ -6,24 +6,91 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace XmlLineBreaks {
 
 namespace {
 
+std::mutex readStepMutex;
+std::function<void(ReadStep)> readStepHook;
+
+// The most the scan asks of the file at once.
+constexpr qint64 readPiece = 1 << 20;
+
 // Every byte that may open an element or an entity reference, in any encoding Qt reads
 // that keeps ASCII's bytes (UTF-16 included).
+qint64 countMarkupBytes(const char *data, qint64 size)
+{
+    qint64 count = 0;
+    for (qint64 at = 0; at < size; ++at)
+        count += data[at] == '<' || data[at] == '&';
+    return count;
+}
+
 qint64 countMarkupBytes(QFile &file)
 {
     if (!file.seek(0))
         return 0;
     qint64 count = 0;
     QByteArray chunk;
-    while (!(chunk = file.read(1 << 20)).isEmpty())
-        count += chunk.count('<') + chunk.count('&');
+    while (!(chunk = file.read(readPiece)).isEmpty())
+        count += countMarkupBytes(chunk.constData(), chunk.size());
     return count;
+}
+
+// The file's bytes, held in memory, for the reader to read.
+class MemoryDevice : public QIODevice
+{
+public:
+    MemoryDevice(const char *data, qint64 size) : m_data(data), m_size(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 length = qBound<qint64>(0, m_size - pos(), maxSize);
+        std::memcpy(data, m_data + pos(), size_t(length));
+        return length;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const char *const m_data;
+    const qint64 m_size;
+};
+
+// The size bytes that the file had when its size was taken, read a piece at a time. False, with
+// the reason, where a read fails or the file gives fewer bytes (it shrank) or more (it grew).
+bool readWhole(QFile &file, qint64 size, std::vector<char> &bytes, QString &error)
+{
+    bytes.resize(size_t(size));
+    qint64 read = 0;
+    while (read < size) {
+        const qint64 got = file.read(bytes.data() + read, qMin(size - read, readPiece));
+        if (got <= 0)
+            break;
+        read += got;
+    }
+    char beyond = 0;
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+    } else if (read < size) {
+        error = QStringLiteral("it shrank while it was read: it gave %1 of its %2 bytes")
+                        .arg(read)
+                        .arg(size);
+    } else if (file.read(&beyond, 1) > 0) {
+        error = QStringLiteral("it grew while it was read: past its %1 bytes").arg(size);
+    }
+    return error.isEmpty();
 }
 
 // The pass's reader and what it counts as it goes.
@@ -77,12 +144,14 @@ public:
         }
     }
 
-    void finish(QFile &file)
+    // countMarkup() counts the bytes that may open markup, where the scan stopped at an error.
+    template<typename CountMarkup>
+    void finish(CountMarkup &&countMarkup)
     {
         m_scan.complete = !m_xml.hasError();
         m_scan.depthBound = m_maximumDepth + m_entities;
         if (!m_scan.complete)
-            m_scan.depthBound += countMarkupBytes(file);
+            m_scan.depthBound += countMarkup();
     }
 
 private:
@@ -116,11 +185,11 @@ StartTagPosition placeInUnits(const QXmlStreamReader &xml, const Units &units, O
     return { 0, lines.lineNumber, column };
 }
 
-// Calls work(units, offsets, firstUnit) as withCodeUnits() does, on the mapped bytes of a file
+// Calls work(units, offsets, firstUnit) as withCodeUnits() does, on the held bytes of a file
 // of any size; false where the encoding needs the text decoded whole and the file is too large
 // for one array.
 template<typename Work>
-bool withMappedUnits(const uchar *data, qint64 size, const DocumentEncoding &encoding, Work &&work)
+bool withHeldUnits(const uchar *data, qint64 size, const DocumentEncoding &encoding, Work &&work)
 {
     const int mark = encoding.byteOrderMarkLength();
     switch (encoding.units()) {
@@ -151,30 +220,40 @@ StartTagPosition unplaced(const QXmlStreamReader &)
     return {};
 }
 
-// The pass that places the start tags in the file's mapped bytes. An encoding that cannot be
-// loaded, or a text too large to decode whole, leaves them unplaced.
-void scanMapped(QFile &file, const uchar *data, qint64 size, const ReadingSelection &selection,
-                DocumentScan &scan)
+// The pass that places the start tags in the file's bytes, held in memory. An encoding that
+// cannot be loaded, or a text too large to decode whole, leaves them unplaced.
+void scanHeld(const uchar *data, qint64 size, const ReadingSelection &selection, DocumentScan &scan)
 {
-    ScanPass pass(file, selection, scan);
+    MemoryDevice device(reinterpret_cast<const char *>(data), size);
+    ScanPass pass(device, selection, scan);
     const QString declared = pass.readProlog();
     // The encoding is told by the declaration, or else by the first four bytes.
     const DocumentEncoding encoding = DocumentEncoding::forDocument(
             QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                     int(qMin<qint64>(size, 4))),
             declared);
-    const bool placed =
-            encoding.isValid()
-            && withMappedUnits(
-                    data, size, encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
-                        LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
-                        pass.readElements([&](const QXmlStreamReader &xml) {
-                            return placeInUnits(xml, units, offsets, lines);
-                        });
-                    });
+    const bool placed = encoding.isValid()
+            && withHeldUnits(data, size, encoding,
+                             [&](const auto &units, auto offsets, qint64 firstUnit) {
+                                 LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
+                                 pass.readElements([&](const QXmlStreamReader &xml) {
+                                     return placeInUnits(xml, units, offsets, lines);
+                                 });
+                             });
     if (!placed)
         pass.readElements(unplaced);
-    pass.finish(file);
+    pass.finish([&] { return countMarkupBytes(reinterpret_cast<const char *>(data), size); });
+}
+
+// The pass that reads through the device and places nothing.
+template<typename CountMarkup>
+void scanUnplaced(QIODevice &device, const ReadingSelection &selection, DocumentScan &scan,
+                  CountMarkup &&countMarkup)
+{
+    ScanPass pass(device, selection, scan);
+    pass.readProlog();
+    pass.readElements(unplaced);
+    pass.finish(countMarkup);
 }
 
 } // namespace
@@ -191,27 +270,50 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
 {
     DocumentScan scan;
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return scan;
-    // The reader reads the file; its start tags are found in the same bytes, mapped.
+    // The reader reads the bytes held, and its start tags are found in the same bytes: what
+    // the scan sees is the file as it was when its size was taken, or an error.
     const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (mapped) {
-        try {
-            scanMapped(file, mapped, size, selection, scan);
+    reachReadStep(ReadStep::SizeTaken);
+    std::vector<char> bytes;
+    try {
+        if (!readWhole(file, size, bytes, scan.readError))
             return scan;
-        } catch (const std::bad_alloc &) {
-            // A text decoded whole that does not fit: the start tags are left unplaced.
-            scan = DocumentScan();
-            if (!file.seek(0))
-                return scan;
-        }
+    } catch (const std::bad_alloc &) {
+        // Too large to hold: read as the reader goes, with no start tag placed.
+        std::vector<char>().swap(bytes);
+        if (file.seek(0))
+            scanUnplaced(file, selection, scan, [&] { return countMarkupBytes(file); });
+        return scan;
     }
-    ScanPass pass(file, selection, scan);
-    pass.readProlog();
-    pass.readElements(unplaced);
-    pass.finish(file);
+    const auto *const data = reinterpret_cast<const uchar *>(bytes.data());
+    try {
+        scanHeld(data, size, selection, scan);
+    } catch (const std::bad_alloc &) {
+        // A text decoded whole that does not fit: the start tags are left unplaced.
+        scan = DocumentScan();
+        MemoryDevice device(bytes.data(), size);
+        scanUnplaced(device, selection, scan, [&] { return countMarkupBytes(bytes.data(), size); });
+    }
     return scan;
+}
+
+void setReadStepHook(std::function<void(ReadStep)> hook)
+{
+    const std::lock_guard<std::mutex> lock(readStepMutex);
+    readStepHook = std::move(hook);
+}
+
+void reachReadStep(ReadStep step)
+{
+    std::function<void(ReadStep)> hook;
+    {
+        const std::lock_guard<std::mutex> lock(readStepMutex);
+        hook = readStepHook;
+    }
+    if (hook)
+        hook(step);
 }
 
 } // namespace XmlLineBreaks

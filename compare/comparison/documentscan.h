@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace XmlLineBreaks {
 
 // Where a start tag begins in the file: its "<", line and column from 1.
@@ -27,12 +29,23 @@ struct DocumentScan
     qint64 depthBound = 0;
     bool complete = false; // the scan reached the end of the document without an error
     QVector<StartTagPosition> startTags; // in document order
+    // Why the file could not be read as one document (a read error, or a file that shrank or
+    // grew while it was read); empty where it was.
+    QString readError;
 
     // The position of the element's start tag, or nullptr where the scan did not get to it.
     const StartTagPosition *startTag(qint64 elementIndex) const;
 };
 
+// Reads the file's bytes whole, a piece at a time, into memory, as they are when its size is
+// taken, and scans them there: a file that changes meanwhile is an error, never a signal.
 DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selection);
+
+// The steps of a comparison between which the file may change under it, for a test to change it
+// there: the file's size taken, before its bytes are read; the scan done, before the readings.
+enum class ReadStep { SizeTaken, Scanned };
+void setReadStepHook(std::function<void(ReadStep)> hook); // none by default
+void reachReadStep(ReadStep step);
 
 } // namespace XmlLineBreaks
 

@@ -37,9 +37,23 @@ QByteArray encodingOfFirstBytes(const QByteArray &bytes)
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 
+// Qt 5 looks a name up among all of ICU's aliases each time, under a lock of its own (some
+// 300,000 instructions), and a codec lives as long as the application: each name's is kept,
+// the first few hundred names that load (a name that does not is tried again each time).
+constexpr int keptCodecNames = 256;
+
 QTextCodec *codecNamed(const QByteArray &name)
 {
-    return QTextCodec::codecForName(name);
+    static std::mutex mutex;
+    static QHash<QByteArray, QTextCodec *> codecs;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = codecs.constFind(name);
+    if (found != codecs.constEnd())
+        return found.value();
+    QTextCodec *const codec = QTextCodec::codecForName(name);
+    if (codec && codecs.size() < keptCodecNames)
+        codecs.insert(name, codec);
+    return codec;
 }
 
 QString decodeWith(const QByteArray &name, const char *bytes, qsizetype size)
@@ -67,11 +81,23 @@ bool canLoad(const QByteArray &name)
 #endif
 }
 
+// Every byte, one at a time, through one decoder (a decoder for each byte costs a converter
+// opened each time): a byte that begins a sequence, or shifts the decoder's state, gives no
+// character of its own there, and fails the test.
 bool decodesSingleBytes(const QByteArray &name)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    const std::unique_ptr<QTextDecoder> decoder(codecNamed(name)->makeDecoder());
+    const auto decodeByte = [&decoder](const char *c) { return decoder->toUnicode(c, 1); };
+#else
+    QStringDecoder decoder(name.constData());
+    const auto decodeByte = [&decoder](const char *c) -> QString {
+        return decoder.decode(QByteArrayView(c, 1));
+    };
+#endif
     for (int byte = 0; byte < 0x100; ++byte) {
         const char c = char(byte);
-        const QString decoded = decodeWith(name, &c, 1);
+        const QString decoded = decodeByte(&c);
         if (decoded.size() != 1 || (byte < 0x80 && decoded.at(0).unicode() != byte))
             return false;
     }
