@@ -59,6 +59,14 @@ void tst_Failure::text_data()
         "a%1b%2.xml", 3, 7, "a%1b%2.xml:3:7: error: bad %1 here\n");
     row("placeholders in a name and a reason", FailureKind::CannotWrite, "odd %1 %2", "f%1", 0, 0,
         "xmllinebreaks-compare: f%1: cannot write: odd %1 %2\n");
+    // Names and reasons come from outside: escaped as core/showntext.h says, never a second
+    // line nor a workflow command.
+    row("control characters in a name and a reason", FailureKind::Unreadable, "bad\x1b[31m\r",
+        "a\n::error::x\t.xml", 0, 0,
+        "xmllinebreaks-compare: a\\n::error::x\\t.xml: bad\\u001b[31m\\r\n");
+    row("a workflow command first in a parse error's name", FailureKind::ParseError, "bad",
+        " ::warning::x##[error]y.xml", 2, 5,
+        " \\u003a:warning::x##\\u005berror]y.xml:2:5: error: bad\n");
 }
 
 void tst_Failure::text()

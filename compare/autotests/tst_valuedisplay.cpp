@@ -32,6 +32,14 @@ void tst_ValueDisplay::display_data()
                                << false;
     QTest::newRow("control characters")
             << QStringLiteral("\x01\x7f") << 20 << 0 << QStringLiteral("\\u0001\\u007f") << false;
+    // What GitHub's runner would take for a workflow command, in a line of a step's log.
+    QTest::newRow("an old workflow command") << QStringLiteral("x##[error]y") << 20 << 0
+                                             << QStringLiteral("x##\\u005berror]y") << false;
+    QTest::newRow("a workflow command after spaces")
+            << QStringLiteral(" ::error::y ::z") << 20 << 0
+            << QStringLiteral(" \\u003a:error::y ::z") << false;
+    QTest::newRow("a wide value with a workflow command")
+            << QString::fromUtf8("日##[x") << 20 << 0 << QString::fromUtf8("日##\\u005bx") << false;
     QTest::newRow("exactly the width")
             << QStringLiteral("abcde") << 5 << 0 << QStringLiteral("abcde") << false;
     QTest::newRow("one too many") << QStringLiteral("abcdef") << 5 << 0

@@ -1,6 +1,7 @@
 #include "core/failure.h"
 
 #include "core/commandname.h"
+#include "core/showntext.h"
 
 #include <QTextStream>
 
@@ -48,16 +49,18 @@ int Failure::exitStatus() const
 QString failureText(const Failure &failure)
 {
     const QLatin1String command(commandName);
-    const QString message = failure.message();
+    // Names and reasons come from outside (the file system, the reader, the command line).
+    const QString message = shownText(failure.message());
+    const QString fileName = shownText(failure.fileName);
     QString text;
     if (failure.kind == FailureKind::ParseError && failure.line > 0) {
         text = QStringLiteral("%1:%2:%3: error: %4\n")
-                       .arg(failure.fileName, QString::number(failure.line),
+                       .arg(fileName, QString::number(failure.line),
                             QString::number(failure.column), message);
     } else if (failure.fileName.isEmpty()) {
         text = command + QLatin1String(": ") + message + QLatin1Char('\n');
     } else {
-        text = command + QLatin1String(": ") + failure.fileName + QLatin1String(": ") + message
+        text = command + QLatin1String(": ") + fileName + QLatin1String(": ") + message
                 + QLatin1Char('\n');
     }
     const QLatin1String hint = failureKindInfo(failure.kind).hint;

@@ -65,7 +65,7 @@ const FailureKindInfo &failureKindInfo(FailureKind kind);
 // The failure's text for standard error, its line end included: "NAME:LINE:COLUMN: error:
 // MESSAGE" for a parse error the reader placed, as compilers write; otherwise "COMMAND: NAME:
 // MESSAGE" (COMMAND the command's name), without NAME for the command line, and the kind's
-// hint on a line of its own after it.
+// hint on a line of its own after it. NAME and MESSAGE are shown as core/showntext.h has it.
 QString failureText(const Failure &failure);
 
 // Writes failureText() to err and flushes it.

@@ -1,5 +1,6 @@
 #include "lint/diagnosticwriter.h"
 
+#include "core/showntext.h"
 #include "lint/diagnosticformats.h"
 
 #include <QJsonArray>
@@ -52,7 +53,7 @@ const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
 {
     const auto textOf = [&] {
         return (QLatin1String(": ") + severityName(diagnostic.severity()) + QLatin1String(": ")
-                + diagnostic.message())
+                + shownText(diagnostic.message()))
                 .toUtf8();
     };
     // A reader's words and an entity's name and place are not part of the key: such messages
@@ -82,7 +83,7 @@ const QByteArray &DiagnosticTextCache::fileName(const QString &displayName)
 {
     if (displayName != m_fileName || m_fileNameText.isEmpty()) {
         m_fileName = displayName;
-        m_fileNameText = displayName.toUtf8();
+        m_fileNameText = shownText(displayName).toUtf8();
     }
     return m_fileNameText;
 }
@@ -112,12 +113,15 @@ void DiagnosticWriter::appendParseError(const Failure &error, QByteArray &out)
 
 void appendJson(const QJsonObject &object, QByteArray &out)
 {
-    out += QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    escapeForTerminals(json);
+    out += json;
 }
 
 QByteArray jsonString(const QString &text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    escapeForTerminals(array);
     return array.mid(1, array.size() - 2);
 }
 

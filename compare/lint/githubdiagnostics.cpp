@@ -1,3 +1,4 @@
+#include "core/showntext.h"
 #include "lint/diagnosticformats.h"
 
 namespace XmlLineBreaks {
@@ -17,10 +18,21 @@ QByteArray escapedData(const QString &text)
     return bytes;
 }
 
-// A property's value: a colon and a comma would also end it.
+// A property's value: a colon and a comma would also end it. A file's name keeps its line
+// breaks, which GitHub unescapes, so that the annotation is on the file itself; its other
+// control characters, which the syntax has no escape for, are shown as core/showntext.h has
+// them.
 QByteArray escapedProperty(const QString &text)
 {
-    QByteArray bytes = escapedData(text);
+    QString shown;
+    for (int at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        shown += !lineBreak && c.unicode() != ':' && c.unicode() != '[' && isEscapedAt(text, at)
+                ? escapeOf(c)
+                : QString(c);
+    }
+    QByteArray bytes = escapedData(shown);
     bytes.replace(':', "%3A");
     bytes.replace(',', "%2C");
     return bytes;
@@ -57,7 +69,7 @@ public:
                 out += ",endColumn=" + QByteArray::number(endColumn);
         }
         out += ",title=" + escapedProperty(QStringLiteral("%1 %2").arg(rule.code, rule.name))
-                + "::" + escapedData(diagnostic.message()) + '\n';
+                + "::" + escapedData(shownText(diagnostic.message())) + '\n';
     }
 };
 

@@ -1,5 +1,7 @@
 #include "lint/diagnosticformats.h"
 
+#include "core/showntext.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,7 +96,9 @@ public:
                                            { QStringLiteral("message"), failure.message() } });
         }
         QByteArray text = "\n],\"unchecked\":";
-        text += QJsonDocument(unchecked).toJson(QJsonDocument::Compact);
+        QByteArray json = QJsonDocument(unchecked).toJson(QJsonDocument::Compact);
+        escapeForTerminals(json);
+        text += json;
         text += ",\"exitStatus\":" + QByteArray::number(summary.exitStatus) + "}\n";
         return text;
     }

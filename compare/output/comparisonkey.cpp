@@ -1,12 +1,11 @@
 #include "output/comparisonkey.h"
 
+#include "core/showntext.h"
 #include "output/displaywidth.h"
 #include "output/textlines.h"
 #include "output/valuedisplay.h"
 
 #include <QTextStream>
-
-#include <limits>
 
 namespace XmlLineBreaks {
 
@@ -14,13 +13,6 @@ namespace {
 
 // Continued lines of an error stand out by their indent.
 constexpr int errorIndent = 2;
-
-// A file's name or a reader's message, which may hold any character, with its control
-// characters escaped as in the values: none of them reaches the terminal as it is.
-QString shownText(const QString &text)
-{
-    return displayValue(text, std::numeric_limits<int>::max()).text;
-}
 
 } // namespace
 

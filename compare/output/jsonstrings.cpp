@@ -1,5 +1,7 @@
 #include "output/jsonstrings.h"
 
+#include "core/showntext.h"
+
 #include <QJsonDocument>
 
 namespace XmlLineBreaks {
@@ -13,6 +15,7 @@ int JsonStrings::add(const QString &string)
 void JsonStrings::escape()
 {
     m_json = QJsonDocument(m_array).toJson(QJsonDocument::Compact);
+    escapeForTerminals(m_json);
     // Compact, the array is "[" its strings joined by "," "]": a string ends at the first
     // quote that is not escaped, and inside a string each backslash escapes what follows it.
     m_ends.clear();

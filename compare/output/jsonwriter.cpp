@@ -1,5 +1,7 @@
 #include "output/jsonwriter.h"
 
+#include "core/showntext.h"
+
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,13 +17,16 @@ constexpr int formatVersion = 1;
 
 QByteArray compact(const QJsonObject &object)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    escapeForTerminals(json);
+    return json;
 }
 
 // One value as JSON text, without building a document around each.
 QByteArray jsonText(const QJsonValue &value)
 {
-    const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    escapeForTerminals(array);
     return array.mid(1, array.size() - 2);
 }
 

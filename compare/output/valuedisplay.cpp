@@ -1,5 +1,6 @@
 #include "output/valuedisplay.h"
 
+#include "core/showntext.h"
 #include "output/displaywidth.h"
 
 #include <QVector>
@@ -20,40 +21,16 @@ struct Piece
     bool escape = false;
 };
 
-bool needsEscape(QChar c)
-{
-    const ushort u = c.unicode();
-    return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
-}
-
-// Printable ASCII but the backslash: shown as it is, a column a character.
+// Printable ASCII but the backslash, and nothing that opens a workflow command (showntext.h):
+// shown as it is, a column a character.
 bool isPlain(const QString &value)
 {
-    for (QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == QLatin1Char('\\'))
+    for (int at = 0; at < value.size(); ++at) {
+        const ushort u = value.at(at).unicode();
+        if (u < 0x20 || u > 0x7E || u == '\\' || ((u == '[' || u == ':') && isEscapedAt(value, at)))
             return false;
     }
     return true;
-}
-
-QString escaped(QChar c)
-{
-    switch (c.unicode()) {
-    case '\n':
-        return QStringLiteral("\\n");
-    case '\r':
-        return QStringLiteral("\\r");
-    case '\t':
-        return QStringLiteral("\\t");
-    default:
-        break;
-    }
-    return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-}
-
-int escapeWidth(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ? 2 : 6;
 }
 
 // Below the combining marks (U+0300) every character is a piece of its own, one column wide.
@@ -73,7 +50,7 @@ QVector<Piece> piecesOf(const QString &value)
         pieces.resize(value.size());
         for (int at = 0; at < value.size(); ++at) {
             const QChar c = value.at(at);
-            const bool escape = needsEscape(c);
+            const bool escape = isEscapedAt(value, at);
             pieces[at] = { at, 1,
                            escape                           ? escapeWidth(c)
                                    : c == QLatin1Char('\\') ? 2
@@ -85,7 +62,7 @@ QVector<Piece> piecesOf(const QString &value)
     pieces.reserve(value.size());
     for (const Grapheme &cluster : graphemes(value)) {
         // Control characters are clusters of their own (CR LF one of two): each is escaped.
-        if (needsEscape(value.at(cluster.start))) {
+        if (isEscapedAt(value, cluster.start)) {
             for (int at = cluster.start; at < cluster.start + cluster.length; ++at)
                 pieces.append({ at, 1, escapeWidth(value.at(at)), true });
             continue;
@@ -101,7 +78,7 @@ QVector<Piece> piecesOf(const QString &value)
 void appendPiece(const QString &value, const Piece &piece, QString &text)
 {
     if (piece.escape) {
-        text += escaped(value.at(piece.start));
+        text += escapeOf(value.at(piece.start));
         return;
     }
     for (int at = piece.start; at < piece.start + piece.length; ++at) {
@@ -208,8 +185,10 @@ int displayedWidth(const QString &value)
         return int(value.size());
     if (isBelowCombining(value)) {
         int width = 0;
-        for (QChar c : value)
-            width += needsEscape(c) ? escapeWidth(c) : c == QLatin1Char('\\') ? 2 : 1;
+        for (int at = 0; at < value.size(); ++at) {
+            const QChar c = value.at(at);
+            width += isEscapedAt(value, at) ? escapeWidth(c) : c == QLatin1Char('\\') ? 2 : 1;
+        }
         return width;
     }
     int width = 0;

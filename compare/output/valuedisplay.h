@@ -6,8 +6,9 @@
 
 namespace XmlLineBreaks {
 
-// A value as the table shows it, on one line: a line feed as \n, a carriage return as \r, a tab
-// as \t, a backslash as \\, any other control character as \u followed by four hex digits.
+// A value as the table shows it, on one line, with the escapes of core/showntext.h: a line feed
+// as \n, a carriage return as \r, a tab as \t, a backslash as \\, any other control character
+// (and what would open a workflow command) as \u followed by four hex digits.
 // Widths are columns of a terminal (see displaywidth.h); a value is cut only between escapes
 // and grapheme clusters.
 struct DisplayedValue

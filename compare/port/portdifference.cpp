@@ -1,6 +1,7 @@
 #include "port/portdifference.h"
 
 #include "comparison/comparedreading.h"
+#include "core/showntext.h"
 #include "output/valuedisplay.h"
 
 namespace XmlLineBreaks {
@@ -27,7 +28,8 @@ QString refusalText(const PortDifference &difference)
     const QString text = difference.rule == PortRule::RefusedByOneQt
             ? QStringLiteral("%1 refuses the document (%2), %3 reads it")
             : QStringLiteral("%1 does not read the document (%2), %3 reads it");
-    return text.arg(qtName(refusing), difference.sides[refusing].text, qtName(1 - refusing));
+    return text.arg(qtName(refusing), shownText(difference.sides[refusing].text),
+                    qtName(1 - refusing));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "port/portjsonwriter.h"
 
+#include "core/showntext.h"
+
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +15,8 @@ constexpr int formatVersion = 1;
 
 QByteArray jsonText(const QJsonValue &value)
 {
-    const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    escapeForTerminals(array);
     return array.mid(1, array.size() - 2);
 }
 
@@ -75,7 +78,10 @@ void PortJsonWriter::write(const QString &displayName, const QVector<PortDiffere
     text += "{\"path\":" + jsonText(displayName) + ",\"differences\":[";
     for (int i = 0; i < differences.size(); ++i) {
         text += i == 0 ? "\n" : ",\n";
-        text += QJsonDocument(differenceObject(differences.at(i))).toJson(QJsonDocument::Compact);
+        QByteArray json =
+                QJsonDocument(differenceObject(differences.at(i))).toJson(QJsonDocument::Compact);
+        escapeForTerminals(json);
+        text += json;
     }
     text += differences.isEmpty() ? "]}" : "\n]}";
     m_out.write(text);

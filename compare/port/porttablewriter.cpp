@@ -1,5 +1,6 @@
 #include "port/porttablewriter.h"
 
+#include "core/showntext.h"
 #include "output/valuedisplay.h"
 
 #include <QTextStream>
@@ -141,7 +142,7 @@ void PortTableWriter::write(const QString &displayName, const QVector<PortDiffer
     if (!m_first)
         m_out << '\n';
     m_first = false;
-    m_out << displayName << '\n';
+    m_out << shownText(displayName) << '\n';
     if (differences.isEmpty()) {
         m_out << "no differences between Qt 5 and Qt 6\n";
         m_out.flush();

@@ -1,0 +1,41 @@
+#ifndef SHOWNTEXT_H
+#define SHOWNTEXT_H
+
+#include <QByteArray>
+#include <QString>
+
+namespace XmlLineBreaks {
+
+// Text that comes from outside the command (a file's name, a reader's message, a line of a
+// document) as every text output and standard error show it: a line feed as \n, a carriage
+// return as \r, a tab as \t, any other control character (C0, DEL, C1) as \u and four hex
+// digits, so that no such text ends a line, moves the cursor or sets a colour. Nor does it
+// start or hold a GitHub Actions workflow command, which the runner takes from any line of a
+// step's output (one that starts with "::" after white space, or that holds "##[" anywhere):
+// the "[" of "##[" is written \u005b, and a ":" that begins the text (after white space) with
+// another after it, \u003a. A backslash stays as it is (a name that is not UTF-8 already shows
+// its bytes as \xNN); the table's values, where a backslash stands beside such escapes in what
+// is compared, double it (output/valuedisplay.h).
+
+// Whether the character at index at of text is shown as an escape.
+bool isEscapedAt(const QString &text, int at);
+
+// The escape of a character that isEscapedAt(): \n, \r, \t or \uXXXX.
+QString escapeOf(QChar c);
+
+// The columns an escape takes: 2 or 6.
+int escapeWidth(QChar c);
+
+// The whole text with its escapes.
+QString shownText(const QString &text);
+
+// JSON text made by Qt's writer, which leaves DEL and the C1 controls as they are, with those
+// written \u007f and \u0080 to \u009f, and each "##[" as "##\u005b": none of them stands
+// outside a string, so each string is the same to a JSON reader, and the JSON is as safe as
+// shownText() when it is read in a terminal or a step's log. (Its lines start with JSON's own
+// punctuation, never with "::".)
+void escapeForTerminals(QByteArray &json);
+
+} // namespace XmlLineBreaks
+
+#endif // SHOWNTEXT_H
