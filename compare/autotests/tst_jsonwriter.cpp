@@ -11,7 +11,8 @@
 using namespace XmlLineBreaks;
 
 // The writer assembles each element's line itself, around strings that Qt's JSON writer
-// escapes. Each line must be the very bytes Qt writes for the element as one JSON object:
+// escapes. Each line must be the very bytes Qt writes for the element as one JSON object (with
+// what a terminal would act on escaped, inertJson()):
 // on made-up elements with every kind of value, and on every file of the W3C suite read with
 // every attribute of every element.
 class tst_JsonWriter : public QObject
@@ -31,6 +32,27 @@ private:
 Q_DECLARE_METATYPE(QVector<ComparedElement>)
 
 namespace {
+
+// Qt's JSON with what it leaves raw that a terminal or GitHub's runner would act on written
+// as \u escapes (DEL, the C1 controls, the "[" of "##["), as the command writes it: the same
+// strings to a JSON reader.
+QByteArray inertJson(const QByteArray &json)
+{
+    QByteArray escaped;
+    for (int at = 0; at < json.size(); ++at) {
+        const uchar byte = uchar(json.at(at));
+        const uchar next = at + 1 < json.size() ? uchar(json.at(at + 1)) : 0;
+        if (byte == 0x7F)
+            escaped += "\\u007f";
+        else if (byte == 0xC2 && next >= 0x80 && next < 0xA0)
+            escaped += "\\u00" + QByteArray::number(uchar(json.at(++at)), 16);
+        else if (byte == '[' && escaped.endsWith("##"))
+            escaped += "\\u005b";
+        else
+            escaped += char(byte);
+    }
+    return escaped;
+}
 
 // The element as one object, as Qt writes it.
 QByteArray qtObjectText(const ComparedElement &element)
@@ -55,7 +77,7 @@ QByteArray qtObjectText(const ComparedElement &element)
         object.insert(QStringLiteral("line"), double(element.lineNumber));
         object.insert(QStringLiteral("column"), double(element.columnNumber));
     }
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return inertJson(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 ComparedValue present(const QString &value)
@@ -142,6 +164,9 @@ void tst_JsonWriter::elements_data()
     const QString controls = QStringLiteral("\"quote\" \\back\\slash\\ \b\f\n\r\t \x01\x1f\x7f /");
     QTest::newRow("characters to escape")
             << QVector<ComparedElement> { element(4, name, { attribute(text, controls) }) };
+    QTest::newRow("what a terminal or a CI runner would act on") << QVector<ComparedElement> {
+        element(4, name, { attribute(text, QStringLiteral("\u009b31m ##[error]x #[ ##")) })
+    };
 
     const QString unicode = QStringLiteral("na\u00EFve \u20AC \u2028 \uFEFF ")
             + QString::fromUcs4(U"\U0001F600") + QChar(0xD800) + QStringLiteral(" lone ")
