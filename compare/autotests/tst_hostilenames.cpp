@@ -83,7 +83,7 @@ bool startsCommand(const QString &line)
     int at = 0;
     while (at < line.size() && line.at(at).isSpace())
         ++at;
-    return line.midRef(at).startsWith(QLatin1String("::"));
+    return line.mid(at).startsWith(QLatin1String("::"));
 }
 
 // The control characters that no line may hold: C0 (its line feed ends the line), DEL, C1.
