@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds xmllinebreaks-compare against Qt 5 and against Qt 6 and installs both side by side:
 # PREFIX/bin/xmllinebreaks-compare-qt5, -qt6, and xmllinebreaks-compare (the Qt 5 build), so
-# that --port of either finds the other.
+# that --port of either finds the other; with the manual page, the completions and the
+# documentation under PREFIX/share.
 #
 #   scripts/install.sh                   into /usr/local (run it where you may write there)
 #   scripts/install.sh --prefix DIR      into DIR
@@ -35,6 +36,7 @@ scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev \
 for qt in 5 6; do
     build=build-install/qt$qt
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQT_VERSION_MAJOR=$qt
-    cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target xmllinebreaks-compare
+    cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target xmllinebreaks-compare \
+        xmllinebreaks-compare-manual
     cmake --install "$build" --prefix "$prefix"
 done

@@ -1,4 +1,4 @@
-#include "commandnames.h"
+#include "generator/commandnames.h"
 
 #include "core/commandname.h"
 

@@ -1,6 +1,6 @@
-#include "completions.h"
+#include "generator/completions.h"
 
-#include "commandnames.h"
+#include "generator/commandnames.h"
 
 #include "cli/commandlineoptions.h"
 #include "core/commandname.h"

@@ -1,5 +1,5 @@
-#include "completions.h"
-#include "manpage.h"
+#include "generator/completions.h"
+#include "generator/manpage.h"
 
 #include "cli/commandlineoptions.h"
 

@@ -1,7 +1,7 @@
-#include "manpage.h"
+#include "generator/manpage.h"
 
-#include "commandnames.h"
-#include "roff.h"
+#include "generator/commandnames.h"
+#include "generator/roff.h"
 
 #include "cli/commandlineoptions.h"
 #include "cli/outputformats.h"

@@ -1,4 +1,4 @@
-#include "roff.h"
+#include "generator/roff.h"
 
 #include <QVector>
 
