@@ -50,8 +50,10 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
         const QByteArray nativeName = argumentBytes.nativeName(argument);
         if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)
             && QFileInfo(argument).isDir()) {
-            for (const DocumentFile &file : listDocumentFiles({ argument }, options.fileFilter))
-                files.append({ file.path, file.displayName, file.errorString });
+            for (const DocumentFile &file : listDocumentFiles({ argument }, options.fileFilter)) {
+                files.append({ file.path, file.displayName, file.errorString, file.errorKind,
+                               file.folder, file.name });
+            }
             continue;
         }
         named.push_back(std::make_unique<InputFile>(argument, nativeName, use));

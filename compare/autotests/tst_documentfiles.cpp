@@ -48,7 +48,7 @@ void tst_DocumentFiles::initTestCase()
            "tree/sub/form.ui", "tree/sub/deeper/style.xsl", "tree/sub/deeper/data.json",
            "tree/.git/config.xml", "tree/build/generated.xml", "tree/a.xml.in", "plain.txt" })
         QVERIFY(touch(root.filePath(QString::fromLatin1(file))));
-    // A link to a file is a file; links to folders, the walk's own among them, are not walked.
+    // No link is followed, to a file or to a folder (the walk's own among them), nor listed.
     QVERIFY(QFile::link(QStringLiteral("b.xml"), root.filePath(QStringLiteral("tree/link.xml"))));
     QVERIFY(QFile::link(QStringLiteral("sub"), root.filePath(QStringLiteral("tree/sublink"))));
     QVERIFY(QFile::link(QStringLiteral("."), root.filePath(QStringLiteral("tree/loop"))));
@@ -66,13 +66,14 @@ void tst_DocumentFiles::listing_data()
 
     const QStringList none;
     const QStringList tree { QStringLiteral("tree") };
-    // Sorted by path below the folder: "a.SVG" before "b.xml", "sub/" after both. A dangling
-    // link is listed: opening it is what fails, and says why.
+    // Sorted by path below the folder: "a.SVG" before "b.xml", "sub/" after both.
     QTest::newRow("default extensions")
-            << tree << none << none
-            << QStringList { "tree/.hidden.xml",          "tree/a.SVG",      "tree/b.xml",
-                             "tree/build/generated.xml",  "tree/gone.xml",   "tree/link.xml",
-                             "tree/sub/deeper/style.xsl", "tree/sub/form.ui" };
+            << tree << none << none << QStringList { "tree/.hidden.xml",
+                                                     "tree/a.SVG",
+                                                     "tree/b.xml",
+                                                     "tree/build/generated.xml",
+                                                     "tree/sub/deeper/style.xsl",
+                                                     "tree/sub/form.ui" };
     QTest::newRow("trailing slash")
             << QStringList { "tree/sub/" } << none << none
             << QStringList { "tree/sub/deeper/style.xsl", "tree/sub/form.ui" };
@@ -90,8 +91,7 @@ void tst_DocumentFiles::listing_data()
             << QStringList { "tree/.hidden.xml", "tree/a.SVG", "tree/b.xml", "tree/sub/form.ui" };
     QTest::newRow("exclude by path")
             << tree << none << QStringList { "sub/deeper/*.xsl", "*/*.xml" }
-            << QStringList { "tree/.hidden.xml", "tree/a.SVG",    "tree/b.xml",
-                             "tree/gone.xml",    "tree/link.xml", "tree/sub/form.ui" };
+            << QStringList { "tree/.hidden.xml", "tree/a.SVG", "tree/b.xml", "tree/sub/form.ui" };
     QTest::newRow("exclude is case-sensitive")
             << tree << QStringList { "*.svg", "*.SVG" } << QStringList { "*.svg" }
             << QStringList { "tree/a.SVG" };

@@ -47,6 +47,8 @@ void tst_Failure::text_data()
         0, 0, "xmllinebreaks-compare: the Qt 6 build /x: not found\n");
     row("own comparison", FailureKind::OwnComparison, "no files", "doc.xml", 0, 0,
         "xmllinebreaks-compare: doc.xml: cannot read its own comparison back: no files\n");
+    row("fix leftover", FailureKind::FixLeftover, "left behind by an in-place fix", ".a.xml.Ab12Cd",
+        0, 0, "xmllinebreaks-compare: .a.xml.Ab12Cd: left behind by an in-place fix\n");
     // As compilers write, where the reader placed it; its column as the reader gave it.
     row("parse error", FailureKind::ParseError, "Opening and ending tag mismatch.", "doc.xml", 4, 4,
         "doc.xml:4:4: error: Opening and ending tag mismatch.\n");

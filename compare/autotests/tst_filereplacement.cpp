@@ -64,6 +64,7 @@ enum class Change {
     Appended, // its time put back
     SameSizeLater, // written again at the same size, a second later
     SameSizeANanosecondLater,
+    SameSizeTimeRestored, // as rsync -t --inplace does: only the status change time tells
     MovedAsideAndWrittenAgain, // the name given to another file of the same size and mode
     HardLinkAdded,
 };
@@ -271,8 +272,9 @@ void tst_FileReplacement::temporaryNeverWider()
 }
 
 // Every change the check looks for: the size, the modification time (to the nanosecond, since a
-// change of the same size may come within the same second), the file the name stands for, and
-// its links. The change is never overwritten.
+// change of the same size may come within the same second), the status change time (for a
+// modification time put back), the file the name stands for, and its links. The change is never
+// overwritten.
 void tst_FileReplacement::changedWhileFixed_data()
 {
     QTest::addColumn<Change>("change");
@@ -285,6 +287,7 @@ void tst_FileReplacement::changedWhileFixed_data()
     QTest::newRow("the same size, a second later") << Change::SameSizeLater << sameSize;
     QTest::newRow("the same size, a nanosecond later")
             << Change::SameSizeANanosecondLater << sameSize;
+    QTest::newRow("the same size, the time put back") << Change::SameSizeTimeRestored << sameSize;
     QTest::newRow("moved aside, and a file of the same size written in its place")
             << Change::MovedAsideAndWrittenAgain << sameSize;
     QTest::newRow("a hard link added") << Change::HardLinkAdded << before;
@@ -315,7 +318,7 @@ void tst_FileReplacement::changedWhileFixed()
                 && ::stat(QFile::encodeName(probe).constData(), &probed) == 0);
         if (probed.st_mtim.tv_nsec != 1)
             QSKIP("this file system keeps no nanoseconds of a file's time");
-    } else if (change != Change::Appended) {
+    } else if (change != Change::Appended && change != Change::SameSizeTimeRestored) {
         times[1].tv_sec += 1;
     }
 
@@ -334,6 +337,17 @@ void tst_FileReplacement::changedWhileFixed()
             QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
             break;
         }
+        case Change::SameSizeTimeRestored: {
+            // The system's clock for status change times moves a tick at a time: the write
+            // waits for the tick after the original's, which a probe file's time shows.
+            const QByteArray probe = QFile::encodeName(folder.filePath(QStringLiteral("tick")));
+            for (struct stat probed = original; probed.st_ctim.tv_sec == original.st_ctim.tv_sec
+                 && probed.st_ctim.tv_nsec == original.st_ctim.tv_nsec;) {
+                QVERIFY(writeFile(QFile::decodeName(probe), QByteArray()));
+                QVERIFY(::stat(probe.constData(), &probed) == 0);
+            }
+        }
+            Q_FALLTHROUGH();
         case Change::SameSizeLater:
         case Change::SameSizeANanosecondLater: {
             QFile file(path);

@@ -15,8 +15,13 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace XmlLineBreaks {
 
@@ -51,6 +56,7 @@ enum class EntryType { File, Folder, Other };
 // nothing of each file itself.
 struct FolderEntry
 {
+    QByteArray nativeName;
     QString name;
     EntryType type;
     // Whether the name's bytes come back from its text: another name would open another file,
@@ -58,25 +64,34 @@ struct FolderEntry
     bool faithful = true;
 };
 
-EntryType typeOf(const QString &folderPath, const dirent *entry)
+EntryType typeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryType::File;
+    if (S_ISDIR(mode))
+        return EntryType::Folder;
+    // A symbolic link is never followed, wherever it leads: it could lead out of the tree, or
+    // to a FIFO or a terminal that would hold the walk.
+    return EntryType::Other;
+}
+
+EntryType typeOf(int folderHandle, const dirent *entry)
 {
     switch (entry->d_type) {
     case DT_REG:
         return EntryType::File;
     case DT_DIR:
         return EntryType::Folder;
-    case DT_LNK:
     case DT_UNKNOWN:
         break;
     default:
         return EntryType::Other;
     }
-    // A link is taken as a file unless it leads to a folder, which is never followed; a link
-    // that leads nowhere is a file that cannot be read, and is said so.
-    const QFileInfo info(folderPath + QFile::decodeName(entry->d_name));
-    if (info.isDir())
-        return info.isSymLink() ? EntryType::Other : EntryType::Folder;
-    return EntryType::File;
+    // Some file systems do not say: the entry itself is asked, without following it.
+    struct stat status = {};
+    if (::fstatat(folderHandle, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryType::File; // opening it says why it cannot be read
+    return typeOf(status.st_mode);
 }
 
 QString unfaithfulNameError()
@@ -85,14 +100,25 @@ QString unfaithfulNameError()
                           "cannot be opened faithfully");
 }
 
-// The folder's entries, or why it cannot be read (QDir would list it as empty).
-QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
+// The folder's entries, or why it cannot be read (QDir would list it as empty). Read through
+// its own descriptor: the folder read is the one held.
+QString readFolder(HeldFolder &folder, QVector<FolderEntry> &entries)
 {
-    DIR *folder = opendir(QFile::encodeName(folderPath).constData());
-    if (!folder)
-        return QString::fromLocal8Bit(std::strerror(errno));
+    const HeldFolder::Hold hold = folder.hold();
+    if (!hold.isValid())
+        return hold.errorString();
+    // The directory stream takes a descriptor of its own; the held one stays for openat().
+    const int listed = ::fcntl(hold.handle(), F_DUPFD_CLOEXEC, 0);
+    DIR *stream = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!stream) {
+        const int error = errno;
+        if (listed >= 0)
+            ::close(listed);
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    ::rewinddir(stream);
     errno = 0;
-    while (const dirent *entry = readdir(folder)) {
+    while (const dirent *entry = ::readdir(stream)) {
         const char *name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             errno = 0;
@@ -101,15 +127,44 @@ QString readFolder(const QString &folderPath, QVector<FolderEntry> &entries)
         // Decoded once, and encoded back to see that it is the same name.
         const QString decoded = QFile::decodeName(name);
         const bool faithful = QFile::encodeName(decoded) == name;
-        entries.append({ faithful ? decoded : escapedFileName(name),
-                         faithful ? typeOf(folderPath, entry) : EntryType::Other, faithful });
-        if (!faithful && entry->d_type == DT_DIR)
-            entries.last().type = EntryType::Folder;
+        const EntryType type = typeOf(hold.handle(), entry);
+        entries.append({ QByteArray(name), faithful ? decoded : escapedFileName(name),
+                         faithful || type == EntryType::Folder ? type : EntryType::Other,
+                         faithful });
         errno = 0;
     }
     const int readError = errno;
-    closedir(folder);
+    ::closedir(stream);
     return readError != 0 ? QString::fromLocal8Bit(std::strerror(readError)) : QString();
+}
+
+// Whether name is what an in-place fix writes its new content to before the rename, for one
+// of the chosen files: ".NAME.XXXXXX", NAME cut where the whole would be too long.
+bool isFixLeftover(const QString &name, const QSet<QString> &chosenFiles)
+{
+    if (!name.startsWith(QLatin1Char('.')) || name.size() < 9)
+        return false;
+    const QString original = name.mid(1, name.size() - 8);
+    if (name.at(name.size() - 7) != QLatin1Char('.'))
+        return false;
+    for (int i = name.size() - 6; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter())))
+            return false;
+    }
+    if (chosenFiles.contains(original))
+        return true;
+    // A long name was cut to fit the folder's longest.
+    if (QFile::encodeName(name).size() < NAME_MAX)
+        return false;
+    return std::any_of(chosenFiles.cbegin(), chosenFiles.cend(),
+                       [&](const QString &chosen) { return chosen.startsWith(original); });
+}
+
+QString fixLeftoverError()
+{
+    return QStringLiteral("left behind by an in-place fix that was stopped before it finished; "
+                          "remove it once no fix of the folder runs");
 }
 
 // Which entries of a folder are taken. Each walker has its own: a regular expression is not
@@ -124,8 +179,10 @@ public:
             m_extensions.insert(extension.toLower());
     }
 
-    bool isExcluded(const QString &name, const QString &relativePath) const
+    // Whether the entry, a file or a folder, is left out, whatever else would choose it.
+    bool isExcluded(const QString &name, const QString &relativePath, bool isFolder) const
     {
+        Q_UNUSED(isFolder);
         return matchesAny(m_exclude, name, relativePath);
     }
 
@@ -155,11 +212,16 @@ public:
 
     QVector<DocumentFile> run()
     {
+        QString error;
+        const std::shared_ptr<HeldFolder> root =
+                HeldFolder::openNamed(QFile::encodeName(m_root), error);
+        if (!root)
+            return { DocumentFile { m_prefix, m_root, error } };
         // The system's reading of each folder takes most of a walk's time: walkers read
         // folders side by side, each taking the next folder found, until none is left and none
         // is being read. The files are sorted at the end, so the order they are found in does
         // not matter.
-        m_waiting.append(QString());
+        m_waiting.append({ QString(), root });
         m_walkersLeft = qMax(1, QThread::idealThreadCount()) - 1;
         walk();
         // No folder is left to read: no walker is started any more.
@@ -181,6 +243,11 @@ private:
         QString relativePath;
         DocumentFile file;
     };
+    struct WaitingFolder
+    {
+        QString relativePath; // with its slash at the end; empty for the named folder
+        std::shared_ptr<HeldFolder> folder;
+    };
 
     void walk()
     {
@@ -190,14 +257,14 @@ private:
             m_changed.wait(lock, [this] { return !m_waiting.isEmpty() || m_reading == 0; });
             if (m_waiting.isEmpty())
                 break;
-            const QString relativeFolder = m_waiting.takeLast();
+            const WaitingFolder folder = m_waiting.takeLast();
             ++m_reading;
             lock.unlock();
             QVector<FolderEntry> entries;
-            const QString error = readFolder(m_prefix + relativeFolder, entries);
-            QStringList folders;
+            const QString error = readFolder(*folder.folder, entries);
+            QVector<WaitingFolder> folders;
             QVector<Entry> found;
-            take(choice, relativeFolder, entries, error, folders, found);
+            take(choice, folder, entries, error, folders, found);
             lock.lock();
             m_waiting += folders;
             m_found += found;
@@ -225,34 +292,53 @@ private:
     }
 
     // The chosen files of a folder that was read, and its chosen folders to read next.
-    void take(const EntryChoice &choice, const QString &relativeFolder,
-              const QVector<FolderEntry> &entries, const QString &error, QStringList &folders,
-              QVector<Entry> &found) const
+    void take(const EntryChoice &choice, const WaitingFolder &folder,
+              const QVector<FolderEntry> &entries, const QString &error,
+              QVector<WaitingFolder> &folders, QVector<Entry> &found) const
     {
+        const QString &relativeFolder = folder.relativePath;
         const QString folderPath = m_prefix + relativeFolder;
         if (!error.isEmpty()) {
             const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
             found.append({ relativeFolder, { folderPath, shown, error } });
             return;
         }
+        QSet<QString> chosenFiles;
+        QVector<const FolderEntry *> hidden; // perhaps what a fix left behind
         for (const FolderEntry &entry : entries) {
             const QString &name = entry.name;
             const QString relativePath = relativeFolder + name;
-            if (choice.isExcluded(name, relativePath))
+            const bool isFolder = entry.type == EntryType::Folder;
+            // Every entry is asked here, before anything of it is opened or read; what is
+            // left out here is not looked at again.
+            if (choice.isExcluded(name, relativePath, isFolder))
                 continue;
-            const bool chosenFolder =
-                    entry.type == EntryType::Folder && !name.startsWith(QLatin1Char('.'));
+            const bool chosenFolder = isFolder && !name.startsWith(QLatin1Char('.'));
             if (!entry.faithful) {
                 if (chosenFolder || choice.isChosen(name, relativePath)) {
                     found.append({ relativePath,
                                    { QString(), m_prefix + relativePath, unfaithfulNameError() } });
                 }
             } else if (chosenFolder) {
-                folders.append(relativePath + QLatin1Char('/'));
+                folders.append({ relativePath + QLatin1Char('/'),
+                                 std::make_shared<HeldFolder>(folder.folder, entry.nativeName) });
             } else if (entry.type == EntryType::File && choice.isChosen(name, relativePath)) {
                 const QString path = m_prefix + relativePath;
-                found.append({ relativePath, { path, path, QString() } });
+                DocumentFile file { path, path, QString() };
+                file.folder = folder.folder;
+                file.name = entry.nativeName;
+                found.append({ relativePath, std::move(file) });
+                chosenFiles.insert(name);
+            } else if (entry.type == EntryType::File && name.startsWith(QLatin1Char('.'))) {
+                hidden.append(&entry);
             }
+        }
+        for (const FolderEntry *entry : qAsConst(hidden)) {
+            if (!isFixLeftover(entry->name, chosenFiles))
+                continue;
+            const QString path = m_prefix + relativeFolder + entry->name;
+            DocumentFile file { path, path, fixLeftoverError(), FailureKind::FixLeftover };
+            found.append({ relativeFolder + entry->name, std::move(file) });
         }
     }
 
@@ -262,7 +348,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    QStringList m_waiting; // folders found, to be read, below the root
+    QVector<WaitingFolder> m_waiting; // folders found, to be read, below the root
     int m_reading = 0; // folders being read
     QVector<Entry> m_found;
     std::vector<std::thread> m_walkers; // besides the calling thread

@@ -1,9 +1,14 @@
 #ifndef DOCUMENTFILES_H
 #define DOCUMENTFILES_H
 
+#include "core/failure.h"
+#include "core/heldfolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 namespace XmlLineBreaks {
 
@@ -24,9 +29,21 @@ struct DocumentFileFilter
 // One document to read, or an entry that could not be listed.
 struct DocumentFile
 {
-    QString path; // to open; "-" for standard input
+    DocumentFile() = default;
+    DocumentFile(const QString &path, const QString &displayName,
+                 const QString &errorString = QString(),
+                 FailureKind errorKind = FailureKind::Unreadable)
+        : path(path), displayName(displayName), errorString(errorString), errorKind(errorKind)
+    {
+    }
+
+    QString path; // as named; "-" for standard input; below a folder, for the user to read
     QString displayName; // as the user wrote it, joined with the path below a folder
     QString errorString; // why a folder could not be read; empty for a document
+    FailureKind errorKind = FailureKind::Unreadable;
+    // Found by a walk: the file is opened by its name in this folder, never by its path.
+    std::shared_ptr<HeldFolder> folder;
+    QByteArray name;
 };
 
 } // namespace XmlLineBreaks
@@ -37,9 +54,13 @@ namespace XmlLineBreaks {
 
 // The documents the FILE arguments name, in their order. A file is taken as it is named,
 // whatever its extension; a folder is walked down, its chosen files sorted by their path
-// below it. Folders whose name starts with a dot are left out, except where named, and a
-// symbolic link to a folder is never followed, so that no walk loops; a folder that cannot
-// be read is an entry with its error, in its place, and the walk goes on around it.
+// below it. Folders whose name starts with a dot are left out, except where named. Below a
+// named folder no symbolic link is followed, to a folder or to a file, and nothing but
+// folders and regular files is taken: each folder is opened through its parent's descriptor
+// and each file is to be opened through its folder's (DocumentFile::folder), so that nothing
+// done to the tree meanwhile can lead the walk out of it. A folder that cannot be read is an
+// entry with its error, in its place, and the walk goes on around it; so is what an in-place
+// fix that was stopped left beside a chosen file (".NAME.XXXXXX").
 QVector<DocumentFile> listDocumentFiles(const QStringList &arguments,
                                         const DocumentFileFilter &filter);
 

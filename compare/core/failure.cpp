@@ -22,6 +22,7 @@ const FailureKindInfo failureKinds[] = {
     { FailureKind::OtherBuild, QLatin1String("%1"), 2, QLatin1String() },
     { FailureKind::OwnComparison, QLatin1String("cannot read its own comparison back: %1"), 2,
       QLatin1String() },
+    { FailureKind::FixLeftover, QLatin1String("%1"), 2, QLatin1String() },
 };
 
 } // namespace

@@ -20,6 +20,7 @@ enum class FailureKind {
     NotReplaced, // --in-place: the file cannot be replaced
     OtherBuild, // --port: the other Qt's build cannot be used, or failed on a file
     OwnComparison, // --port: this build's comparison, written out, does not read back
+    FixLeftover, // a walk: a temporary file of an in-place fix that was stopped
 };
 
 // One failure, as the command says it on standard error and as the summaries of --check

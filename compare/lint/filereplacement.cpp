@@ -1,5 +1,7 @@
 #include "lint/filereplacement.h"
 
+#include "core/heldfolder.h"
+
 #include <QRandomGenerator>
 
 #include <attr/error_context.h>
@@ -16,23 +18,6 @@
 namespace XmlLineBreaks {
 
 namespace {
-
-QString describeFileType(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
-    if (S_ISCHR(mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(mode))
-        return QStringLiteral("a block device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    return QStringLiteral("not a regular file");
-}
 
 QString notRegular(mode_t mode)
 {
@@ -91,6 +76,11 @@ FileReplacement::FileReplacement(const QByteArray &nativePath)
     }
 }
 
+FileReplacement::FileReplacement(int folderHandle, const QByteArray &name)
+    : m_folder(QByteArrayLiteral(".")), m_name(name), m_givenFolderHandle(folderHandle)
+{
+}
+
 FileReplacement::~FileReplacement()
 {
     m_original.close();
@@ -110,7 +100,9 @@ bool FileReplacement::fail(const QString &what, int error)
 
 bool FileReplacement::openOriginal()
 {
-    m_folderHandle = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderHandle = m_givenFolderHandle >= 0
+            ? ::fcntl(m_givenFolderHandle, F_DUPFD_CLOEXEC, 0)
+            : ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folderHandle < 0)
         return fail(qt_error_string(errno), 0);
     if (m_name.isEmpty())
@@ -231,7 +223,8 @@ bool FileReplacement::originalUnchanged()
             ::fstatat(m_folderHandle, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == m_originalStatus.st_dev && named.st_ino == m_originalStatus.st_ino;
     if (!stillNamed || now.st_size != m_originalStatus.st_size
-        || !sameTime(now.st_mtim, m_originalStatus.st_mtim) || now.st_nlink != 1) {
+        || !sameTime(now.st_mtim, m_originalStatus.st_mtim)
+        || !sameTime(now.st_ctim, m_originalStatus.st_ctim) || now.st_nlink != 1) {
         return fail(QStringLiteral("changed while being fixed; run the fix again"), 0);
     }
     return true;

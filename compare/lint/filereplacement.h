@@ -27,6 +27,10 @@ class FileReplacement
 public:
     // The file's name as the system knows it, in bytes.
     explicit FileReplacement(const QByteArray &nativePath);
+    // The file name in the folder of folderHandle, which is reached through that descriptor
+    // alone, for every step: the original's opening, the temporary file, the check and the
+    // rename. The descriptor is the caller's, to be kept open until the replacement is gone.
+    FileReplacement(int folderHandle, const QByteArray &name);
     ~FileReplacement();
     Q_DISABLE_COPY(FileReplacement)
 
@@ -42,7 +46,9 @@ public:
     QIODevice &replacement() { return m_replacement; }
 
     // Gives the temporary file the original's mode and extended attributes, makes sure the
-    // original did not change since it was opened (size, time stamp, inode) and puts the
+    // original did not change since it was opened (size, modification and status change
+    // times, inode: a restored modification time still changes the status change time, which
+    // no program can set) and puts the
     // temporary file in its place.
     bool commit();
 
@@ -63,6 +69,7 @@ private:
     QByteArray m_folder; // the original's folder, "." for a bare name
     QByteArray m_name; // the original's name in its folder
     QByteArray m_temporaryName;
+    int m_givenFolderHandle = -1; // the caller's, which the replacement works through
     int m_folderHandle = -1;
     int m_originalHandle = -1;
     int m_temporaryHandle = -1;

@@ -6,8 +6,13 @@
 #include "lint/filereplacement.h"
 #include "lint/fullwrite.h"
 
+#include "core/heldfolder.h"
+
 #include <QFile>
 #include <QTemporaryFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace XmlLineBreaks {
 
@@ -62,10 +67,9 @@ bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const 
     return true;
 }
 
-LintOutcome fixInPlace(const QString &path, const QString &displayName,
+LintOutcome fixInPlace(FileReplacement &replacement, const QString &displayName,
                        const ReadingSelection &selection, const LintReport &report)
 {
-    FileReplacement replacement(QFile::encodeName(path));
     QByteArray bytes;
     QString error;
     if (!replacement.openOriginal()) {
@@ -120,14 +124,9 @@ bool copyToOutput(QFile &kept, QIODevice &out)
     return true;
 }
 
-} // namespace
-
-LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
-                               const ReadingSelection &selection, const LintReport &report)
+LintOutcome checkBytes(const QByteArray &bytes, const QString &displayName,
+                       const ReadingSelection &selection, const LintReport &report)
 {
-    QByteArray bytes;
-    if (!readWhole(path, displayName, bytes, report))
-        return LintOutcome::Error;
     // Each finding goes out as it is found: none is held.
     bool foundAny = false;
     const BreakSearch search =
@@ -142,12 +141,57 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
     return foundAny ? LintOutcome::Found : LintOutcome::Clean;
 }
 
+} // namespace
+
+LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
+                               const ReadingSelection &selection, const LintReport &report)
+{
+    QByteArray bytes;
+    if (!readWhole(path, displayName, bytes, report))
+        return LintOutcome::Error;
+    return checkBytes(bytes, displayName, selection, report);
+}
+
+LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
+                                 const QString &displayName, const ReadingSelection &selection,
+                                 const LintReport &report)
+{
+    struct stat status = {};
+    QString error;
+    const int handle = openRegularFileAt(folderHandle, name, status, error);
+    QFile file;
+    if (handle >= 0
+        && !file.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        error = file.errorString();
+    }
+    QByteArray bytes;
+    if (error.isEmpty())
+        readDocumentBytes(file, bytes, error);
+    if (!error.isEmpty()) {
+        reportFailure(FailureKind::Unreadable, error, displayName, report);
+        return LintOutcome::Error;
+    }
+    return checkBytes(bytes, displayName, selection, report);
+}
+
+LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,
+                                      const QString &displayName, const ReadingSelection &selection,
+                                      const LintReport &report)
+{
+    FileReplacement replacement(folderHandle, name);
+    return fixInPlace(replacement, displayName, selection, report);
+}
+
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              const LintReport &report)
 {
-    if (inPlace)
-        return fixInPlace(path, displayName, selection, report);
+    if (inPlace) {
+        FileReplacement replacement(QFile::encodeName(path));
+        return fixInPlace(replacement, displayName, selection, report);
+    }
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, report))
         return LintOutcome::Error;

@@ -49,6 +49,17 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
                              const LintReport &report);
 
+// The check, and the in-place fix, of name in the folder of folderHandle, a file found by a
+// walk: opened through that descriptor without following a link or waiting, refused unless it
+// is a regular file; the fix's temporary file, its check and its rename go through the same
+// descriptor.
+LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
+                                 const QString &displayName, const ReadingSelection &selection,
+                                 const LintReport &report);
+LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,
+                                      const QString &displayName, const ReadingSelection &selection,
+                                      const LintReport &report);
+
 } // namespace XmlLineBreaks
 
 #endif // LINTCOMMAND_H

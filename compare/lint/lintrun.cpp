@@ -91,8 +91,23 @@ public:
             result.failure = failure;
         };
         if (!file.errorString.isEmpty()) {
-            report.failed(Failure { FailureKind::Unreadable, file.errorString, file.displayName });
+            report.failed(Failure { file.errorKind, file.errorString, file.displayName });
             result.outcome = LintOutcome::Error;
+        } else if (file.folder) {
+            // Through the folder the walk found it in, held open until the last of its files
+            // is done.
+            const HeldFolder::Hold folder = file.folder->holdForFile();
+            if (!folder.isValid()) {
+                report.failed(Failure { FailureKind::Unreadable, folder.errorString(),
+                                        file.displayName });
+                result.outcome = LintOutcome::Error;
+            } else if (m_options.fixInPlace) {
+                result.outcome = fixLiteralBreaksInPlaceAt(
+                        folder.handle(), file.name, file.displayName, m_options.selection, report);
+            } else {
+                result.outcome = checkLiteralBreaksAt(folder.handle(), file.name, file.displayName,
+                                                      m_options.selection, report);
+            }
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
             result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,
@@ -119,6 +134,10 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
     if (!options.fixInPlace)
         output.writeOut(writer->begin());
 
+    for (const LintFile &file : files) {
+        if (file.folder && file.errorString.isEmpty())
+            file.folder->expectFile();
+    }
     std::vector<FileResult> results(size_t(files.size()));
     const FileLint lint(options, output);
     std::vector<std::unique_ptr<DiagnosticWriter>> writers;

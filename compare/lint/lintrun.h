@@ -1,11 +1,15 @@
 #ifndef LINTRUN_H
 #define LINTRUN_H
 
+#include "core/failure.h"
+#include "core/heldfolder.h"
 #include "lint/checkformats.h"
 #include "src/readingsink.h"
 
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 class QIODevice;
 
@@ -14,9 +18,26 @@ namespace XmlLineBreaks {
 // One file for the check or the fix: where to read it, how to name it, or why it is not there.
 struct LintFile
 {
-    QString path;
+    LintFile() = default;
+    LintFile(const QString &path, const QString &displayName, const QString &errorString,
+             FailureKind errorKind = FailureKind::Unreadable,
+             std::shared_ptr<HeldFolder> folder = nullptr, const QByteArray &name = QByteArray())
+        : path(path),
+          displayName(displayName),
+          errorString(errorString),
+          errorKind(errorKind),
+          folder(std::move(folder)),
+          name(name)
+    {
+    }
+
+    QString path; // opened by this path where no folder is given
     QString displayName;
     QString errorString; // set when it cannot even be listed (a folder that cannot be read)
+    FailureKind errorKind = FailureKind::Unreadable;
+    // Found by a walk: opened by its name in this folder, never by its path.
+    std::shared_ptr<HeldFolder> folder;
+    QByteArray name;
 };
 
 } // namespace XmlLineBreaks
@@ -35,7 +56,9 @@ struct LintRunOptions
 
 // --check, or --fix --in-place, of every file, jobs of them at a time. Everything written is
 // in the files' order, the same whatever the jobs: the diagnostics on out, in the format, and
-// each file's failure on err. A file that fails stops none of the others. Returns the exit status:
+// each file's failure on err. A file that fails stops none of the others. Each file is opened
+// when its turn comes, and one found by a walk is refused unless it is a regular file, so that
+// none waits on a FIFO or a terminal and holds back what comes after it. Returns the exit status:
 // the worst of the files' (0 clean, 1 found or fixed, 2 an error).
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err);

@@ -1,0 +1,212 @@
+#include "cli/documentfiles.h"
+#include "core/heldfolder.h"
+#include "lint/lintrun.h"
+
+#include <QtTest>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace XmlLineBreaks;
+
+// A tree that someone changes between the walk and the work on its files: no change leads the
+// check or the fix to a file outside the tree, and none makes them wait.
+class tst_WalkedTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changedAfterTheWalk_data();
+    void changedAfterTheWalk();
+    void changedBeforeTheFirstOpen();
+    void fixLeftovers();
+};
+
+namespace {
+
+const QByteArray brokenDocument = "<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>\n";
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QVector<LintFile> lintFiles(const QVector<DocumentFile> &listed)
+{
+    QVector<LintFile> files;
+    for (const DocumentFile &file : listed) {
+        files.append({ file.path, file.displayName, file.errorString, file.errorKind, file.folder,
+                       file.name });
+    }
+    return files;
+}
+
+struct LintResult
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+LintResult lint(const QVector<LintFile> &files, bool fix)
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    LintRunOptions options;
+    options.fixInPlace = fix;
+    options.jobs = 2;
+    LintResult result;
+    result.status = runLint(files, options, out, err);
+    result.out = QString::fromUtf8(out.data());
+    result.err = QString::fromUtf8(err.data());
+    return result;
+}
+
+} // namespace
+
+void tst_WalkedTree::changedAfterTheWalk_data()
+{
+    QTest::addColumn<bool>("fix");
+    QTest::addColumn<QString>("change"); // what is done to proj/ once it is listed
+    QTest::addColumn<QString>("error"); // said of proj/z/x.xml
+
+    const char *const changes[][2] = {
+        { "folder swapped for a link", "the folder became a symbolic link or a file" },
+        { "folder swapped for another", "the folder was replaced by another one" },
+        { "file swapped for a link", "is a symbolic link" },
+        { "file swapped for a FIFO", "is a FIFO, not a regular file" },
+        { "file swapped for a link to a FIFO", "is a symbolic link" },
+    };
+    for (const bool fix : { false, true }) {
+        for (const auto &change : changes) {
+            QTest::addRow("%s, %s", fix ? "fix" : "check", change[0])
+                    << fix << QString::fromLatin1(change[0]) << QString::fromLatin1(change[1]);
+        }
+    }
+}
+
+void tst_WalkedTree::changedAfterTheWalk()
+{
+    QFETCH(bool, fix);
+    QFETCH(QString, change);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    for (const char *folder : { "proj/a", "proj/z", "victim" })
+        QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+    QVERIFY(write(root.filePath(QStringLiteral("proj/a/first.xml")), brokenDocument));
+    QVERIFY(write(root.filePath(QStringLiteral("proj/z/x.xml")), brokenDocument));
+    const QString victim = root.filePath(QStringLiteral("victim/x.xml"));
+    const QByteArray victimBytes = "<r><VALID_ELEMENT TEXT=\"secret\nline\"/></r>\n";
+    QVERIFY(write(victim, victimBytes));
+    QVERIFY(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("fifo"))).constData(), 0600)
+            == 0);
+
+    const QVector<LintFile> files =
+            lintFiles(listDocumentFiles({ root.filePath(QStringLiteral("proj")) }, {}));
+    QCOMPARE(files.size(), 2);
+
+    const QString folder = root.filePath(QStringLiteral("proj/z"));
+    const QString file = root.filePath(QStringLiteral("proj/z/x.xml"));
+    if (change == QLatin1String("folder swapped for a link")) {
+        QVERIFY(QFile::rename(folder, folder + QStringLiteral(".old")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("victim")), folder));
+    } else if (change == QLatin1String("folder swapped for another")) {
+        QVERIFY(QFile::rename(folder, folder + QStringLiteral(".old")));
+        QVERIFY(root.mkpath(QStringLiteral("proj/z")));
+        QVERIFY(QFile::copy(victim, file));
+    } else {
+        QVERIFY(QFile::remove(file));
+        if (change == QLatin1String("file swapped for a link"))
+            QVERIFY(QFile::link(victim, file));
+        else if (change == QLatin1String("file swapped for a FIFO"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(root.filePath(QStringLiteral("fifo")), file));
+    }
+
+    // Were the FIFO opened, the run would wait here for a writer that never comes.
+    const LintResult result = lint(files, fix);
+    QCOMPARE(result.status, 2);
+    QVERIFY2(!result.out.contains(QLatin1String("victim")), qPrintable(result.out));
+    QVERIFY2(result.err.contains(file + QLatin1String(": ") + error), qPrintable(result.err));
+    // The file before it was checked or fixed as ever.
+    const QString first = root.filePath(QStringLiteral("proj/a/first.xml"));
+    if (fix)
+        QVERIFY(!contentOf(first).contains('\n' + QByteArray("b")));
+    else
+        QVERIFY2(result.out.contains(first), qPrintable(result.out));
+    // Nothing outside the tree was written, and nothing was left in its folder.
+    QCOMPARE(contentOf(victim), victimBytes);
+    QCOMPARE(QDir(root.filePath(QStringLiteral("victim")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { QStringLiteral("x.xml") });
+}
+
+// The walk's own step: a folder found in one that was read, changed before it is read itself.
+void tst_WalkedTree::changedBeforeTheFirstOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("proj/z")));
+    QVERIFY(root.mkpath(QStringLiteral("victim")));
+    QString error;
+    const std::shared_ptr<HeldFolder> proj =
+            HeldFolder::openNamed(QFile::encodeName(root.filePath(QStringLiteral("proj"))), error);
+    QVERIFY2(proj, qPrintable(error));
+    HeldFolder z(proj, "z");
+    QVERIFY(QFile::rename(root.filePath(QStringLiteral("proj/z")),
+                          root.filePath(QStringLiteral("proj/z.old"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("victim")),
+                        root.filePath(QStringLiteral("proj/z"))));
+    const HeldFolder::Hold hold = z.hold();
+    QVERIFY(!hold.isValid());
+    QVERIFY2(hold.errorString().contains(QLatin1String("became a symbolic link")),
+             qPrintable(hold.errorString()));
+}
+
+// What an in-place fix that was killed left beside a file is named, not checked or passed by.
+void tst_WalkedTree::fixLeftovers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("proj")));
+    for (const char *name : { "proj/a.xml", "proj/.a.xml.Ab12Cd", "proj/.other.xml.Ab12Cd",
+                              "proj/.a.xml.Ab12C", "proj/.a.xml.Ab-2Cd" })
+        QVERIFY(write(root.filePath(QString::fromLatin1(name)), "<r/>"));
+    const QVector<DocumentFile> files =
+            listDocumentFiles({ root.filePath(QStringLiteral("proj")) }, {});
+    QStringList listed;
+    for (const DocumentFile &file : files)
+        listed.append(
+                QDir(root.filePath(QStringLiteral("proj"))).relativeFilePath(file.displayName));
+    // Sorted among the others; a name that is not one a fix writes, or beside no file the walk
+    // takes, is left alone.
+    QCOMPARE(listed, QStringList({ QStringLiteral(".a.xml.Ab12Cd"), QStringLiteral("a.xml") }));
+    QCOMPARE(files.at(0).errorKind, FailureKind::FixLeftover);
+    const LintResult result = lint(lintFiles(files), false);
+    QCOMPARE(result.status, 2);
+    QVERIFY2(result.err.contains(QLatin1String(".a.xml.Ab12Cd: left behind by an in-place fix")),
+             qPrintable(result.err));
+}
+
+QTEST_GUILESS_MAIN(tst_WalkedTree)
+#include "tst_walkedtree.moc"
