@@ -28,6 +28,7 @@ private slots:
     void manyChangesNeverStale();
     void codeActions_data();
     void codeActions();
+    void fixAllWritesWhatFixWrites_data();
     void fixAllWritesWhatFixWrites();
     void hover_data();
     void hover();
@@ -133,14 +134,14 @@ void tst_LspDocuments::diagnostics_data()
     const QStringList lsp { QStringLiteral("--lsp") };
     const QString latin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
     QTest::newRow("line feed") << lsp << QString() << oneBreak
-                               << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0),
+                               << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25),
                                                           QStringLiteral("XLB001")) };
     QTest::newRow("CR LF, one break over the line end")
             << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\r\nb\"/></R>")
-            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB002")) };
+            << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), QStringLiteral("XLB002")) };
     QTest::newRow("lone CR") << lsp << QString()
                              << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rb\"/></R>")
-                             << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0),
+                             << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25),
                                                         QStringLiteral("XLB003")) };
     QTest::newRow("tab") << lsp << QString()
                          << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\tb\"/></R>")
@@ -149,14 +150,14 @@ void tst_LspDocuments::diagnostics_data()
     const QString wide = QStringLiteral("<R><VALID_ELEMENT TEXT=\"\U0001F600\u00e9\nb\"/></R>");
     QTest::newRow("UTF-16 code units after a pair and an accent")
             << lsp << QStringLiteral("utf-16") << wide
-            << QJsonArray { diagnostic(rangeOf(0, 27, 1, 0), QStringLiteral("XLB001")) };
+            << QJsonArray { diagnostic(rangeOf(0, 26, 0, 27), QStringLiteral("XLB001")) };
     QTest::newRow("UTF-8 bytes after a pair and an accent")
             << lsp << QStringLiteral("utf-8") << wide
-            << QJsonArray { diagnostic(rangeOf(0, 30, 1, 0), QStringLiteral("XLB001")) };
+            << QJsonArray { diagnostic(rangeOf(0, 28, 0, 30), QStringLiteral("XLB001")) };
     QTest::newRow("declared ISO-8859-1")
             << lsp << QString()
             << latin1 + QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u00e9\nb\"/></R>")
-            << QJsonArray { diagnostic(rangeOf(1, 25, 2, 0), QStringLiteral("XLB001")) };
+            << QJsonArray { diagnostic(rangeOf(1, 24, 1, 25), QStringLiteral("XLB001")) };
     QTest::newRow("declared UTF-16")
             << lsp << QString()
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<R><VALID_ELEMENT "
@@ -195,7 +196,7 @@ void tst_LspDocuments::diagnostics_data()
     QTest::newRow("other elements: with --all")
             << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
             << otherElement
-            << QJsonArray { diagnostic(rangeOf(0, 17, 1, 0), QStringLiteral("XLB001")) };
+            << QJsonArray { diagnostic(rangeOf(0, 16, 0, 17), QStringLiteral("XLB001")) };
 }
 
 void tst_LspDocuments::diagnostics()
@@ -228,7 +229,7 @@ void tst_LspDocuments::changes_data()
     QTest::newRow("a break typed")
             << QString() << noBreak
             << QJsonArray { change(rangeOf(0, 25, 0, 25), QStringLiteral("\n")) }
-            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), lf) };
+            << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), lf) };
     QTest::newRow("a break deleted")
             << QString() << oneBreak << QJsonArray { change(rangeOf(0, 25, 1, 0), QString()) }
             << QJsonArray {};
@@ -239,21 +240,38 @@ void tst_LspDocuments::changes_data()
     QTest::newRow("a character past the line's end is its end, before the break")
             << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\r\nb\"/></R>")
             << QJsonArray { change(rangeOf(0, 99, 0, 99), QStringLiteral("x")) }
-            << QJsonArray { diagnostic(rangeOf(0, 26, 1, 0), QStringLiteral("XLB002")) };
+            << QJsonArray { diagnostic(rangeOf(0, 25, 0, 26), QStringLiteral("XLB002")) };
     QTest::newRow("CR and LF joined")
             << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rx\nb\"/></R>")
             << QJsonArray { change(rangeOf(1, 0, 1, 1), QString()) }
-            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB002")) };
+            << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), QStringLiteral("XLB002")) };
     QTest::newRow("changes in order, each on the text before it")
             << QString() << noBreak
             << QJsonArray { change(rangeOf(0, 25, 0, 25), QStringLiteral("\n")),
                             change(rangeOf(1, 0, 1, 0), QStringLiteral("\t")) }
-            << QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), lf),
+            << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), lf),
                             diagnostic(rangeOf(1, 0, 1, 1), QStringLiteral("XLB004")) };
+    // Neovim places its change after a lone CR on the CR's line; its rangeLength says how far.
+    const auto measured = [](const QJsonObject &range, const QString &text, int length) {
+        QJsonObject counted = change(range, text);
+        counted.insert(QStringLiteral("rangeLength"), length);
+        return counted;
+    };
+    QTest::newRow("a lone CR replaced by a client that does not end a line there")
+            << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rb\"/></R>")
+            << QJsonArray { measured(rangeOf(0, 25, 0, 26), QStringLiteral("&#13;"), 1) }
+            << QJsonArray {};
+    QTest::newRow("a rangeLength that says what the range says")
+            << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rb\"/></R>")
+            << QJsonArray { measured(rangeOf(0, 25, 1, 0), QStringLiteral("&#13;"), 1) }
+            << QJsonArray {};
+    QTest::newRow("a rangeLength without a lone CR is not read")
+            << QString() << oneBreak << QJsonArray { measured(rangeOf(0, 25, 1, 0), QString(), 7) }
+            << QJsonArray {};
     QTest::newRow("UTF-8 positions")
             << QStringLiteral("utf-8") << QStringLiteral("<R><VALID_ELEMENT TEXT=\"\u00e9b\"/></R>")
             << QJsonArray { change(rangeOf(0, 26, 0, 26), QStringLiteral("\n")) }
-            << QJsonArray { diagnostic(rangeOf(0, 26, 1, 0), lf) };
+            << QJsonArray { diagnostic(rangeOf(0, 24, 0, 26), lf) };
 }
 
 void tst_LspDocuments::changes()
@@ -309,13 +327,14 @@ void tst_LspDocuments::manyChangesNeverStale()
         lastVersion = version;
     }
     COMPARE_JSON(diagnosticsOf(publish),
-                 (QJsonArray {
-                         diagnostic(rangeOf(0, 24 + typed / 2, 1, 0), QStringLiteral("XLB001")) }));
+                 (QJsonArray { diagnostic(rangeOf(0, 23 + typed / 2, 0, 24 + typed / 2),
+                                          QStringLiteral("XLB001")) }));
 }
 
 void tst_LspDocuments::codeActions_data()
 {
     QTest::addColumn<bool>("versioned");
+    QTest::addColumn<QJsonArray>("listed"); // context.diagnostics
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("changedTo"); // the text of version 2, asked of; empty: none
     QTest::addColumn<QJsonObject>("range");
@@ -335,7 +354,7 @@ void tst_LspDocuments::codeActions_data()
         { QStringLiteral("kind"), QStringLiteral("quickfix") },
         { QStringLiteral("isPreferred"), true },
         { QStringLiteral("diagnostics"),
-          QJsonArray { diagnostic(rangeOf(0, 25, 1, 0), QStringLiteral("XLB001")) } },
+          QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), QStringLiteral("XLB001")) } },
         { QStringLiteral("edit"), edit({ lineFeedEdit }) },
     };
     const QJsonObject fixAll {
@@ -345,37 +364,69 @@ void tst_LspDocuments::codeActions_data()
         { QStringLiteral("edit"), edit({ lineFeedEdit, tabEdit }) },
     };
     QTest::newRow("at a break: its fix, and all of them")
-            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25) << QJsonArray {}
-            << QJsonArray { quickFix, fixAll };
+            << false << QJsonArray {} << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
+            << QJsonArray {} << QJsonArray { quickFix, fixAll };
     QTest::newRow("elsewhere: all of them")
-            << false << twoBreaks << QString() << rangeOf(0, 0, 0, 3) << QJsonArray {}
-            << QJsonArray { fixAll };
+            << false << QJsonArray {} << twoBreaks << QString() << rangeOf(0, 0, 0, 3)
+            << QJsonArray {} << QJsonArray { fixAll };
     QTest::newRow("only quick fixes asked for")
-            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
+            << false << QJsonArray {} << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("quickfix") } << QJsonArray { quickFix };
     QTest::newRow("only source actions asked for")
-            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
+            << false << QJsonArray {} << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("source") } << QJsonArray { fixAll };
     QTest::newRow("only a kind that is not a prefix of theirs")
-            << false << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
+            << false << QJsonArray {} << twoBreaks << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("source.fix") } << QJsonArray {};
     // Asked in the write that changes it: of the new version, whose check is still to come.
     QTest::newRow("asked of a version just changed")
-            << false << twoBreaks << QStringLiteral("<R><VALID_ELEMENT TEXT=\"ab\"/></R>")
-            << rangeOf(0, 25, 0, 25) << QJsonArray {} << QJsonArray {};
+            << false << QJsonArray {} << twoBreaks
+            << QStringLiteral("<R><VALID_ELEMENT TEXT=\"ab\"/></R>") << rangeOf(0, 25, 0, 25)
+            << QJsonArray {} << QJsonArray {};
     QTest::newRow("a clean document")
-            << false << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>") << QString()
-            << rangeOf(0, 0, 0, 9) << QJsonArray {} << QJsonArray {};
+            << false << QJsonArray {} << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\"/></R>")
+            << QString() << rangeOf(0, 0, 0, 9) << QJsonArray {} << QJsonArray {};
     QTest::newRow("a parse error has no fix")
-            << false << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>") << QString()
-            << rangeOf(1, 0, 1, 30) << QJsonArray {} << QJsonArray {};
+            << false << QJsonArray {} << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
+            << QString() << rangeOf(1, 0, 1, 30) << QJsonArray {} << QJsonArray {};
+    // On the break's own line, where the diagnostic stands: its last character.
+    QTest::newRow("at the character before a break")
+            << false << QJsonArray {} << twoBreaks << QString() << rangeOf(0, 24, 0, 24)
+            << QJsonArray {} << QJsonArray { quickFix, fixAll };
+    // Where the client asks for the diagnostics it names, whatever the range.
+    QTest::newRow("a diagnostic the client names, away from its range")
+            << false << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), QStringLiteral("XLB001")) }
+            << twoBreaks << QString() << rangeOf(0, 0, 0, 3) << QJsonArray {}
+            << QJsonArray { quickFix, fixAll };
+    QTest::newRow("a diagnostic the client names, only quick fixes")
+            << false << QJsonArray { diagnostic(rangeOf(0, 24, 0, 25), QStringLiteral("XLB001")) }
+            << twoBreaks << QString() << rangeOf(0, 0, 0, 3)
+            << QJsonArray { QStringLiteral("quickfix") } << QJsonArray { quickFix };
+    QTest::newRow("a diagnostic the client names that is not there")
+            << false << QJsonArray { diagnostic(rangeOf(0, 2, 0, 3), QStringLiteral("XLB001")) }
+            << twoBreaks << QString() << rangeOf(0, 0, 0, 1)
+            << QJsonArray { QStringLiteral("quickfix") } << QJsonArray {};
+    // From the lone CR on, one edit to the end of the text, the same in any count of lines.
+    const QString loneCr = QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\rb\nc\"/></R>");
+    QTest::newRow("the fix of a lone CR")
+            << false << QJsonArray {} << loneCr << QString() << rangeOf(0, 24, 0, 24)
+            << QJsonArray { QStringLiteral("quickfix") }
+            << QJsonArray { QJsonObject {
+                       { QStringLiteral("edit"),
+                         edit({ QJsonObject { { QStringLiteral("range"), rangeOf(0, 25, 2, 8) },
+                                              { QStringLiteral("newText"),
+                                                QStringLiteral("&#10;b\nc\"/></R>") } } }) } } };
+    // Its text would hold the CR, which Neovim writes as a line feed.
+    QTest::newRow("no fix of a line feed after a lone CR that stays")
+            << false << QJsonArray {} << loneCr << QString() << rangeOf(1, 1, 1, 1)
+            << QJsonArray { QStringLiteral("quickfix") } << QJsonArray {};
     const QJsonObject versionedEdit {
         { QStringLiteral("documentChanges"),
           QJsonArray { QJsonObject { { QStringLiteral("textDocument"), documentId(1) },
                                      { QStringLiteral("edits"), QJsonArray { lineFeedEdit } } } } }
     };
     QTest::newRow("with the document's version where the client takes it")
-            << true << oneBreak << QString() << rangeOf(0, 25, 0, 25)
+            << true << QJsonArray {} << oneBreak << QString() << rangeOf(0, 25, 0, 25)
             << QJsonArray { QStringLiteral("quickfix") }
             << QJsonArray { QJsonObject { { QStringLiteral("edit"), versionedEdit } } };
 }
@@ -383,6 +434,7 @@ void tst_LspDocuments::codeActions_data()
 void tst_LspDocuments::codeActions()
 {
     QFETCH(bool, versioned);
+    QFETCH(QJsonArray, listed);
     QFETCH(QString, text);
     QFETCH(QString, changedTo);
     QFETCH(QJsonObject, range);
@@ -394,7 +446,7 @@ void tst_LspDocuments::codeActions()
     client.initialize(capabilitiesFor(QString(), versioned));
     // Asked at once: answered when the diagnostics of this version are there.
     client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
-    QJsonObject context { { QStringLiteral("diagnostics"), QJsonArray {} } };
+    QJsonObject context { { QStringLiteral("diagnostics"), listed } };
     if (!only.isEmpty())
         context.insert(QStringLiteral("only"), only);
     const QByteArray asked = requestFrame(4, QStringLiteral("textDocument/codeAction"),
@@ -412,20 +464,44 @@ void tst_LspDocuments::codeActions()
     COMPARE_JSON(client.nextResponse(4).value(QStringLiteral("result")), expected);
 }
 
-// The fix-all action's edits, applied as an editor applies them, give what --fix writes.
+// The fix-all action's edits, applied as an editor applies them, give what --fix writes: in an
+// editor that ends a line at a lone CR, as the protocol does, and in one that does not
+// (Neovim, Emacs), which clamps a position past its last line to the end of the text.
+void tst_LspDocuments::fixAllWritesWhatFixWrites_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("editCount"); // 0: no fix-all is offered
+
+    QTest::newRow("CR LF line ends")
+            << QStringLiteral("<?xml version=\"1.0\"?>\r\n<R>\r\n  <VALID_ELEMENT TEXT=\"one\r\n"
+                              "  two\tthree\nfour\"/>\r\n  <INVALID_ELEMENT TEXT='\u00e9\n'/>\r\n"
+                              "</R>\r\n")
+            << 4;
+    // Before the first lone CR as they are, from there one edit to the end.
+    QTest::newRow("lone CRs among LF line ends")
+            << QStringLiteral("<R>\n  <VALID_ELEMENT TEXT=\"one\n  two\"/>\n  <VALID_ELEMENT "
+                              "TEXT=\"x\ry\" B=\"p\nq\"/>\n  <INVALID_ELEMENT TEXT='\u00e9\r'/>\n"
+                              "</R>\n")
+            << 2;
+    // Neovim would write the CR LF after it as LF: nothing is offered.
+    QTest::newRow("a lone CR among CR LF line ends")
+            << QStringLiteral("<R>\r\n  <VALID_ELEMENT TEXT=\"three\rfour\"/>\r\n</R>\r\n") << 0;
+}
+
 void tst_LspDocuments::fixAllWritesWhatFixWrites()
 {
-    const QString text = QStringLiteral(
-            "<?xml version=\"1.0\"?>\r\n<R>\r\n  <VALID_ELEMENT TEXT=\"one\r\n"
-            "  two\tthree\rfour\"/>\r\n  <INVALID_ELEMENT TEXT='\u00e9\n'/>\r\n</R>\r\n");
+    QFETCH(QString, text);
+    QFETCH(int, editCount);
+
     QProcess fix;
-    fix.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--fix"), QStringLiteral("-") });
+    fix.start(QStringLiteral(COMMAND_PATH),
+              { QStringLiteral("--fix"), QStringLiteral("--all"), QStringLiteral("-") });
     fix.write(text.toUtf8());
     fix.closeWriteChannel();
     QVERIFY(fix.waitForFinished());
     const QString fixed = QString::fromUtf8(fix.readAllStandardOutput());
 
-    LspClient client;
+    LspClient client({ QStringLiteral("--lsp"), QStringLiteral("--all") });
     QVERIFY(client.started());
     client.initialize();
     client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
@@ -437,7 +513,9 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
                                      { QStringLiteral("only"),
                                        QJsonArray { QStringLiteral("source.fixAll") } } } } });
     const QJsonArray actions = client.nextResponse(4).value(QStringLiteral("result")).toArray();
-    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.size(), editCount > 0 ? 1 : 0);
+    if (editCount == 0)
+        return;
     const QJsonArray edits = actions.at(0)
                                      .toObject()
                                      .value(QStringLiteral("edit"))
@@ -446,29 +524,35 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
                                      .toObject()
                                      .value(uri)
                                      .toArray();
-    QCOMPARE(edits.size(), 4);
-    // Line starts of the original: the edits' positions are all in it.
-    QVector<int> lineStarts { 0 };
-    for (int at = 0; at < text.size(); ++at) {
-        if (text.at(at) == QLatin1Char('\n')
-            || (text.at(at) == QLatin1Char('\r')
-                && (at + 1 == text.size() || text.at(at + 1) != QLatin1Char('\n'))))
-            lineStarts.append(at + 1);
+    QCOMPARE(edits.size(), editCount);
+    for (const bool loneCrEndsLine : { true, false }) {
+        // Line starts of the original: the edits' positions are all in it.
+        QVector<int> lineStarts { 0 };
+        for (int at = 0; at < text.size(); ++at) {
+            if (text.at(at) == QLatin1Char('\n')
+                || (loneCrEndsLine && text.at(at) == QLatin1Char('\r')
+                    && (at + 1 == text.size() || text.at(at + 1) != QLatin1Char('\n'))))
+                lineStarts.append(at + 1);
+        }
+        const auto offset = [&](const QJsonValue &position) {
+            const QJsonObject object = position.toObject();
+            const int line = object.value(QStringLiteral("line")).toInt();
+            if (line >= lineStarts.size())
+                return int(text.size());
+            const int end = line + 1 < lineStarts.size() ? lineStarts.at(line + 1) : text.size();
+            return qMin(lineStarts.at(line) + object.value(QStringLiteral("character")).toInt(),
+                        end);
+        };
+        QString applied = text;
+        for (int i = edits.size() - 1; i >= 0; --i) {
+            const QJsonObject edit = edits.at(i).toObject();
+            const QJsonObject range = edit.value(QStringLiteral("range")).toObject();
+            const int start = offset(range.value(QStringLiteral("start")));
+            applied.replace(start, offset(range.value(QStringLiteral("end"))) - start,
+                            edit.value(QStringLiteral("newText")).toString());
+        }
+        QCOMPARE(applied, fixed);
     }
-    const auto offset = [&](const QJsonValue &position) {
-        const QJsonObject object = position.toObject();
-        return lineStarts.at(object.value(QStringLiteral("line")).toInt())
-                + object.value(QStringLiteral("character")).toInt();
-    };
-    QString applied = text;
-    for (int i = edits.size() - 1; i >= 0; --i) {
-        const QJsonObject edit = edits.at(i).toObject();
-        const QJsonObject range = edit.value(QStringLiteral("range")).toObject();
-        const int start = offset(range.value(QStringLiteral("start")));
-        applied.replace(start, offset(range.value(QStringLiteral("end"))) - start,
-                        edit.value(QStringLiteral("newText")).toString());
-    }
-    QCOMPARE(applied, fixed);
 }
 
 void tst_LspDocuments::hover_data()
@@ -826,7 +910,7 @@ void tst_LspDocuments::largeDocument()
     text.clear();
     const QJsonObject publish = client.nextDiagnostics(uri);
     COMPARE_JSON(diagnosticsOf(publish),
-                 (QJsonArray { diagnostic(rangeOf(lines + 1, 22, lines + 2, 0),
+                 (QJsonArray { diagnostic(rangeOf(lines + 1, 21, lines + 1, 22),
                                           QStringLiteral("XLB001")) }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "lint/breakfinder.h"
 #include "lsp/editortextbytes.h"
+#include "lsp/safeedits.h"
 
 #include <QHash>
 #include <QSet>
@@ -41,6 +42,23 @@ public:
         const qint64 start = m_offsets.textOffset(byteOffset);
         const qint64 end = m_offsets.textOffset(byteOffset + byteLength);
         return { m_document.positionAt(start, m_encoding), m_document.positionAt(end, m_encoding) };
+    }
+
+    // On the line where the range starts: a range that ends on a later line, as a line break's
+    // does, is the character before it, where Neovim's cursor can stand in normal mode.
+    TextRange onItsLine(const TextRange &found) const
+    {
+        if (found.end.line == found.start.line)
+            return found;
+        const QString &text = m_document.text();
+        const qint64 offset = m_document.offsetAt(found.start, m_encoding);
+        if (offset <= m_document.lineStart(found.start.line))
+            return { found.start, found.start };
+        qint64 before = offset - 1;
+        if (before > 0 && text.at(int(before)).isLowSurrogate()
+            && text.at(int(before - 1)).isHighSurrogate())
+            --before;
+        return { m_document.positionAt(before, m_encoding), found.start };
     }
 
     // The reader's line (from 1) and column (from 1), one character wide where there is one.
@@ -98,9 +116,10 @@ PlacedDiagnostic placedFinding(const Diagnostic &found, const DocumentEncoding &
                                Placer &placer, SharedStrings &shared)
 {
     PlacedDiagnostic placed;
-    placed.range = found.byteLength > 0 || found.lineNumber <= 0
+    placed.found = found.byteLength > 0 || found.lineNumber <= 0
             ? placer.range(found.byteOffset, found.byteLength)
             : placer.readerPosition(found.lineNumber, found.columnNumber);
+    placed.range = placer.onItsLine(placed.found);
     placed.severity = found.severity();
     placed.code = shared(found.code());
     placed.message = shared(found.message());
@@ -110,7 +129,7 @@ PlacedDiagnostic placedFinding(const Diagnostic &found, const DocumentEncoding &
         // Most fixes replace just what was found.
         const bool same =
                 edit.byteOffset == found.byteOffset && edit.byteLength == found.byteLength;
-        placed.fix.append({ same ? placed.range : placer.range(edit.byteOffset, edit.byteLength),
+        placed.fix.append({ same ? placed.found : placer.range(edit.byteOffset, edit.byteLength),
                             shared(replacementOf(edit, encoding)) });
     }
     return placed;
@@ -198,6 +217,7 @@ TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection 
                     placedFinding(search.error, bytes.encoding, placer, shared));
     }
     diagnosis.json = diagnosticsJson(diagnosis.diagnostics);
+    diagnosis.firstLoneCr = firstLoneCarriageReturn(document.text());
     return diagnosis;
 }
 

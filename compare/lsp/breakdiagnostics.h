@@ -30,7 +30,11 @@ namespace XmlLineBreaks {
 // version is the editor's: small, its strings shared with the findings that say the same.
 struct PlacedDiagnostic
 {
+    // Where the diagnostic stands: on one line, where a cursor can stand. For a line break, the
+    // last character before it on its line (an empty range where the line is empty); otherwise
+    // what was found.
     TextRange range;
+    TextRange found; // what was found: a line break ends on the next line
     Severity severity = Severity::Warning;
     QString code;
     QString message;
@@ -51,6 +55,7 @@ struct TextDiagnosis
 {
     QVector<PlacedDiagnostic> diagnostics; // in the order of the text
     QByteArray json; // the diagnostics as a JSON array, for publishDiagnostics
+    qint64 firstLoneCr = -1; // the text's first lone CR (see clientSafeEdits()), or -1
 };
 
 // What the check finds in the text the editor holds: the same findings as --check on the bytes

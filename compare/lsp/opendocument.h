@@ -32,6 +32,7 @@ struct OpenDocument
     bool checking = false; // a check runs, for this version or an older one
     qint64 diagnosedVersion = -1; // the version the diagnostics below are for
     QVector<PlacedDiagnostic> diagnostics;
+    qint64 firstLoneCr = -1; // of the text diagnosed
     std::vector<WaitingRequest> waitingCodeActions; // until this version is diagnosed
     std::shared_ptr<HoverCache> hoverCache = std::make_shared<HoverCache>();
 };

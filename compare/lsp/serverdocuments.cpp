@@ -1,6 +1,7 @@
 // The documents the editor holds: opened, changed, closed, and checked once typing pauses.
 
 #include "lsp/languageserver.h"
+#include "lsp/safeedits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,8 +59,19 @@ void applyChange(TextDocument &text, const QJsonObject &change, PositionEncoding
     if (!change.contains(QStringLiteral("range"))) {
         text.setText(replacement);
     } else if (readRange(change.value(QStringLiteral("range")), range)) {
-        text.replace(text.offsetAt(range.start, encoding), text.offsetAt(range.end, encoding),
-                     replacement);
+        const qint64 start = text.offsetAt(range.start, encoding);
+        qint64 end = text.offsetAt(range.end, encoding);
+        // A client that does not end a line at a lone CR (Neovim, Emacs) means a later place
+        // by a position after one; its rangeLength, where it sends one, says where the change
+        // ends in any count of lines.
+        const QJsonValue length = change.value(QStringLiteral("rangeLength"));
+        if (length.isDouble() && length.toDouble() >= 0) {
+            const qint64 counted = text.advance(start, qint64(length.toDouble()), encoding);
+            const qint64 loneCr = firstLoneCarriageReturn(text.text(), start);
+            if (counted != end && loneCr >= 0 && loneCr < qMax(counted, end))
+                end = counted;
+        }
+        text.replace(start, qMax(start, end), replacement);
     }
 }
 
@@ -164,6 +176,7 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
     }
     checked.diagnosedVersion = version;
     checked.diagnostics = diagnosis.diagnostics;
+    checked.firstLoneCr = diagnosis.firstLoneCr;
     publish(uri, version, diagnosis.json);
     std::vector<WaitingRequest> waiting;
     waiting.swap(checked.waitingCodeActions);

@@ -4,6 +4,7 @@
 
 #include "lint/rules.h"
 #include "lsp/lspjson.h"
+#include "lsp/safeedits.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -47,6 +48,29 @@ QString fixAllTitle()
         every += (i + 1 < groups.size() ? QLatin1String(", every ") : QLatin1String(" and every "))
                 + groups.at(i);
     return QStringLiteral("Write %1 as a character reference").arg(every);
+}
+
+bool samePosition(const TextPosition &left, const TextPosition &right)
+{
+    return left.line == right.line && left.character == right.character;
+}
+
+// Whether the client's context.diagnostics holds this one: its code at its range, or at the
+// range of what was found.
+bool isListed(const PlacedDiagnostic &placed, const QJsonArray &listed)
+{
+    for (const QJsonValue &value : listed) {
+        const QJsonObject diagnostic = value.toObject();
+        TextRange range;
+        if (diagnostic.value(QStringLiteral("code")).toString() != placed.code
+            || !readRange(diagnostic.value(QStringLiteral("range")), range))
+            continue;
+        for (const TextRange &own : { placed.range, placed.found }) {
+            if (samePosition(own.start, range.start) && samePosition(own.end, range.end))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString displayNameOf(const QString &uri)
@@ -128,19 +152,32 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
 {
     TextRange range;
     readRange(params.value(QStringLiteral("range")), range);
+    const QJsonArray listed = params.value(QStringLiteral("context"))
+                                      .toObject()
+                                      .value(QStringLiteral("diagnostics"))
+                                      .toArray();
+    const auto safeEditsJson = [&](const QVector<PlacedEdit> &edits) {
+        const std::optional<QVector<PlacedEdit>> safe =
+                clientSafeEdits(document.text, edits, document.firstLoneCr, m_encoding);
+        QJsonArray json;
+        for (const PlacedEdit &edit : safe ? *safe : QVector<PlacedEdit>()) {
+            json.append(QJsonObject { { QStringLiteral("range"), rangeJson(edit.range) },
+                                      { QStringLiteral("newText"), edit.newText } });
+        }
+        return json;
+    };
     QJsonArray actions;
-    QJsonArray allEdits;
+    QVector<PlacedEdit> allEdits;
     for (const PlacedDiagnostic &placed : document.diagnostics) {
         if (placed.fix.isEmpty())
             continue;
-        QJsonArray edits;
-        for (const PlacedEdit &edit : placed.fix) {
-            edits.append(QJsonObject { { QStringLiteral("range"), rangeJson(edit.range) },
-                                       { QStringLiteral("newText"), edit.newText } });
-        }
-        for (const QJsonValue &edit : edits)
-            allEdits.append(edit);
-        if (!wanted(params, quickFixKind) || !touches(placed.range, range))
+        allEdits += placed.fix;
+        if (!wanted(params, quickFixKind)
+            || !(touches(placed.range, range) || touches(placed.found, range)
+                 || isListed(placed, listed)))
+            continue;
+        const QJsonArray edits = safeEditsJson(placed.fix);
+        if (edits.isEmpty())
             continue;
         actions.append(
                 QJsonObject { { QStringLiteral("title"), placed.fixTitle() },
@@ -150,11 +187,14 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
                               { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
     }
     if (!allEdits.isEmpty() && wanted(params, fixAllKind)) {
+        const QJsonArray edits = safeEditsJson(allEdits);
         static const QString title = fixAllTitle();
-        actions.append(
-                QJsonObject { { QStringLiteral("title"), title },
-                              { QStringLiteral("kind"), fixAllKind },
-                              { QStringLiteral("edit"), workspaceEdit(uri, document, allEdits) } });
+        if (!edits.isEmpty()) {
+            actions.append(QJsonObject {
+                    { QStringLiteral("title"), title },
+                    { QStringLiteral("kind"), fixAllKind },
+                    { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
+        }
     }
     return actions;
 }

@@ -102,6 +102,22 @@ TextPosition TextDocument::positionAt(qint64 offset, PositionEncoding encoding) 
     return position;
 }
 
+qint64 TextDocument::advance(qint64 from, qint64 units, PositionEncoding encoding) const
+{
+    from = qBound<qint64>(0, from, m_text.size());
+    if (encoding == PositionEncoding::Utf16)
+        return qMin(from + qMax<qint64>(units, 0), qint64(m_text.size()));
+    qint64 offset = from;
+    for (qint64 counted = 0; offset < m_text.size();) {
+        const int width = utf8Units(m_text, offset);
+        if (counted + width > units)
+            break;
+        counted += width;
+        ++offset;
+    }
+    return offset;
+}
+
 void TextDocument::setText(const QString &text)
 {
     m_text = text;

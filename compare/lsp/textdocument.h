@@ -35,6 +35,9 @@ public:
     // its line means the line's end, a line past the last one the end of the text.
     qint64 offsetAt(const TextPosition &position, PositionEncoding encoding) const;
     TextPosition positionAt(qint64 offset, PositionEncoding encoding) const;
+    // The offset that many code units of the encoding after "from", line ends included; the
+    // end of the text at most.
+    qint64 advance(qint64 from, qint64 units, PositionEncoding encoding) const;
 
     void setText(const QString &text);
     // Replaces the text from start to end (offsets in the text, start <= end).
