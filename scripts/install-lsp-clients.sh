@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the two language clients that the end-to-end tests of xmllinebreaks-compare --lsp
-# drive the server with, skipping what is present: Debian's neovim, and into BUILD/lsp-client
-# the npm libraries pinned in compare/autotests/lspclients/package-lock.json.
+# Installs the language clients that the end-to-end tests of xmllinebreaks-compare --lsp drive
+# the server with, skipping what is present: Debian's neovim and elpa-eglot (with Emacs), and
+# into BUILD/lsp-client the npm libraries pinned in compare/autotests/lspclients/package-lock.json.
+# Where elpa-eglot does not install (an archive without it), its test skips, and fails in CI.
 #
 #   scripts/install-lsp-clients.sh BUILD
 set -euo pipefail
@@ -9,6 +10,8 @@ cd "$(dirname "$0")/.."
 build="${1:?usage: $0 BUILD}"
 
 scripts/install-packages.sh neovim
+scripts/install-packages.sh elpa-eglot ||
+    echo "elpa-eglot did not install: lsp_client_eglot will skip (and fail in CI)" >&2
 command -v npm >/dev/null || scripts/install-packages.sh nodejs npm
 
 target="$build/lsp-client"

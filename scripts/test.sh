@@ -103,7 +103,7 @@ if [ "$sanitize" = thread ]; then
     # fails by chance would stop every landing.
     cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}" --target lint-lsp-tests
     ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900 \
-        --label-regex "${XML_TSAN_LABELS:-^lint\$}" --exclude-regex '^lsp_client_neovim$'
+        --label-regex "${XML_TSAN_LABELS:-^lint\$}" --exclude-regex '^lsp_client_(neovim|eglot)$'
 else
     cmake --build "$build" --parallel "${XML_BUILD_JOBS:-$(nproc)}"
     ctest --test-dir "$build" --output-on-failure --parallel "${XML_TEST_JOBS:-1}" --timeout 900

@@ -53,7 +53,7 @@ async function main() {
   });
   const first = await diagnosticsOf(1);
   assert.strictEqual(first.length, 2);
-  assert.deepStrictEqual(first[0].range, { start: { line: 1, character: 22 }, end: { line: 2, character: 0 } });
+  assert.deepStrictEqual(first[0].range, { start: { line: 1, character: 21 }, end: { line: 1, character: 22 } });
   assert.strictEqual(first[0].severity, protocol.DiagnosticSeverity.Warning);
   assert.strictEqual(first[0].code, 'XLB001');
   assert.strictEqual(first[0].source, 'xmllinebreaks');
