@@ -40,11 +40,11 @@ std::optional<QVector<PlacedEdit>> clientSafeEdits(const TextDocument &document,
     for (int i = tailFrom; i < edits.size(); ++i) {
         const qint64 editStart = document.offsetAt(edits.at(i).range.start, encoding);
         const qint64 editEnd = document.offsetAt(edits.at(i).range.end, encoding);
-        rest += text.midRef(int(copied), int(editStart - copied));
+        rest += text.mid(int(copied), int(editStart - copied));
         rest += edits.at(i).newText;
         copied = qMax(copied, editEnd);
     }
-    rest += text.midRef(int(copied));
+    rest += text.mid(int(copied));
     if (rest.contains(QChar(ushort(carriageReturnUnit))))
         return std::nullopt;
     safe.append(
