@@ -48,8 +48,10 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     QVector<LintFile> files;
     for (const QString &argument : options.files) {
         const QByteArray nativeName = argumentBytes.nativeName(argument);
+        // A hook names the files itself: the exclude globs leave them out as a walk would.
         if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)
-            && QFileInfo(argument).isDir()) {
+            && (QFileInfo(argument).isDir()
+                || !namedDocumentFile(argument, options.fileFilter).errorString.isEmpty())) {
             for (const DocumentFile &file : listDocumentFiles({ argument }, options.fileFilter)) {
                 files.append({ file.path, file.displayName, file.errorString, file.errorKind,
                                file.folder, file.name });
@@ -67,6 +69,7 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     lint.format = options.checkFormat;
     lint.fixInPlace = options.mode == CommandMode::Fix;
     lint.jobs = options.jobs;
+    lint.verbose = options.verbose;
     const int status = runLint(files, lint, standardOutput, standardError);
     standardError.flush();
     if (reportOutputLost(standardOutput, err))

@@ -32,7 +32,8 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev \
-    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev
+    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev \
+    libgit2-dev pkg-config
 for qt in 5 6; do
     build=build-install/qt$qt
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQT_VERSION_MAJOR=$qt

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake g++ qtbase5-dev qtdeclarative5-dev \
     qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev libicu-dev \
-    dpkg-dev fakeroot file
+    libgit2-dev pkg-config dpkg-dev fakeroot file
 out=build-package
 maintainer=${XML_PACKAGE_MAINTAINER:-$(git log -1 --format='%an <%ae>' 2>/dev/null || true)}
 [ -n "$maintainer" ] || maintainer="xmllinebreaks maintainers <maintainers@localhost>"

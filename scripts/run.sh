@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev libicu-dev
+scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev libacl1-dev libattr1-dev libicu-dev \
+    libgit2-dev pkg-config
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)" --target xmllinebreaks
 exec build/xmllinebreaks

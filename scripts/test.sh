@@ -37,7 +37,8 @@ done
 
 # Both Qt's packages: the port report's test runs this build against the other Qt's.
 scripts/install-packages.sh qtbase5-dev qtdeclarative5-dev \
-    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev libicu-dev
+    qt6-base-dev qt6-5compat-dev qt6-declarative-dev libacl1-dev libattr1-dev libicu-dev \
+    libgit2-dev pkg-config
 if [ "$qt" = 6 ]; then
     build=build-qt6
     other=build

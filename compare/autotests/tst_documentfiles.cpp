@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace XmlLineBreaks;
@@ -20,10 +23,17 @@ private slots:
     void initTestCase();
     void listing_data();
     void listing();
+    void gitIgnores_data();
+    void gitIgnores();
+    void unusableRepository_data();
+    void unusableRepository();
     void unreadableFolder();
     void unfaithfulName();
 
 private:
+    bool git(const QStringList &arguments, const QString &folder = QString()) const;
+    bool makeRepository(const QString &name) const;
+
     QTemporaryDir m_dir;
 };
 
@@ -35,7 +45,43 @@ bool touch(const QString &path)
     return file.open(QIODevice::WriteOnly);
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Each entry as its display name; an entry that is no document with what is said of it.
+QStringList entryNames(const QVector<DocumentFile> &files)
+{
+    QStringList names;
+    for (const DocumentFile &file : files) {
+        if (file.errorString.isEmpty()) {
+            names.append(file.displayName);
+        } else {
+            names.append(file.displayName + QLatin1String(": ")
+                         + Failure(file.errorKind, file.errorString).message());
+        }
+    }
+    return names;
+}
+
 } // namespace
+
+bool tst_DocumentFiles::git(const QStringList &arguments, const QString &folder) const
+{
+    QProcess process;
+    process.setWorkingDirectory(folder.isEmpty() ? m_dir.path() : m_dir.filePath(folder));
+    process.start(QStringLiteral("git"), arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+}
+
+bool tst_DocumentFiles::makeRepository(const QString &name) const
+{
+    return QDir(m_dir.path()).mkpath(name)
+            && git({ QStringLiteral("init"), QStringLiteral("-q") }, name);
+}
 
 void tst_DocumentFiles::initTestCase()
 {
@@ -55,6 +101,14 @@ void tst_DocumentFiles::initTestCase()
     QVERIFY(QFile::link(QStringLiteral("gone.xml"),
                         root.filePath(QStringLiteral("tree/gone.xml"))));
     QVERIFY(QDir::setCurrent(m_dir.path()));
+
+    // git, and libgit2 in this process, take the user's files from here: the global excludes
+    // file is git/ignore in XDG_CONFIG_HOME, and nothing of the real user's is read.
+    qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home/config"))));
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    QVERIFY(root.mkpath(QStringLiteral("home/config/git")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("home/config/git/ignore")), "global.xml\n"));
 }
 
 void tst_DocumentFiles::listing_data()
@@ -98,10 +152,42 @@ void tst_DocumentFiles::listing_data()
     // Named files are taken as they are, in the order given, folders expanded in place.
     QTest::newRow("files and folders")
             << QStringList { "plain.txt", "tree/sub", "-", "missing.xml" } << none
-            << QStringList { "*.txt" }
+            << QStringList { "*.json" }
             << QStringList { "plain.txt", "tree/sub/deeper/style.xsl", "tree/sub/form.ui", "-",
                              "missing.xml" };
-    QTest::newRow("empty folder") << QStringList { "tree/empty" } << none << none << none;
+    // The exclude globs leave out files named as they leave them out of a walk of ".": a
+    // glob without a slash by any name of the path, one with a slash by the path from here.
+    const QString absolute = m_dir.filePath(QStringLiteral("tree/b.xml"));
+    QTest::newRow("files named, excluded")
+            << QStringList { "plain.txt", "tree/sub/form.ui", "./tree/b.xml", absolute,
+                             "-",         "tree/a.SVG" }
+            << none << QStringList { "*.txt", "sub", "tree/*.xml" }
+            << QStringList { "plain.txt: note: left out by the exclude glob '*.txt'",
+                             "tree/sub/form.ui: note: left out by the exclude glob 'sub'",
+                             "./tree/b.xml: note: left out by the exclude glob 'tree/*.xml'",
+                             absolute + ": note: left out by the exclude glob 'tree/*.xml'",
+                             "-",
+                             "tree/a.SVG" };
+    QTest::newRow("files named, a path glob from here")
+            << QStringList { "tree/sub/form.ui", "tree/b.xml" } << none
+            << QStringList { "sub/*", "b.xml/*", "tree/sub/deeper/*" }
+            << QStringList { "tree/sub/form.ui", "tree/b.xml" };
+    // A FILE that stands for no document is an error, or a note where globs left them out.
+    QTest::newRow("empty folder")
+            << QStringList { "tree/empty" } << none << none
+            << QStringList { "tree/empty: no document to check: no file below it has an "
+                             "XML-family extension" };
+    QTest::newRow("include matching nothing")
+            << QStringList { "tree/sub" } << QStringList { "*.XML", "*.UI" } << none
+            << QStringList { "tree/sub: no document to check: no file below it matches the "
+                             "include globs '*.XML', '*.UI' (globs are case-sensitive)" };
+    QTest::newRow("every document excluded")
+            << QStringList { "tree/sub" } << none << QStringList { "*.ui", "deeper" }
+            << QStringList { "tree/sub: note: no document left to check: the exclude globs "
+                             "leave out 1 file" };
+    QTest::newRow("a folder named, excluded")
+            << QStringList { "tree/sub/deeper" } << none << QStringList { "deeper" }
+            << QStringList { "tree/sub/deeper: note: left out by the exclude glob 'deeper'" };
 }
 
 void tst_DocumentFiles::listing()
@@ -114,13 +200,174 @@ void tst_DocumentFiles::listing()
     DocumentFileFilter filter;
     filter.includeGlobs = includes;
     filter.excludeGlobs = excludes;
-    QStringList names;
-    for (const DocumentFile &file : listDocumentFiles(arguments, filter)) {
-        QCOMPARE(file.errorString, QString());
-        QCOMPARE(file.path, file.displayName);
-        names.append(file.displayName);
+    const QVector<DocumentFile> files = listDocumentFiles(arguments, filter);
+    for (const DocumentFile &file : files) {
+        if (file.errorString.isEmpty())
+            QCOMPARE(file.path, file.displayName);
     }
-    QCOMPARE(names, expected);
+    QCOMPARE(entryNames(files), expected);
+}
+
+void tst_DocumentFiles::gitIgnores_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("gitIgnores");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList repo { QStringLiteral("repo") };
+    // Each level's .gitignore, a negation, a pattern rooted at its folder, a folder's pattern,
+    // info/exclude, the user's global file; a file added all the same is the repository's.
+    // libgit2 (1.5 to 1.9 at least) does not let a negation in a deeper .gitignore take back
+    // what one above ignores, as git does: sub/x.gen.xml stays ignored until it is added.
+    QTest::newRow("what git ignores is left out")
+            << repo << true
+            << QStringList { "repo/a.xml", "repo/build/forced.xml", "repo/keep.gen.xml",
+                             "repo/sub/deep/d.xml", "repo/sub/rooted.xml" };
+    QTest::newRow("--no-ignore") << repo << false
+                                 << QStringList { "repo/a.xml",
+                                                  "repo/build/b.xml",
+                                                  "repo/build/forced.xml",
+                                                  "repo/global.xml",
+                                                  "repo/info.xml",
+                                                  "repo/keep.gen.xml",
+                                                  "repo/only-ignored/a.old.xml",
+                                                  "repo/only-ignored/b.gen.xml",
+                                                  "repo/rooted.xml",
+                                                  "repo/sub/deep/d.xml",
+                                                  "repo/sub/local.xml",
+                                                  "repo/sub/rooted.xml",
+                                                  "repo/sub/x.gen.xml",
+                                                  "repo/x.gen.xml" };
+    // Below the work tree's top, the .gitignore files above the folder still say.
+    QTest::newRow("a folder inside the work tree")
+            << QStringList { "repo/sub/" } << true
+            << QStringList { "repo/sub/deep/d.xml", "repo/sub/rooted.xml" };
+    // Named, a folder that git ignores is walked whole, as a named file is read.
+    QTest::newRow("an ignored folder, named")
+            << QStringList { "repo/build" } << true
+            << QStringList { "repo/build/b.xml", "repo/build/forced.xml" };
+    QTest::newRow("an ignored file, named")
+            << QStringList { "repo/x.gen.xml" } << true << QStringList { "repo/x.gen.xml" };
+    QTest::newRow("everything ignored")
+            << QStringList { "repo/only-ignored" } << true
+            << QStringList { "repo/only-ignored: note: no document left to check: git ignores 2 "
+                             "files" };
+    // Outside a work tree nothing is ignored, the user's global excludes included.
+    QTest::newRow("outside any repository")
+            << QStringList { "plain/" } << true << QStringList { "plain/global.xml" };
+}
+
+void tst_DocumentFiles::gitIgnores()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("git is missing (scripts/test.sh installs it)");
+        QSKIP("git is missing (scripts/test.sh installs it)");
+    }
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, gitIgnores);
+    QFETCH(QStringList, expected);
+
+    const QDir root(m_dir.path());
+    if (!root.exists(QStringLiteral("repo/.git"))) {
+        QVERIFY(makeRepository(QStringLiteral("repo")));
+        for (const char *folder : { "repo/build", "repo/sub/deep", "repo/only-ignored" })
+            QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("repo/.gitignore")),
+                          "build/\n*.gen.xml\n!keep.gen.xml\n/rooted.xml\n*.old.xml\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("repo/sub/.gitignore")),
+                          "local.xml\n!x.gen.xml\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("repo/.git/info/exclude")), "info.xml\n"));
+        for (const char *file :
+             { "repo/a.xml", "repo/rooted.xml", "repo/keep.gen.xml", "repo/x.gen.xml",
+               "repo/info.xml", "repo/global.xml", "repo/build/b.xml", "repo/build/forced.xml",
+               "repo/sub/local.xml", "repo/sub/x.gen.xml", "repo/sub/rooted.xml",
+               "repo/sub/deep/d.xml", "repo/only-ignored/a.old.xml", "repo/only-ignored/b.gen.xml",
+               "plain/global.xml" }) {
+            QVERIFY(root.mkpath(QFileInfo(root.filePath(QString::fromLatin1(file))).path()));
+            QVERIFY(touch(root.filePath(QString::fromLatin1(file))));
+        }
+        QVERIFY(git(
+                { QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("build/forced.xml") },
+                QStringLiteral("repo")));
+    }
+
+    DocumentFileFilter filter;
+    filter.gitIgnores = gitIgnores;
+    QCOMPARE(entryNames(listDocumentFiles(arguments, filter)), expected);
+}
+
+void tst_DocumentFiles::unusableRepository_data()
+{
+    QTest::addColumn<QString>("spoiled"); // a file of the repository, made into ...
+    QTest::addColumn<QString>("as"); // "fifo", "link" or "text" (appended)
+    QTest::addColumn<QString>("noteHas"); // what the note of git's ignores says
+
+    // A FIFO would block the walk, a link could lead to a device: nothing is ignored instead,
+    // also where a folder above had already left its ignored files out.
+    QTest::newRow("a FIFO for the .gitignore") << ".gitignore"
+                                               << "fifo"
+                                               << "/.gitignore is not a regular file";
+    QTest::newRow("a link for the .gitignore") << ".gitignore"
+                                               << "link"
+                                               << "/.gitignore is a symbolic link";
+    QTest::newRow("a FIFO for info/exclude") << ".git/info/exclude"
+                                             << "fifo"
+                                             << "/.git/info/exclude is not a regular file";
+    QTest::newRow("a FIFO for a .gitignore below") << "sub/.gitignore"
+                                                   << "fifo"
+                                                   << "/sub/.gitignore is not a regular file";
+    QTest::newRow("a configuration that does not parse") << ".git/config"
+                                                         << "text"
+                                                         << "failed to parse config file";
+}
+
+void tst_DocumentFiles::unusableRepository()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("git is missing (scripts/test.sh installs it)");
+        QSKIP("git is missing (scripts/test.sh installs it)");
+    }
+    QFETCH(QString, spoiled);
+    QFETCH(QString, as);
+    QFETCH(QString, noteHas);
+
+    const QString name = QStringLiteral("unusable-%1")
+                                 .arg(QTest::currentDataTag())
+                                 .replace(QLatin1Char(' '), QLatin1Char('-'));
+    QVERIFY(makeRepository(name));
+    const QDir repo(m_dir.filePath(name));
+    QVERIFY(repo.mkpath(QStringLiteral("sub")));
+    for (const char *file : { "ignored.xml", "sub/b.xml" })
+        QVERIFY(writeFile(repo.filePath(QString::fromLatin1(file)), "<r/>"));
+    QVERIFY(writeFile(repo.filePath(QStringLiteral(".gitignore")), "ignored.xml\n"));
+    const QString path = repo.filePath(spoiled);
+    if (as == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("[core\n") > 0);
+    } else {
+        QFile::remove(path);
+        if (as == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(writeFile(repo.filePath(QStringLiteral("rules")), "ignored.xml\n"));
+            QVERIFY(QFile::link(QStringLiteral("rules"), path));
+        }
+    }
+
+    // The walk ends, says why git's ignores are not applied, and takes every document.
+    const QVector<DocumentFile> files = listDocumentFiles({ name }, DocumentFileFilter());
+    QCOMPARE(files.size(), 3);
+    QCOMPARE(files.at(0).errorKind, FailureKind::Note);
+    QCOMPARE(files.at(0).displayName, name);
+    QVERIFY2(files.at(0).errorString.startsWith(QLatin1String("git's ignores are not applied: ")),
+             qPrintable(files.at(0).errorString));
+    QVERIFY2(files.at(0).errorString.contains(noteHas), qPrintable(files.at(0).errorString));
+    QCOMPARE(entryNames(files.mid(1)),
+             QStringList(
+                     { name + QLatin1String("/ignored.xml"), name + QLatin1String("/sub/b.xml") }));
 }
 
 void tst_DocumentFiles::unreadableFolder()

@@ -49,6 +49,12 @@ void tst_Failure::text_data()
         "xmllinebreaks-compare: doc.xml: cannot read its own comparison back: no files\n");
     row("fix leftover", FailureKind::FixLeftover, "left behind by an in-place fix", ".a.xml.Ab12Cd",
         0, 0, "xmllinebreaks-compare: .a.xml.Ab12Cd: left behind by an in-place fix\n");
+    row("nothing to check", FailureKind::NothingToCheck,
+        "no file below it has an XML-family extension", "empty", 0, 0,
+        "xmllinebreaks-compare: empty: no document to check: no file below it has an "
+        "XML-family extension\n");
+    row("note", FailureKind::Note, "left out by the exclude glob 'gen/*'", "gen/a.xml", 0, 0,
+        "xmllinebreaks-compare: gen/a.xml: note: left out by the exclude glob 'gen/*'\n");
     // As compilers write, where the reader placed it; its column as the reader gave it.
     row("parse error", FailureKind::ParseError, "Opening and ending tag mismatch.", "doc.xml", 4, 4,
         "doc.xml:4:4: error: Opening and ending tag mismatch.\n");
@@ -82,8 +88,8 @@ void tst_Failure::text()
 
     const Failure failure(FailureKind(kind), reason, fileName, line, column);
     QCOMPARE(failureText(failure), expected);
-    // Every failure ends the command with 2.
-    QCOMPARE(failure.exitStatus(), 2);
+    // Every failure ends the command with 2; a note says what was left out, and changes nothing.
+    QCOMPARE(failure.exitStatus(), FailureKind(kind) == FailureKind::Note ? 0 : 2);
 }
 
 QTEST_GUILESS_MAIN(tst_Failure)

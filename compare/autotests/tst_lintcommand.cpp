@@ -117,7 +117,8 @@ void tst_LintCommand::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QDir root(m_dir.path());
-    for (const char *folder : { "tree/sub", "tree/.hidden", "broken", "odd", "percent" })
+    for (const char *folder :
+         { "tree/sub", "tree/.hidden", "broken", "odd", "percent", "empty", "ts" })
         QVERIFY(root.mkpath(QString::fromLatin1(folder)));
     const auto write = [&](const char *name, const QByteArray &bytes) {
         return writeFile(root.filePath(QString::fromLatin1(name)), bytes);
@@ -130,6 +131,9 @@ void tst_LintCommand::initTestCase()
     QVERIFY(write("broken/bad.xml", "<r><a x=\"1\n\"/>\n"));
     QVERIFY(write("odd/a,b:c%d\n.xml", "<r k=\"a\nb\"/>\n"));
     QVERIFY(write("percent/a%1b%2.xml", "<r>\n<a>\n</r>\n"));
+    // TypeScript and a Qt translation share the extension.
+    QVERIFY(write("ts/app.ts", "const a = \"<b k='x\ny'/>\";\n"));
+    QVERIFY(write("ts/strings.ts", "<TS k=\"a\nb\"/>\n"));
 }
 
 void tst_LintCommand::folders_data()
@@ -173,6 +177,42 @@ void tst_LintCommand::folders_data()
             << QStringList { check, "broken", "tree/sub" } << 2
             << QStringList { "broken/bad.xml:1:11 x", "tree/sub/b.xml:1:7 k" }
             << QStringLiteral("broken/bad.xml:3:1: error: ");
+    // A FILE that stands for no document is an error; one whose documents an exclude glob
+    // leaves out, a note: a hook's excluded files pass.
+    QTest::newRow("an empty folder")
+            << QStringList { check, "empty" } << 2 << QStringList()
+            << QStringLiteral("xmllinebreaks-compare: empty: no document to check: no file below "
+                              "it has an XML-family extension\n");
+    QTest::newRow("an include glob that matches nothing")
+            << QStringList { check, "--include", "*.SVG", tree } << 2 << QStringList()
+            << QStringLiteral("xmllinebreaks-compare: tree: no document to check: no file below "
+                              "it matches the include glob '*.SVG' (globs are case-sensitive)\n");
+    QTest::newRow("a file named, excluded")
+            << QStringList { check, "--exclude", "sub", "tree/sub/b.xml", "tree/a.svg" } << 1
+            << QStringList { "tree/a.svg:1:24 d", "tree/a.svg:2:9 id" }
+            << QStringLiteral("xmllinebreaks-compare: tree/sub/b.xml: note: left out by the "
+                              "exclude glob 'sub'\n");
+    QTest::newRow("a folder's documents, all excluded")
+            << QStringList { check, "--exclude", "*.xml", "tree/sub" } << 0 << QStringList()
+            << QStringLiteral("xmllinebreaks-compare: tree/sub: note: no document left to check: "
+                              "the exclude globs leave out 1 file\n");
+    // A TypeScript file is skipped, named or in a folder, and said to be with --verbose.
+    QTest::newRow("TypeScript named")
+            << QStringList { check, "ts/app.ts" } << 0 << QStringList() << QString();
+    QTest::newRow("TypeScript in a folder") << QStringList { check, "ts" } << 1
+                                            << QStringList { "ts/strings.ts:1:9 k" } << QString();
+    QTest::newRow("TypeScript, --verbose")
+            << QStringList { check, "--verbose", "ts" } << 1
+            << QStringList { "ts/strings.ts:1:9 k" }
+            << QStringLiteral("xmllinebreaks-compare: ts/app.ts: note: skipped: a TypeScript "
+                              "file, not XML (it does not begin with '<')\n");
+    QTest::newRow("TypeScript, fixed in place")
+            << QStringList { "--fix", "--in-place", "--verbose", "ts/app.ts" } << 0 << QStringList()
+            << QStringLiteral("xmllinebreaks-compare: ts/app.ts: note: skipped: a TypeScript "
+                              "file, not XML (it does not begin with '<')\n");
+    QTest::newRow("--no-ignore needs the lint")
+            << QStringList { "--no-ignore", "tree/sub/b.xml" } << 2 << QStringList()
+            << QStringLiteral("xmllinebreaks-compare: --no-ignore needs --check or --fix\n");
     // The name is said as it is, whatever it holds.
     QTest::newRow("a document that does not parse, % in its name")
             << QStringList { check, "percent" } << 2 << QStringList()

@@ -143,12 +143,15 @@ QString readLintOptions(const QCommandLineParser &parser, CommandOptions &option
     const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
     for (const QString &option :
          { QStringLiteral("ignore-element"), QStringLiteral("ignore-attribute"),
-           QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs") }) {
+           QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
+           QStringLiteral("no-ignore"), QStringLiteral("verbose") }) {
         if (!lint && parser.isSet(option))
             return QStringLiteral("--%1 needs --check or --fix").arg(option);
     }
     options.fileFilter.includeGlobs = parser.values(QStringLiteral("include"));
     options.fileFilter.excludeGlobs = parser.values(QStringLiteral("exclude"));
+    options.fileFilter.gitIgnores = !parser.isSet(QStringLiteral("no-ignore"));
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.selection.ignoredElementNames =
             withoutDuplicates(parser.values(QStringLiteral("ignore-element")));
     options.selection.ignoredAttributeNames =

@@ -30,6 +30,7 @@ struct CommandOptions
     QStringList files; // "-" for standard input; none for the language server
     DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
     int jobs = 1; // files checked or fixed at the same time
+    bool verbose = false; // --check and --fix say what they skip
 };
 
 // The options of the command, or a usage error: a message on standard error and status 2

@@ -148,10 +148,24 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           {} },
         { { QStringLiteral("exclude") },
           QStringLiteral("GLOB"),
-          QStringLiteral("In folders, leave out the files and folders matching this glob "
-                         "(repeatable)."),
+          QStringLiteral("Leave out the files and folders matching this glob, in folders and "
+                         "among the files named (repeatable)."),
           QString(),
           OptionValue::Text,
+          {} },
+        { { QStringLiteral("no-ignore") },
+          QString(),
+          QStringLiteral("In folders, take the files that git ignores too (.gitignore, "
+                         ".git/info/exclude, the user's excludes file)."),
+          QString(),
+          OptionValue::None,
+          {} },
+        { { QStringLiteral("verbose") },
+          QString(),
+          QStringLiteral("With --check and --fix: say which files are skipped as not XML (a "
+                         "TypeScript .ts file)."),
+          QString(),
+          OptionValue::None,
           {} },
         { { QStringLiteral("jobs") },
           QStringLiteral("N"),

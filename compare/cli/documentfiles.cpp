@@ -1,7 +1,9 @@
 #include "cli/documentfiles.h"
 
 #include "cli/argumentbytes.h"
+#include "cli/gitignores.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -26,6 +29,21 @@
 namespace XmlLineBreaks {
 
 namespace {
+
+// What a walk left out of what it would have taken, for the entry of a folder without a
+// document.
+struct LeftOut
+{
+    int excluded = 0; // files that an exclude glob matched
+    int ignored = 0; // files that git ignores
+
+    LeftOut &operator+=(const LeftOut &other)
+    {
+        excluded += other.excluded;
+        ignored += other.ignored;
+        return *this;
+    }
+};
 
 struct CompiledGlob
 {
@@ -186,6 +204,18 @@ public:
         return matchesAny(m_exclude, name, relativePath);
     }
 
+    // The first exclude glob that the entry matches, or an empty string.
+    QString excludingGlob(const QStringList &globs, const QString &name,
+                          const QString &relativePath) const
+    {
+        for (int i = 0; i < m_exclude.size(); ++i) {
+            const CompiledGlob &glob = m_exclude.at(i);
+            if (glob.pattern.match(glob.matchesPath ? relativePath : name).hasMatch())
+                return globs.at(i);
+        }
+        return QString();
+    }
+
     bool isChosen(const QString &name, const QString &relativePath) const
     {
         if (!m_include.isEmpty())
@@ -217,21 +247,30 @@ public:
                 HeldFolder::openNamed(QFile::encodeName(m_root), error);
         if (!root)
             return { DocumentFile { m_prefix, m_root, error } };
-        // The system's reading of each folder takes most of a walk's time: walkers read
-        // folders side by side, each taking the next folder found, until none is left and none
-        // is being read. The files are sorted at the end, so the order they are found in does
-        // not matter.
-        m_waiting.append({ QString(), root });
-        m_walkersLeft = qMax(1, QThread::idealThreadCount()) - 1;
-        walk();
-        // No folder is left to read: no walker is started any more.
-        for (std::thread &walker : m_walkers)
-            walker.join();
+        if (m_filter.gitIgnores)
+            m_ignores = std::make_unique<GitIgnores>(m_root);
+        walkAll(root);
+        // Where git's ignores could not be used after all (a .gitignore below that is no
+        // regular file), what they had left out is taken again: nothing is ignored.
+        const QString note = m_ignores ? m_ignores->note() : QString();
+        if (!note.isEmpty() && m_leftOut.ignored > 0) {
+            m_ignores.reset();
+            m_found.clear();
+            m_leftOut = LeftOut();
+            walkAll(root);
+        }
 
         std::sort(m_found.begin(), m_found.end(),
                   [](const Entry &a, const Entry &b) { return a.relativePath < b.relativePath; });
         QVector<DocumentFile> files;
-        files.reserve(m_found.size());
+        files.reserve(m_found.size() + 1);
+        if (!note.isEmpty()) {
+            files.append({ QString(), m_root,
+                           QStringLiteral("git's ignores are not applied: ") + note,
+                           FailureKind::Note });
+        }
+        if (m_found.isEmpty())
+            files.append(nothingFound());
         for (Entry &entry : m_found)
             files.append(std::move(entry.file));
         return files;
@@ -249,6 +288,52 @@ private:
         std::shared_ptr<HeldFolder> folder;
     };
 
+    // The system's reading of each folder takes most of a walk's time: walkers read folders
+    // side by side, each taking the next folder found, until none is left and none is being
+    // read. The files are sorted at the end, so the order they are found in does not matter.
+    void walkAll(const std::shared_ptr<HeldFolder> &root)
+    {
+        m_waiting.append({ QString(), root });
+        m_walkersLeft = qMax(1, QThread::idealThreadCount()) - 1;
+        walk();
+        // No folder is left to read: no walker is started any more.
+        for (std::thread &walker : m_walkers)
+            walker.join();
+        m_walkers.clear();
+    }
+
+    // The entry of a walk that found no document: an error, unless something was left out.
+    DocumentFile nothingFound() const
+    {
+        if (m_leftOut.excluded > 0 || m_leftOut.ignored > 0) {
+            const auto files = [](int count) {
+                return count == 1 ? QStringLiteral("1 file")
+                                  : QStringLiteral("%1 files").arg(count);
+            };
+            QStringList parts;
+            if (m_leftOut.excluded > 0)
+                parts.append(QStringLiteral("the exclude globs leave out ")
+                             + files(m_leftOut.excluded));
+            if (m_leftOut.ignored > 0)
+                parts.append(QStringLiteral("git ignores ") + files(m_leftOut.ignored));
+            return { QString(), m_root,
+                     QStringLiteral("no document left to check: %1")
+                             .arg(parts.join(QLatin1String(", and "))),
+                     FailureKind::Note };
+        }
+        QString reason = QStringLiteral("no file below it has an XML-family extension");
+        if (!m_filter.includeGlobs.isEmpty()) {
+            QStringList quoted;
+            for (const QString &glob : m_filter.includeGlobs)
+                quoted.append(QLatin1Char('\'') + glob + QLatin1Char('\''));
+            reason = QStringLiteral("no file below it matches the include glob%1 %2 (globs are "
+                                    "case-sensitive)")
+                             .arg(quoted.size() > 1 ? QStringLiteral("s") : QString(),
+                                  quoted.join(QLatin1String(", ")));
+        }
+        return { QString(), m_root, reason, FailureKind::NothingToCheck };
+    }
+
     void walk()
     {
         const EntryChoice choice(m_filter);
@@ -264,10 +349,12 @@ private:
             const QString error = readFolder(*folder.folder, entries);
             QVector<WaitingFolder> folders;
             QVector<Entry> found;
-            take(choice, folder, entries, error, folders, found);
+            LeftOut leftOut;
+            take(choice, folder, entries, error, folders, found, leftOut);
             lock.lock();
             m_waiting += folders;
             m_found += found;
+            m_leftOut += leftOut;
             --m_reading;
             startWalkers();
             m_changed.notify_all();
@@ -294,7 +381,7 @@ private:
     // The chosen files of a folder that was read, and its chosen folders to read next.
     void take(const EntryChoice &choice, const WaitingFolder &folder,
               const QVector<FolderEntry> &entries, const QString &error,
-              QVector<WaitingFolder> &folders, QVector<Entry> &found) const
+              QVector<WaitingFolder> &folders, QVector<Entry> &found, LeftOut &leftOut) const
     {
         const QString &relativeFolder = folder.relativePath;
         const QString folderPath = m_prefix + relativeFolder;
@@ -310,19 +397,27 @@ private:
             const QString relativePath = relativeFolder + name;
             const bool isFolder = entry.type == EntryType::Folder;
             // Every entry is asked here, before anything of it is opened or read; what is
-            // left out here is not looked at again.
-            if (choice.isExcluded(name, relativePath, isFolder))
-                continue;
+            // left out here is not looked at again. A folder left out is not counted: what it
+            // holds is not known.
             const bool chosenFolder = isFolder && !name.startsWith(QLatin1Char('.'));
-            if (!entry.faithful) {
-                if (chosenFolder || choice.isChosen(name, relativePath)) {
+            const bool chosenFile = !chosenFolder
+                    && (entry.type == EntryType::File || !entry.faithful)
+                    && choice.isChosen(name, relativePath);
+            if (choice.isExcluded(name, relativePath, isFolder)) {
+                leftOut.excluded += chosenFile ? 1 : 0;
+            } else if (!entry.faithful) {
+                if (chosenFolder || chosenFile) {
                     found.append({ relativePath,
                                    { QString(), m_prefix + relativePath, unfaithfulNameError() } });
                 }
+            } else if ((chosenFolder || chosenFile) && m_ignores
+                       && m_ignores->isIgnored(chosenFolder ? relativePath + QLatin1Char('/')
+                                                            : relativePath)) {
+                leftOut.ignored += chosenFile ? 1 : 0;
             } else if (chosenFolder) {
                 folders.append({ relativePath + QLatin1Char('/'),
                                  std::make_shared<HeldFolder>(folder.folder, entry.nativeName) });
-            } else if (entry.type == EntryType::File && choice.isChosen(name, relativePath)) {
+            } else if (chosenFile) {
                 const QString path = m_prefix + relativePath;
                 DocumentFile file { path, path, QString() };
                 file.folder = folder.folder;
@@ -345,12 +440,14 @@ private:
     const QString m_root;
     const QString m_prefix;
     const DocumentFileFilter &m_filter;
+    std::unique_ptr<GitIgnores> m_ignores; // none with --no-ignore
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     QVector<WaitingFolder> m_waiting; // folders found, to be read, below the root
     int m_reading = 0; // folders being read
     QVector<Entry> m_found;
+    LeftOut m_leftOut;
     std::vector<std::thread> m_walkers; // besides the calling thread
     int m_walkersLeft = 0; // that may still be started
 };
@@ -416,12 +513,40 @@ QVector<DocumentFile> listDocumentFiles(const QStringList &arguments,
 {
     QVector<DocumentFile> files;
     for (const QString &argument : arguments) {
-        if (argument != QLatin1String("-") && QFileInfo(argument).isDir())
+        const DocumentFile named = namedDocumentFile(argument, filter);
+        if (named.errorString.isEmpty() && argument != QLatin1String("-")
+            && QFileInfo(argument).isDir())
             files.append(FolderWalk(argument, filter).run());
         else
-            files.append({ argument, argument, QString() });
+            files.append(named);
     }
     return files;
+}
+
+DocumentFile namedDocumentFile(const QString &argument, const DocumentFileFilter &filter)
+{
+    if (argument == QLatin1String("-") || filter.excludeGlobs.isEmpty())
+        return { argument, argument, QString() };
+    // Its path as a walk of the current folder names it, where it is below that folder.
+    QString path = QDir::cleanPath(argument);
+    const QString relative = QDir::current().relativeFilePath(path);
+    if (QDir::isAbsolutePath(path) && !relative.startsWith(QLatin1String("../")))
+        path = relative;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const EntryChoice choice(filter);
+    QString leading;
+    for (const QString &name : names) {
+        leading += (leading.isEmpty() ? QString() : QStringLiteral("/")) + name;
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const QString glob = choice.excludingGlob(filter.excludeGlobs, name, leading);
+        if (!glob.isEmpty()) {
+            return { QString(), argument,
+                     QStringLiteral("left out by the exclude glob '%1'").arg(glob),
+                     FailureKind::Note };
+        }
+    }
+    return { argument, argument, QString() };
 }
 
 } // namespace XmlLineBreaks

@@ -23,6 +23,8 @@ const FailureKindInfo failureKinds[] = {
     { FailureKind::OwnComparison, QLatin1String("cannot read its own comparison back: %1"), 2,
       QLatin1String() },
     { FailureKind::FixLeftover, QLatin1String("%1"), 2, QLatin1String() },
+    { FailureKind::NothingToCheck, QLatin1String("no document to check: %1"), 2, QLatin1String() },
+    { FailureKind::Note, QLatin1String("note: %1"), 0, QLatin1String() },
 };
 
 } // namespace

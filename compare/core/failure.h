@@ -21,6 +21,8 @@ enum class FailureKind {
     OtherBuild, // --port: the other Qt's build cannot be used, or failed on a file
     OwnComparison, // --port: this build's comparison, written out, does not read back
     FixLeftover, // a walk: a temporary file of an in-place fix that was stopped
+    NothingToCheck, // a FILE that stands for no document at all (an empty folder)
+    Note, // no failure: what the command left out, and why; the exit status stays
 };
 
 // One failure, as the command says it on standard error and as the summaries of --check

@@ -1,6 +1,7 @@
 #include "lint/lintrun.h"
 
 #include "lint/diagnosticwriter.h"
+#include "lint/foreignfiles.h"
 #include "lint/lintcommand.h"
 #include "lint/orderedoutput.h"
 
@@ -90,8 +91,23 @@ public:
             output.error(failureText(failure).toUtf8());
             result.failure = failure;
         };
-        if (!file.errorString.isEmpty()) {
-            report.failed(Failure { file.errorKind, file.errorString, file.displayName });
+        // A file of another language that shares the extension is not read further; --verbose
+        // says so.
+        const auto skipped = [&](const QString &language) {
+            if (!language.isEmpty() && m_options.verbose) {
+                const QString reason =
+                        QStringLiteral("skipped: a %1 file, not XML (it does not begin with '<')")
+                                .arg(language);
+                output.error(failureText(Failure { FailureKind::Note, reason, file.displayName })
+                                     .toUtf8());
+            }
+            return !language.isEmpty();
+        };
+        const Failure listed { file.errorKind, file.errorString, file.displayName };
+        if (!file.errorString.isEmpty() && listed.exitStatus() == 0) {
+            output.error(failureText(listed).toUtf8());
+        } else if (!file.errorString.isEmpty()) {
+            report.failed(listed);
             result.outcome = LintOutcome::Error;
         } else if (file.folder) {
             // Through the folder the walk found it in, held open until the last of its files
@@ -101,6 +117,7 @@ public:
                 report.failed(Failure { FailureKind::Unreadable, folder.errorString(),
                                         file.displayName });
                 result.outcome = LintOutcome::Error;
+            } else if (skipped(foreignLanguageAt(folder.handle(), file.name, file.displayName))) {
             } else if (m_options.fixInPlace) {
                 result.outcome = fixLiteralBreaksInPlaceAt(
                         folder.handle(), file.name, file.displayName, m_options.selection, report);
@@ -108,6 +125,7 @@ public:
                 result.outcome = checkLiteralBreaksAt(folder.handle(), file.name, file.displayName,
                                                       m_options.selection, report);
             }
+        } else if (skipped(foreignLanguageOf(file.path, file.displayName))) {
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
             result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,

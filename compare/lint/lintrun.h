@@ -51,6 +51,7 @@ struct LintRunOptions
     ReadingSelection selection;
     CheckFormat format = checkFormats().constFirst();
     bool fixInPlace = false; // --fix --in-place rather than --check
+    bool verbose = false; // say what is skipped: files of another language (foreignfiles.h)
     int jobs = 1;
 };
 
@@ -58,7 +59,8 @@ struct LintRunOptions
 // in the files' order, the same whatever the jobs: the diagnostics on out, in the format, and
 // each file's failure on err. A file that fails stops none of the others. Each file is opened
 // when its turn comes, and one found by a walk is refused unless it is a regular file, so that
-// none waits on a FIFO or a terminal and holds back what comes after it. Returns the exit status:
+// none waits on a FIFO or a terminal and holds back what comes after it; a file whose
+// extension another language shares and that is not XML is skipped. Returns the exit status:
 // the worst of the files' (0 clean, 1 found or fixed, 2 an error).
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err);

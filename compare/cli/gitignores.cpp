@@ -1,0 +1,241 @@
+#include "cli/gitignores.h"
+
+#include "cli/argumentbytes.h"
+
+#include <QFile>
+
+#include <git2.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace XmlLineBreaks {
+
+struct GitIgnores::Repository
+{
+    git_repository *repository = nullptr;
+    git_index *index = nullptr; // read when first needed
+
+    ~Repository()
+    {
+        git_index_free(index);
+        git_repository_free(repository);
+    }
+};
+
+namespace {
+
+// A name as the note shows it: control characters and bytes that are not text escaped.
+QString shown(const QByteArray &path)
+{
+    bool plain = isFaithfulFileName(path);
+    for (const char c : path)
+        plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+    return plain ? QFile::decodeName(path) : escapedFileName(path);
+}
+
+QString lastGitError()
+{
+    const git_error *error = git_error_last();
+    return error && error->message ? QString::fromUtf8(error->message)
+                                   : QStringLiteral("unknown libgit2 error");
+}
+
+// Why libgit2 must not read the file, or an empty string. A file that is not there, or a
+// folder, it passes over itself; a link is refused where git refuses one (a .gitignore in the
+// work tree) and followed where git follows it (the user's excludes file).
+QString unsafeIgnoreFile(const QByteArray &path, bool followLink)
+{
+    struct stat status;
+    const int result =
+            followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
+    if (result != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QString();
+        return QStringLiteral("%1: %2").arg(shown(path), QString::fromLocal8Bit(strerror(errno)));
+    }
+    if (S_ISDIR(status.st_mode))
+        return QString();
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("%1 is a symbolic link").arg(shown(path));
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("%1 is not a regular file").arg(shown(path));
+    if (status.st_size > GitIgnores::maxIgnoreFileSize)
+        return QStringLiteral("%1 is larger than %2 MiB")
+                .arg(shown(path))
+                .arg(GitIgnores::maxIgnoreFileSize / (1024 * 1024));
+    return QString();
+}
+
+// The user's excludes file as libgit2 finds it: core.excludesFile, else git/ignore in the
+// XDG configuration folder.
+QByteArray userExcludesFile(git_repository *repository)
+{
+    QByteArray path;
+    git_config *config = nullptr;
+    if (git_repository_config_snapshot(&config, repository) == 0) {
+        git_buf value = GIT_BUF_INIT;
+        if (git_config_get_path(&value, config, "core.excludesfile") == 0)
+            path = QByteArray(value.ptr, int(value.size));
+        git_buf_dispose(&value);
+        git_config_free(config);
+    }
+    if (path.isEmpty()) {
+        git_buf folders = GIT_BUF_INIT;
+        if (git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, &folders) == 0
+            && folders.size > 0) {
+            const QByteArray first = QByteArray(folders.ptr, int(folders.size)).split(':').first();
+            if (!first.isEmpty())
+                path = first + "/ignore";
+        }
+        git_buf_dispose(&folders);
+    }
+    return path;
+}
+
+} // namespace
+
+GitIgnores::GitIgnores(const QString &folder)
+{
+    if (git_libgit2_init() < 0)
+        return;
+    if (!open(folder))
+        m_repository.reset();
+}
+
+GitIgnores::~GitIgnores()
+{
+    m_repository.reset();
+    git_libgit2_shutdown();
+}
+
+bool GitIgnores::open(const QString &folder)
+{
+    // The real path, as libgit2 gives the work tree's: the folder's place in it.
+    char *real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
+    if (!real)
+        return false;
+    QByteArray canonical(real);
+    std::free(real);
+    if (!canonical.endsWith('/'))
+        canonical += '/';
+
+    // Upward from the folder, as git looks; GIT_CEILING_DIRECTORIES bounds it as it bounds git.
+    // GIT_DIR and the like are not taken: the folder's own repository is the one that says.
+    const QByteArray ceilings = qgetenv("GIT_CEILING_DIRECTORIES");
+    m_repository = std::make_unique<Repository>();
+    const int opened = git_repository_open_ext(&m_repository->repository, canonical.constData(), 0,
+                                               ceilings.isEmpty() ? nullptr : ceilings.constData());
+    if (opened == GIT_ENOTFOUND)
+        return false;
+    if (opened < 0) {
+        giveUp(lastGitError());
+        return false;
+    }
+    git_repository *repository = m_repository->repository;
+    const char *workTree = git_repository_workdir(repository);
+    if (git_repository_is_bare(repository) || !workTree)
+        return false;
+    m_workTree = workTree;
+    if (!m_workTree.endsWith('/'))
+        m_workTree += '/';
+    // A work tree elsewhere (core.worktree) does not hold the folder: nothing of it is ignored.
+    if (!canonical.startsWith(m_workTree))
+        return false;
+    m_prefix = canonical.mid(m_workTree.size());
+
+    for (const QByteArray &file :
+         { QByteArray(git_repository_commondir(repository)) + "info/exclude",
+           userExcludesFile(repository), QByteArray(git_repository_path(repository)) + "index" }) {
+        if (file.isEmpty())
+            continue;
+        const QString unsafe = unsafeIgnoreFile(file, true);
+        if (!unsafe.isEmpty()) {
+            giveUp(unsafe);
+            return false;
+        }
+    }
+    // The .gitignore of each folder from the work tree down to this one.
+    int slash = -1;
+    do {
+        if (!ignoreFileIsSafe(m_prefix.left(slash + 1)))
+            return false;
+        slash = m_prefix.indexOf('/', slash + 1);
+    } while (slash >= 0);
+
+    if (!m_prefix.isEmpty()) {
+        int ignored = 0;
+        if (git_ignore_path_is_ignored(&ignored, repository, m_prefix.constData()) < 0) {
+            giveUp(lastGitError());
+            return false;
+        }
+        if (ignored)
+            return false;
+    }
+    return true;
+}
+
+bool GitIgnores::ignoreFileIsSafe(const QByteArray &relativeFolder)
+{
+    if (m_safeFolders.contains(relativeFolder))
+        return true;
+    const QString unsafe = unsafeIgnoreFile(m_workTree + relativeFolder + ".gitignore", false);
+    if (!unsafe.isEmpty()) {
+        giveUp(unsafe);
+        return false;
+    }
+    m_safeFolders.insert(relativeFolder);
+    return true;
+}
+
+void GitIgnores::giveUp(const QString &reason)
+{
+    if (m_note.isEmpty())
+        m_note = reason;
+    m_repository.reset();
+}
+
+bool GitIgnores::isIgnored(const QString &relativePath)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_repository)
+        return false;
+    const QByteArray path = m_prefix + QFile::encodeName(relativePath);
+    // libgit2 reads the .gitignore of the entry's folder and of every folder above it; those
+    // above were looked at when their own entries were asked about.
+    const int end = path.endsWith('/') ? path.size() - 1 : path.size();
+    const QByteArray folder = path.left(path.lastIndexOf('/', end - 1) + 1);
+    if (!ignoreFileIsSafe(folder))
+        return false;
+    int ignored = 0;
+    if (git_ignore_path_is_ignored(&ignored, m_repository->repository, path.constData()) < 0) {
+        giveUp(lastGitError());
+        return false;
+    }
+    return ignored != 0 && !isTracked(path);
+}
+
+bool GitIgnores::isTracked(const QByteArray &path)
+{
+    // As git has it: a file added all the same is the repository's, and so is a folder that
+    // holds one.
+    if (!m_repository->index
+        && git_repository_index(&m_repository->index, m_repository->repository) < 0) {
+        giveUp(lastGitError());
+        return false;
+    }
+    size_t position = 0;
+    if (path.endsWith('/'))
+        return git_index_find_prefix(&position, m_repository->index, path.constData()) == 0;
+    return git_index_find(&position, m_repository->index, path.constData()) == 0;
+}
+
+QString GitIgnores::note() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_note;
+}
+
+} // namespace XmlLineBreaks
