@@ -92,6 +92,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$buildType" -DBUILD_TESTING=ON \
     -DXML_OTHER_BUILD="$PWD/$other/compare/xmllinebreaks-compare"
 # The language clients that the end-to-end tests of --lsp drive the server with.
 scripts/install-lsp-clients.sh "$build"
+# The SARIF SDK's validator, which the lint's test runs on the SARIF log.
+scripts/install-sarif-validator.sh "$build"
 if [ "$sanitize" = thread ]; then
     # The lint's and the language server's tests (their ctest labels), and what they run.
     # Neovim's client is left out: Neovim writes the server's standard error to a log of its

@@ -202,6 +202,9 @@ void tst_HostileNames::everyOutput()
                 // The github format's own commands, each on the real file: the runner reads
                 // such a line as that command, and so never looks for "##[" in it.
                 QVERIFY2(github && stream == &result.out, qPrintable(line));
+                // The totals' notice names no file.
+                if (line.startsWith(QLatin1String("::notice title=xmllinebreaks-compare::")))
+                    continue;
                 static const QRegularExpression command(QStringLiteral(
                         "^::(warning|error|notice) file=([^,:]+)(,[a-zA-Z]+=[^,:]*)*::.*$"));
                 const QRegularExpressionMatch match = command.match(line);

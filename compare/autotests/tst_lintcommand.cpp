@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 // --check and --fix --in-place run as a linter: on folders, every attribute by default, in
 // each output format, on all cores.
@@ -24,6 +26,10 @@ private slots:
     void json();
     void sarif();
     void github();
+    void githubPaths_data();
+    void githubPaths();
+    void githubSummary_data();
+    void githubSummary();
     void githubEscaping();
     void sameOutputWhateverTheJobs_data();
     void sameOutputWhateverTheJobs();
@@ -40,7 +46,8 @@ private:
         QByteArray out;
         QByteArray err;
     };
-    Run run(const QStringList &arguments) const;
+    // The command in the test's folder, GITHUB_WORKSPACE set to workspace (unset when empty).
+    Run run(const QStringList &arguments, const QString &workspace = QString()) const;
 
     QTemporaryDir m_dir;
 };
@@ -96,10 +103,16 @@ QString python()
 
 } // namespace
 
-tst_LintCommand::Run tst_LintCommand::run(const QStringList &arguments) const
+tst_LintCommand::Run tst_LintCommand::run(const QStringList &arguments,
+                                          const QString &workspace) const
 {
     QProcess command;
     command.setWorkingDirectory(m_dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GITHUB_WORKSPACE"));
+    if (!workspace.isEmpty())
+        environment.insert(QStringLiteral("GITHUB_WORKSPACE"), workspace);
+    command.setProcessEnvironment(environment);
     command.start(QStringLiteral(COMMAND_PATH), arguments);
     Run result;
     if (!command.waitForStarted())
@@ -352,6 +365,45 @@ void tst_LintCommand::sarif()
                                    .value(QLatin1String("uri"))
                                    .toString();
     QCOMPARE(oddUri, QStringLiteral("odd/a,b:c%25d%0A.xml"));
+    // Relative to the working folder, which the run names as its base.
+    const QJsonObject firstLocation = first.value(QLatin1String("locations"))
+                                              .toArray()
+                                              .at(0)
+                                              .toObject()
+                                              .value(QLatin1String("physicalLocation"))
+                                              .toObject();
+    QCOMPARE(firstLocation.value(QLatin1String("artifactLocation")).toObject(),
+             (QJsonObject { { QStringLiteral("uri"), QStringLiteral("tree/a.svg") },
+                            { QStringLiteral("uriBaseId"), QStringLiteral("%SRCROOT%") } }));
+    QCOMPARE(runObject.value(QLatin1String("originalUriBaseIds"))
+                     .toObject()
+                     .value(QLatin1String("%SRCROOT%"))
+                     .toObject()
+                     .value(QLatin1String("uri"))
+                     .toString(),
+             QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')).toString());
+    // The break's own text, and its start tag's, as snippets.
+    const auto snippetOf = [&](const char *region) {
+        return firstLocation.value(QLatin1String(region))
+                .toObject()
+                .value(QLatin1String("snippet"))
+                .toObject()
+                .value(QLatin1String("text"))
+                .toString();
+    };
+    QCOMPARE(snippetOf("region"), QStringLiteral("\n"));
+    QCOMPARE(snippetOf("contextRegion"), QStringLiteral("<path d=\"M 0\n1\" id=\"a\nb\"/>"));
+    // Each rule with its page.
+    const QJsonObject rule = rules.at(ruleIndex).toObject();
+    QVERIFY(!rule.value(QLatin1String("fullDescription"))
+                     .toObject()
+                     .value(QLatin1String("text"))
+                     .toString()
+                     .isEmpty());
+    QVERIFY2(rule.value(QLatin1String("helpUri"))
+                     .toString()
+                     .endsWith(QLatin1String("/rules.md#xlb001-literal-line-feed")),
+             qPrintable(rule.value(QLatin1String("helpUri")).toString()));
     const QJsonObject invocation =
             runObject.value(QLatin1String("invocations")).toArray().at(0).toObject();
     QCOMPARE(invocation.value(QLatin1String("executionSuccessful")).toBool(true), false);
@@ -377,6 +429,32 @@ void tst_LintCommand::sarif()
     REQUIRE_TOOL(validator.exitCode() != 3, "python3-jsonschema");
     QVERIFY2(validator.exitCode() == 0,
              (validator.readAllStandardOutput() + validator.readAllStandardError()).constData());
+
+    // And through the SARIF SDK's own validator, GitHub's rules too: no error, no warning.
+    const QString sdk = QStringLiteral(SARIF_VALIDATOR);
+    REQUIRE_TOOL(QFileInfo(sdk).isExecutable(), "the SARIF SDK's validator");
+    const QString findingsPath = m_dir.filePath(QStringLiteral("validation.sarif"));
+    QFile::remove(findingsPath);
+    QProcess multitool;
+    multitool.setProcessChannelMode(QProcess::MergedChannels);
+    multitool.start(sdk,
+                    { QStringLiteral("validate"), QStringLiteral("--rule-kind"),
+                      QStringLiteral("Gh;Sarif"), QStringLiteral("--level"),
+                      QStringLiteral("Error;Warning"), QStringLiteral("--output"), findingsPath,
+                      logPath });
+    QVERIFY(multitool.waitForFinished(120000));
+    const QByteArray said = multitool.readAll();
+    QVERIFY2(multitool.exitCode() == 0, said.constData());
+    const QJsonArray problems = QJsonDocument::fromJson(readFile(findingsPath))
+                                        .object()
+                                        .value(QLatin1String("runs"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("results"))
+                                        .toArray();
+    QVERIFY2(QFile::exists(findingsPath), said.constData());
+    QVERIFY2(problems.isEmpty(), said.constData());
 }
 
 void tst_LintCommand::github()
@@ -390,10 +468,14 @@ void tst_LintCommand::github()
             "^::(warning|error|notice) file=[^,:\\r\\n]+(,line=\\d+(,col=\\d+(,endColumn=\\d+)?)?)?"
             ",title=[^,:\\r\\n]+::[^\\r\\n]*$"));
     const QList<QByteArray> lines = result.out.split('\n');
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 7);
     QCOMPARE(lines.last(), QByteArray());
     for (int i = 0; i < 5; ++i)
         QVERIFY2(command.match(QString::fromUtf8(lines.at(i))).hasMatch(), lines.at(i).constData());
+    // Then the totals, as a notice of their own.
+    QCOMPARE(lines.at(5),
+             QByteArray("::notice title=xmllinebreaks-compare::3 files checked: 1 error, 4 "
+                        "warnings; 4 fixable with --fix."));
     QVERIFY2(lines.at(0).startsWith("::warning file=tree/a.svg,line=1,col=24,title=XLB001 "
                                     "literal-line-feed::literal line feed in attribute d"),
              lines.at(0).constData());
@@ -403,6 +485,90 @@ void tst_LintCommand::github()
              lines.at(4).constData());
 }
 
+void tst_LintCommand::githubPaths_data()
+{
+    QTest::addColumn<QString>("file"); // as given; "ABS/" is the test's folder
+    QTest::addColumn<QString>("workspace"); // GITHUB_WORKSPACE, "ABS/" as above; or empty
+    QTest::addColumn<QString>("property"); // the first annotation's file=, "ABS/" as above
+
+    // Relative to the working folder, as a repository's paths are: never "./".
+    QTest::newRow("the working folder") << "." << QString() << "broken/bad.xml";
+    QTest::newRow("a folder with ./ and ..")
+            << "./tree/sub/../../tree" << QString() << "tree/a.svg";
+    QTest::newRow("an absolute name") << "ABS/tree" << QString() << "tree/a.svg";
+    // The workspace, where a step runs in a folder below it.
+    QTest::newRow("below the workspace") << "tree"
+                                         << "ABS/.."
+                                         << "NAME/tree/a.svg";
+    QTest::newRow("the workspace, with a slash at the end") << "tree/sub"
+                                                            << "ABS/"
+                                                            << "tree/sub/b.xml";
+    // No annotation can be placed on a file outside it: its absolute path says where it is.
+    QTest::newRow("outside the workspace") << "tree"
+                                           << "ABS/tree/sub"
+                                           << "ABS/tree/a.svg";
+}
+
+void tst_LintCommand::githubPaths()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, workspace);
+    QFETCH(QString, property);
+    const auto resolved = [this](QString text) {
+        text.replace(QLatin1String("NAME/"), QDir(m_dir.path()).dirName() + QLatin1Char('/'));
+        return text.replace(QLatin1String("ABS/"), m_dir.path() + QLatin1Char('/'));
+    };
+    const Run result =
+            run({ QStringLiteral("--check"), QStringLiteral("--format=github"), resolved(file) },
+                resolved(workspace));
+    QVERIFY(result.status >= 1); // the folders hold a document that does not parse
+    const QByteArray first = result.out.left(result.out.indexOf(','));
+    QCOMPARE(QString::fromUtf8(first),
+             QStringLiteral("::warning file=")
+                     + resolved(property).replace(QLatin1Char(':'), QLatin1String("%3A")));
+}
+
+void tst_LintCommand::githubSummary_data()
+{
+    QTest::addColumn<int>("findings");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("nothing found") << 0 << QString();
+    QTest::newRow("all shown") << 10 << "1 file checked: 10 warnings; 10 fixable with --fix.";
+    // GitHub shows ten of each kind a step: the rest are in the log alone, and the notice
+    // says how many.
+    QTest::newRow("past the step's limit")
+            << 12
+            << "1 file checked: 12 warnings; 12 fixable with --fix. GitHub shows 10 annotations "
+               "of each kind a step (50 a job): 2 warnings are in this step's log only.";
+}
+
+void tst_LintCommand::githubSummary()
+{
+    QFETCH(int, findings);
+    QFETCH(QString, notice);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray document = "<r";
+    for (int i = 0; i < findings; ++i)
+        document += " a" + QByteArray::number(i) + "=\"x\ty\"";
+    document += "/>\n";
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("many.xml")), document));
+    const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=github"),
+                             folder.filePath(QStringLiteral("many.xml")) });
+    QCOMPARE(result.status, findings > 0 ? 1 : 0);
+    const QList<QByteArray> lines = result.out.split('\n');
+    // Every finding is written, beyond the limit too: the log has them all.
+    QCOMPARE(lines.count(), findings + (notice.isEmpty() ? 1 : 2));
+    for (int i = 0; i < findings; ++i)
+        QVERIFY2(lines.at(i).startsWith("::warning "), lines.at(i).constData());
+    if (!notice.isEmpty()) {
+        QCOMPARE(QString::fromUtf8(lines.at(findings)),
+                 QStringLiteral("::notice title=xmllinebreaks-compare::") + notice);
+    }
+}
+
 void tst_LintCommand::githubEscaping()
 {
     const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=github"),
@@ -410,7 +576,8 @@ void tst_LintCommand::githubEscaping()
     QCOMPARE(result.status, 1);
     QVERIFY2(result.out.startsWith("::warning file=odd/a%2Cb%3Ac%25d%0A.xml,line=1,col=8,"),
              result.out.constData());
-    QCOMPARE(result.out.count('\n'), 1);
+    // The finding, then the totals.
+    QCOMPARE(result.out.count('\n'), 2);
 }
 
 void tst_LintCommand::sameOutputWhateverTheJobs_data()

@@ -10,6 +10,7 @@
 namespace XmlLineBreaks {
 
 class DiagnosticWriter;
+struct DiagnosticStyle;
 
 // A form --check writes its findings in: a row of the table in checkformats.cpp. A new format
 // is its writer and a row there. The comparison's and --port's formats are a table of their
@@ -19,7 +20,7 @@ struct CheckFormat
 {
     QLatin1String name; // as --format takes it
     QLatin1String description; // a line for lists of the formats
-    std::unique_ptr<DiagnosticWriter> (*makeWriter)();
+    std::unique_ptr<DiagnosticWriter> (*makeWriter)(const DiagnosticStyle &style);
 };
 
 // Every format, the default (text) first, in the order --help lists them.

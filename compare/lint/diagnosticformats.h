@@ -10,10 +10,10 @@
 namespace XmlLineBreaks {
 
 // Each format's writer, for the table of checkformats.cpp.
-std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter();
-std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter();
-std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter();
-std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter();
+std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter(const DiagnosticStyle &style);
+std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter(const DiagnosticStyle &style);
+std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter(const DiagnosticStyle &style);
+std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter(const DiagnosticStyle &style);
 
 // The UTF-8 of diagnostics' messages and of a file's name, made once for what repeats: a
 // message is the same for each finding of a rule in an attribute of the same names (a break

@@ -88,6 +88,38 @@ const QByteArray &DiagnosticTextCache::fileName(const QString &displayName)
     return m_fileNameText;
 }
 
+void LintCounts::add(const Diagnostic &diagnostic)
+{
+    ++perRule[ruleRow(diagnostic.rule)];
+    if (diagnostic.hasSafeFix())
+        ++fixable;
+}
+
+void LintCounts::add(const LintCounts &other)
+{
+    for (size_t row = 0; row < ruleCount; ++row)
+        perRule[row] += other.perRule[row];
+    fixable += other.fixable;
+}
+
+qint64 LintCounts::total() const
+{
+    qint64 sum = 0;
+    for (const qint64 count : perRule)
+        sum += count;
+    return sum;
+}
+
+qint64 LintCounts::of(Severity severity) const
+{
+    qint64 sum = 0;
+    for (size_t row = 0; row < ruleCount; ++row) {
+        if (ruleTable[row].severity == severity)
+            sum += perRule[row];
+    }
+    return sum;
+}
+
 void appendNumber(qint64 number, QByteArray &out)
 {
     char digits[24];
@@ -95,7 +127,7 @@ void appendNumber(qint64 number, QByteArray &out)
     out.append(digits, int(end.ptr - digits));
 }
 
-std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter()
+std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter(const DiagnosticStyle &)
 {
     return std::make_unique<TextDiagnosticWriter>();
 }

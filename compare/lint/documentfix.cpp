@@ -3,9 +3,6 @@
 #include "lint/documentprolog.h"
 #include "lint/fixverification.h"
 
-#include <QBuffer>
-#include <QXmlStreamReader>
-
 #include <deque>
 #include <future>
 #include <memory>
@@ -24,27 +21,6 @@ constexpr size_t batchesInFlight = 8;
 // A batch's fixed piece up to this size is kept for its verifier.
 constexpr qint64 keptPieceBytes = 2 << 20;
 
-// The encoding the search will settle on, known before its first finding: the declaration's
-// name, read as the search reads it.
-DocumentEncoding encodingOf(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&buffer);
-    QString declared;
-    while (!xml.atEnd() && !xml.hasError()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartDocument) {
-            declared = xml.documentEncoding().toString();
-            break;
-        }
-        if (token == QXmlStreamReader::StartElement)
-            break;
-    }
-    return DocumentEncoding::forDocument(bytes, declared);
-}
-
 struct Batch
 {
     QVector<Diagnostic> diagnostics;
@@ -58,7 +34,10 @@ class BatchedFix
 {
 public:
     BatchedFix(const QByteArray &bytes, const ReadingSelection &selection, const ByteWriter &output)
-        : m_bytes(bytes), m_selection(selection), m_output(output), m_encoding(encodingOf(bytes))
+        : m_bytes(bytes),
+          m_selection(selection),
+          m_output(output),
+          m_encoding(readerEncoding(bytes))
     {
         m_batch = std::make_unique<Batch>();
     }

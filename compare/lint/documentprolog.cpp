@@ -30,4 +30,23 @@ qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
     return length;
 }
 
+DocumentEncoding readerEncoding(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
+    QString declared;
+    while (!xml.atEnd() && !xml.hasError()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartDocument) {
+            declared = xml.documentEncoding().toString();
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement)
+            break;
+    }
+    return DocumentEncoding::forDocument(bytes, declared);
+}
+
 } // namespace XmlLineBreaks

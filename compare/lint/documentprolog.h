@@ -12,6 +12,10 @@ namespace XmlLineBreaks {
 // tag, or the tag cannot be placed in the bytes.
 qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding);
 
+// The encoding the reader (and so the search) settles on, known before the search's first
+// finding: the declaration's name, read as the reader reads it.
+DocumentEncoding readerEncoding(const QByteArray &bytes);
+
 } // namespace XmlLineBreaks
 
 #endif // DOCUMENTPROLOG_H

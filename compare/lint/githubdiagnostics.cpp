@@ -1,12 +1,22 @@
+#include "core/commandname.h"
 #include "core/showntext.h"
 #include "lint/diagnosticformats.h"
+#include "lint/lintsummary.h"
+#include "lint/workspacepaths.h"
+
+#include <QStringList>
 
 namespace XmlLineBreaks {
 
 // GitHub Actions workflow commands, one per diagnostic:
 // ::warning file=NAME,line=L,col=C,endLine=L,endColumn=C,title=CODE name::MESSAGE
+// with NAME relative to the workspace, and at the end a notice with the totals.
 
 namespace {
+
+// What GitHub shows of a step's annotations: this many of each kind (and 50 of a job).
+constexpr qint64 annotationsPerKind = 10;
+constexpr qint64 annotationsPerJob = 50;
 
 // The message of a command: a percent sign and line breaks would end or change it.
 QByteArray escapedData(const QString &text)
@@ -38,7 +48,7 @@ QByteArray escapedProperty(const QString &text)
     return bytes;
 }
 
-QByteArray commandName(Severity severity)
+QByteArray severityCommand(Severity severity)
 {
     switch (severity) {
     case Severity::Error:
@@ -57,7 +67,7 @@ public:
     void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
         const RuleInfo &rule = ruleInfo(diagnostic.rule);
-        out += "::" + commandName(rule.severity) + " file=" + escapedProperty(displayName);
+        out += "::" + severityCommand(rule.severity) + " file=" + fileProperty(displayName);
         if (diagnostic.lineNumber > 0) {
             out += ",line=" + QByteArray::number(diagnostic.lineNumber);
             if (diagnostic.columnNumber > 0)
@@ -71,11 +81,73 @@ public:
         out += ",title=" + escapedProperty(QStringLiteral("%1 %2").arg(rule.code, rule.name))
                 + "::" + escapedData(shownText(diagnostic.message())) + '\n';
     }
+
+    // The totals as a notice of its own, after the findings, and what GitHub leaves out.
+    QByteArray end(const LintRunSummary &summary) const override
+    {
+        const LintCounts &counts = summary.counts;
+        if (counts.total() == 0 && summary.unchecked.isEmpty())
+            return QByteArray();
+        QString text = summaryText(summary) + QLatin1Char('.');
+        QStringList hidden;
+        const struct
+        {
+            Severity severity;
+            const char *singular;
+            const char *plural;
+            qint64 shown; // a notice fewer: this one
+        } kinds[] = {
+            { Severity::Error, "error", "errors", annotationsPerKind },
+            { Severity::Warning, "warning", "warnings", annotationsPerKind },
+            { Severity::Note, "note", "notes", annotationsPerKind - 1 },
+        };
+        qint64 total = 0;
+        for (const auto &kind : kinds) {
+            const qint64 count = counts.of(kind.severity);
+            total += count;
+            if (count > kind.shown) {
+                hidden << counted(count - kind.shown, QLatin1String(kind.singular),
+                                  QLatin1String(kind.plural));
+            }
+        }
+        if (!hidden.isEmpty()) {
+            text += QStringLiteral(" GitHub shows %1 annotations of each kind a step (%2 a job): "
+                                   "%3 are in this step's log only.")
+                            .arg(annotationsPerKind)
+                            .arg(annotationsPerJob)
+                            .arg(hidden.join(QLatin1String(", ")));
+        } else if (total + 1 > annotationsPerJob) {
+            text += QStringLiteral(" GitHub shows %1 annotations a job: some may be in this "
+                                   "step's log only.")
+                            .arg(annotationsPerJob);
+        }
+        return "::notice title=" + escapedProperty(QLatin1String(commandName))
+                + "::" + escapedData(text) + '\n';
+    }
+
+private:
+    // The name relative to the workspace, escaped, made once for a file's findings.
+    const QByteArray &fileProperty(const QString &displayName)
+    {
+        if (displayName != m_fileName || m_fileProperty.isEmpty()) {
+            m_fileName = displayName;
+            const QString relative = m_paths.relative(displayName);
+            m_fileProperty = escapedProperty(relative.isEmpty() && displayName != QLatin1String("-")
+                                                     ? m_paths.absolute(displayName)
+                                                     : relative.isEmpty() ? displayName
+                                                                          : relative);
+        }
+        return m_fileProperty;
+    }
+
+    WorkspacePaths m_paths;
+    QString m_fileName;
+    QByteArray m_fileProperty;
 };
 
 } // namespace
 
-std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter()
+std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter(const DiagnosticStyle &)
 {
     return std::make_unique<GithubDiagnosticWriter>();
 }

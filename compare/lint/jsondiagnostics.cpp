@@ -106,7 +106,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter()
+std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter(const DiagnosticStyle &)
 {
     return std::make_unique<JsonDiagnosticWriter>();
 }

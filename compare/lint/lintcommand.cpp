@@ -127,6 +127,8 @@ bool copyToOutput(QFile &kept, QIODevice &out)
 LintOutcome checkBytes(const QByteArray &bytes, const QString &displayName,
                        const ReadingSelection &selection, const LintReport &report)
 {
+    if (report.read)
+        report.read(bytes);
     // Each finding goes out as it is found: none is held.
     bool foundAny = false;
     const BreakSearch search =

@@ -30,6 +30,9 @@ constexpr int exitStatusOf(LintOutcome outcome)
 // Where the check or the fix of one file says what it finds, as it finds it.
 struct LintReport
 {
+    // The file's bytes, once read, before its findings, which place themselves in them; they
+    // stay until the check returns. May be left unset.
+    std::function<void(const QByteArray &bytes)> read;
     DiagnosticHandler found; // each finding, in the order of the file
     // Why the file's check or fix stopped, after the findings before it: at most once, and
     // with the outcome Error. A document that does not parse is a ParseError, at the reader's

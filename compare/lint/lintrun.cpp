@@ -4,6 +4,7 @@
 #include "lint/foreignfiles.h"
 #include "lint/lintcommand.h"
 #include "lint/orderedoutput.h"
+#include "lint/sourcelines.h"
 
 #include <QBuffer>
 
@@ -54,6 +55,7 @@ struct FileResult
 {
     LintOutcome outcome = LintOutcome::Clean;
     std::optional<Failure> failure;
+    LintCounts counts;
 
     // A document that does not parse was checked up to its error, which is a diagnostic of
     // its own; one that could not be read at all was not.
@@ -79,12 +81,22 @@ public:
             return result;
         }
         LintReport report;
+        // The file's text for the formats that show a finding's line, from its bytes.
+        std::optional<SourceLines> source;
+        report.read = [&](const QByteArray &bytes) {
+            source.emplace(bytes);
+            writer->beginFile(&*source);
+        };
         report.found = [&](const Diagnostic &diagnostic) {
+            result.counts.add(diagnostic);
             writer->append(file.displayName, diagnostic, output.buffer());
             output.flushIfFull();
         };
         report.failed = [&](const Failure &failure) {
             if (failure.kind == FailureKind::ParseError) {
+                Diagnostic parseError;
+                parseError.rule = Rule::ParseError;
+                result.counts.add(parseError);
                 writer->appendParseError(failure, output.buffer());
                 output.flushIfFull();
             }
@@ -134,6 +146,7 @@ public:
             result.outcome =
                     checkLiteralBreaks(file.path, file.displayName, m_options.selection, report);
         }
+        writer->beginFile(nullptr);
         return result;
     }
 
@@ -147,7 +160,7 @@ private:
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err)
 {
-    const std::unique_ptr<DiagnosticWriter> writer = options.format.makeWriter();
+    const std::unique_ptr<DiagnosticWriter> writer = options.format.makeWriter(options.style);
     OrderedOutput output(out, err, files.size(), writer->separator());
     if (!options.fixInPlace)
         output.writeOut(writer->begin());
@@ -160,15 +173,17 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
     const FileLint lint(options, output);
     std::vector<std::unique_ptr<DiagnosticWriter>> writers;
     for (int thread = 0; thread < threadsFor(files.size(), options.jobs); ++thread)
-        writers.push_back(options.format.makeWriter());
+        writers.push_back(options.format.makeWriter(options.style));
     forEachIndex(files.size(), options.jobs, [&](int thread, int i) {
         results[size_t(i)] = lint.run(i, files.at(i), writers[size_t(thread)].get());
     });
 
     LintRunSummary summary;
+    summary.files = files.size();
     for (int i = 0; i < files.size(); ++i) {
         const FileResult &result = results[size_t(i)];
         summary.exitStatus = qMax(summary.exitStatus, exitStatusOf(result.outcome));
+        summary.counts.add(result.counts);
         if (result.unchecked())
             summary.unchecked.append(*result.failure);
     }

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/heldfolder.h"
 #include "lint/checkformats.h"
+#include "lint/diagnosticwriter.h"
 #include "src/readingsink.h"
 
 #include <QString>
@@ -50,6 +51,7 @@ struct LintRunOptions
 {
     ReadingSelection selection;
     CheckFormat format = checkFormats().constFirst();
+    DiagnosticStyle style;
     bool fixInPlace = false; // --fix --in-place rather than --check
     bool verbose = false; // say what is skipped: files of another language (foreignfiles.h)
     int jobs = 1;

@@ -86,6 +86,11 @@ struct RuleInfo
     Extent extent;
     LineEnd lineEnd;
     Evidence evidence;
+    // For the rule's page (docs/rules.md, --explain): a document it reports, and the same
+    // document as the fix (or the author, where there is no fix) writes it. The page shows a
+    // CR in them as U+240D.
+    QLatin1String example;
+    QLatin1String fixedExample;
 };
 
 // A literal's text, its size told by its type: QLatin1String's constructor from a pointer
@@ -107,7 +112,9 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("Write &#10; to keep the line break."), MessageForm::Literal, latin1("line feed"),
       latin1("conforming XML readers read it as a space"),
       latin1("write &#10; to keep the line break"), u"\n", latin1("&#10;"), latin1("literal break"),
-      Extent::ToNextLine, LineEnd::LineFeed, Evidence::ReadAsSpace },
+      Extent::ToNextLine, LineEnd::LineFeed, Evidence::ReadAsSpace,
+      latin1("<label text=\"first line\nsecond line\"/>"),
+      latin1("<label text=\"first line&#10;second line\"/>") },
     { Rule::LiteralCarriageReturnLineFeed, latin1("XLB002"), latin1("literal-cr-lf"),
       Severity::Warning, true,
       latin1("A CR LF line break written literally in an attribute value reads as a "
@@ -120,7 +127,9 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("Write &#10; to keep the line break."), MessageForm::Literal,
       latin1("CR LF line break"), latin1("conforming XML readers read it as a space"),
       latin1("write &#10; to keep the line break"), u"\r\n", latin1("&#10;"),
-      latin1("literal break"), Extent::ToNextLine, LineEnd::ReadAsLineFeed, Evidence::ReadAsSpace },
+      latin1("literal break"), Extent::ToNextLine, LineEnd::ReadAsLineFeed, Evidence::ReadAsSpace,
+      latin1("<label text=\"first line\r\nsecond line\"/>"),
+      latin1("<label text=\"first line&#10;second line\"/>") },
     // XML's end-of-line handling makes a line feed of a lone CR: that is what the author saw,
     // and what the fix writes.
     { Rule::LiteralCarriageReturn, latin1("XLB003"), latin1("literal-carriage-return"),
@@ -139,7 +148,8 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("conforming XML readers read it as a space"),
       latin1("write &#10; for a line break, or &#13; for a carriage return"), u"\r",
       latin1("&#10;"), latin1("literal break"), Extent::ToNextLine, LineEnd::ReadAsLineFeed,
-      Evidence::ReadAsSpace },
+      Evidence::ReadAsSpace, latin1("<label text=\"first line\rsecond line\"/>"),
+      latin1("<label text=\"first line&#10;second line\"/>") },
     { Rule::LiteralTab, latin1("XLB004"), latin1("literal-tab"), Severity::Warning, true,
       latin1("A tab written literally in an attribute value reads as a space."),
       latin1("Attribute-value normalisation makes a space of each tab written in an "
@@ -149,7 +159,8 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("Write &#9; to keep the tab."), MessageForm::Literal, latin1("tab"),
       latin1("conforming XML readers read it as a space"), latin1("write &#9; to keep the tab"),
       u"\t", latin1("&#9;"), latin1("literal break"), Extent::OneCharacter, LineEnd::None,
-      Evidence::ReadAsSpace },
+      Evidence::ReadAsSpace, latin1("<header titles=\"Name\tSize\"/>"),
+      latin1("<header titles=\"Name&#9;Size\"/>") },
     { Rule::LiteralBreakFromEntity, latin1("XLB005"), latin1("literal-break-from-entity"),
       Severity::Warning, true,
       latin1("An entity referred to in an attribute value brings a literal line break or "
@@ -163,7 +174,11 @@ inline constexpr RuleInfo ruleTable[] = {
              "entity, only &#38;#10; would keep it, and Qt's QXmlStreamReader rejects "
              "that."),
       MessageForm::FromEntity, QLatin1String(), QLatin1String(), QLatin1String(), u"",
-      QLatin1String(), QLatin1String(), Extent::None, LineEnd::None, Evidence::ReadAsSpace },
+      QLatin1String(), QLatin1String(), Extent::None, LineEnd::None, Evidence::ReadAsSpace,
+      latin1("<!DOCTYPE label [<!ENTITY br \"\n\">]>\n<label text=\"first line&br;second "
+             "line\"/>"),
+      latin1("<!DOCTYPE label [<!ENTITY br \"\n\">]>\n<label text=\"first line&#10;second "
+             "line\"/>") },
     { Rule::ParseError, latin1("XLB900"), latin1("parse-error"), Severity::Error, true,
       latin1("The document is not well-formed, or its bytes cannot be read as its "
              "encoding says."),
@@ -173,7 +188,8 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("Mend the document where the reader stopped; nothing in it is checked "
              "until it reads."),
       MessageForm::ReaderDetail, QLatin1String(), QLatin1String(), QLatin1String(), u"",
-      QLatin1String(), QLatin1String(), Extent::None, LineEnd::None, Evidence::None },
+      QLatin1String(), QLatin1String(), Extent::None, LineEnd::None, Evidence::None,
+      latin1("<label text=\"first line\">"), latin1("<label text=\"first line\"/>") },
 };
 
 inline constexpr size_t ruleCount = std::size(ruleTable);

@@ -1,4 +1,7 @@
 #include "lint/diagnosticformats.h"
+#include "lint/rulepages.h"
+#include "lint/sourcelines.h"
+#include "lint/workspacepaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,9 +11,10 @@
 
 namespace XmlLineBreaks {
 
-// The diagnostics as one SARIF 2.1.0 log: one run, the tool's rules, a result per diagnostic
-// (a line of its own), its fix as replacements, and the files that could not be checked as
-// notifications of the invocation.
+// The diagnostics as one SARIF 2.1.0 log: one run, the tool's rules with their pages, a result
+// per diagnostic (a line of its own) with its snippets, its fix as replacements, and the files
+// that could not be checked as notifications of the invocation. Files are named relative to
+// the workspace (lint/workspacepaths.h), the base %SRCROOT% of the run's originalUriBaseIds.
 
 namespace {
 
@@ -23,16 +27,15 @@ QString sarifLevel(Severity severity)
 const QLatin1String schemaUri("https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/"
                               "sarif-schema-2.1.0.json");
 
-// A file's name as a URI reference: a relative path stays relative (to the working folder),
-// an absolute one is a file: URI; both percent-encoded.
-QString artifactUri(const QString &displayName)
+const QLatin1String sourceRoot("%SRCROOT%");
+
+// A path as a URI reference, percent-encoded; a colon in its first segment would read as a
+// scheme.
+QString relativeUri(const QString &path)
 {
-    if (QDir::isAbsolutePath(displayName))
-        return QUrl::fromLocalFile(displayName).toString(QUrl::FullyEncoded);
     QUrl url;
-    url.setPath(displayName, QUrl::DecodedMode);
+    url.setPath(path, QUrl::DecodedMode);
     QString uri = url.toString(QUrl::FullyEncoded);
-    // A colon in the first segment would read as a scheme.
     const int colon = uri.indexOf(QLatin1Char(':'));
     const int slash = uri.indexOf(QLatin1Char('/'));
     if (colon >= 0 && (slash < 0 || colon < slash))
@@ -40,9 +43,18 @@ QString artifactUri(const QString &displayName)
     return uri;
 }
 
-QJsonObject artifactLocation(const QString &displayName)
+// A file in the workspace relative to %SRCROOT%; any other as a file: URI, or as it is named
+// (standard input).
+QJsonObject artifactLocation(const WorkspacePaths &paths, const QString &displayName)
 {
-    return { { QStringLiteral("uri"), artifactUri(displayName) } };
+    const QString relative = paths.relative(displayName);
+    if (!relative.isEmpty())
+        return { { QStringLiteral("uri"), relativeUri(relative) },
+                 { QStringLiteral("uriBaseId"), sourceRoot } };
+    if (displayName == QLatin1String("-"))
+        return { { QStringLiteral("uri"), relativeUri(displayName) } };
+    return { { QStringLiteral("uri"),
+               QUrl::fromLocalFile(paths.absolute(displayName)).toString(QUrl::FullyEncoded) } };
 }
 
 QJsonObject textRegion(const Diagnostic &diagnostic)
@@ -62,21 +74,39 @@ QJsonObject textRegion(const Diagnostic &diagnostic)
     return region;
 }
 
-QJsonObject physicalLocation(const QString &displayName, const Diagnostic &diagnostic)
+// A start tag longer than this has no snippet of its own: a tag of a megabyte with thousands
+// of breaks would be written once for each.
+constexpr qint64 contextSnippetBytes = 4096;
+
+QJsonObject snippet(const QString &text)
 {
-    QJsonObject location { { QStringLiteral("artifactLocation"), artifactLocation(displayName) } };
+    return { { QStringLiteral("text"), text } };
+}
+
+QJsonObject physicalLocation(const QJsonObject &artifact, const Diagnostic &diagnostic,
+                             SourceLines *source)
+{
+    QJsonObject location { { QStringLiteral("artifactLocation"), artifact } };
     QJsonObject region = textRegion(diagnostic);
     if (diagnostic.byteLength > 0) {
         region.insert(QStringLiteral("byteOffset"), double(diagnostic.byteOffset));
         region.insert(QStringLiteral("byteLength"), double(diagnostic.byteLength));
+        if (source) {
+            region.insert(QStringLiteral("snippet"),
+                          snippet(source->text(diagnostic.byteOffset, diagnostic.byteLength)));
+        }
     }
     if (!region.isEmpty())
         location.insert(QStringLiteral("region"), region);
     if (diagnostic.contextLength > 0) {
-        location.insert(
-                QStringLiteral("contextRegion"),
-                QJsonObject { { QStringLiteral("byteOffset"), double(diagnostic.contextOffset) },
-                              { QStringLiteral("byteLength"), double(diagnostic.contextLength) } });
+        QJsonObject context { { QStringLiteral("byteOffset"), double(diagnostic.contextOffset) },
+                              { QStringLiteral("byteLength"), double(diagnostic.contextLength) } };
+        if (source && diagnostic.contextLength <= contextSnippetBytes) {
+            context.insert(
+                    QStringLiteral("snippet"),
+                    snippet(source->text(diagnostic.contextOffset, diagnostic.contextLength)));
+        }
+        location.insert(QStringLiteral("contextRegion"), context);
     }
     return location;
 }
@@ -102,15 +132,14 @@ QJsonObject replacement(const Diagnostic &diagnostic, const TextEdit &edit)
                                QString::fromLatin1(edit.replacement.toBase64()) } } } };
 }
 
-QJsonArray fixes(const QString &displayName, const Diagnostic &diagnostic)
+QJsonArray fixes(const QJsonObject &artifact, const Diagnostic &diagnostic)
 {
     if (!diagnostic.hasSafeFix() || diagnostic.fix.edits.isEmpty())
         return {};
     QJsonArray replacements;
     for (const TextEdit &edit : diagnostic.fix.edits)
         replacements.append(replacement(diagnostic, edit));
-    const QJsonObject change { { QStringLiteral("artifactLocation"),
-                                 artifactLocation(displayName) },
+    const QJsonObject change { { QStringLiteral("artifactLocation"), artifact },
                                { QStringLiteral("replacements"), replacements } };
     const QJsonObject fix {
         { QStringLiteral("description"),
@@ -129,7 +158,12 @@ QJsonObject ruleDescriptor(const RuleInfo &rule)
         { QStringLiteral("name"), rule.name },
         { QStringLiteral("shortDescription"),
           QJsonObject { { QStringLiteral("text"), rule.shortDescription } } },
-        { QStringLiteral("help"), QJsonObject { { QStringLiteral("text"), rule.help } } },
+        { QStringLiteral("fullDescription"),
+          QJsonObject { { QStringLiteral("text"), rule.fullDescription } } },
+        { QStringLiteral("helpUri"), rulePageUri(rule) },
+        { QStringLiteral("help"),
+          QJsonObject { { QStringLiteral("text"), rulePageText(rule) },
+                        { QStringLiteral("markdown"), rulePageMarkdown(rule) } } },
         { QStringLiteral("defaultConfiguration"),
           QJsonObject { { QStringLiteral("level"), sarifLevel(rule.severity) } } },
     };
@@ -153,18 +187,32 @@ public:
         const QJsonObject driver {
             { QStringLiteral("name"), QCoreApplication::applicationName() },
             { QStringLiteral("version"), QCoreApplication::applicationVersion() },
+            { QStringLiteral("informationUri"), documentationUri() + QLatin1String("/README.md") },
             { QStringLiteral("rules"), rules },
         };
+        QString base = QUrl::fromLocalFile(m_paths.base()).toString(QUrl::FullyEncoded);
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        const QJsonObject baseIds { { sourceRoot,
+                                      QJsonObject { { QStringLiteral("uri"), base } } } };
         QByteArray text = "{\"$schema\":" + jsonString(schemaUri)
                 + ",\"version\":\"2.1.0\",\"runs\":[{\"tool\":";
         appendJson({ { QStringLiteral("driver"), driver } }, text);
+        text += ",\"originalUriBaseIds\":";
+        appendJson(baseIds, text);
         text += ",\"columnKind\":\"unicodeCodePoints\",\"results\":[";
         return text;
     }
     QByteArray separator() const override { return QByteArrayLiteral(","); }
 
+    void beginFile(SourceLines *source) override { m_source = source; }
+
     void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
+        if (displayName != m_fileName || m_artifact.isEmpty()) {
+            m_fileName = displayName;
+            m_artifact = artifactLocation(m_paths, displayName);
+        }
         QJsonObject result {
             { QStringLiteral("ruleId"), diagnostic.code() },
             { QStringLiteral("ruleIndex"), m_ruleIndex.value(int(diagnostic.rule)) },
@@ -172,10 +220,11 @@ public:
             { QStringLiteral("message"),
               QJsonObject { { QStringLiteral("text"), diagnostic.message() } } },
             { QStringLiteral("locations"),
-              QJsonArray { QJsonObject { { QStringLiteral("physicalLocation"),
-                                           physicalLocation(displayName, diagnostic) } } } },
+              QJsonArray {
+                      QJsonObject { { QStringLiteral("physicalLocation"),
+                                      physicalLocation(m_artifact, diagnostic, m_source) } } } },
         };
-        const QJsonArray fixList = fixes(displayName, diagnostic);
+        const QJsonArray fixList = fixes(m_artifact, diagnostic);
         if (!fixList.isEmpty())
             result.insert(QStringLiteral("fixes"), fixList);
         QJsonObject properties;
@@ -193,10 +242,11 @@ public:
     {
         QJsonArray notifications;
         for (const Failure &failure : summary.unchecked) {
-            const QJsonObject location { { QStringLiteral("physicalLocation"),
-                                           QJsonObject {
-                                                   { QStringLiteral("artifactLocation"),
-                                                     artifactLocation(failure.fileName) } } } };
+            const QJsonObject location {
+                { QStringLiteral("physicalLocation"),
+                  QJsonObject { { QStringLiteral("artifactLocation"),
+                                  artifactLocation(m_paths, failure.fileName) } } }
+            };
             notifications.append(QJsonObject {
                     { QStringLiteral("level"), QStringLiteral("error") },
                     { QStringLiteral("message"),
@@ -218,11 +268,15 @@ public:
 
 private:
     QHash<int, int> m_ruleIndex; // each rule's place in the driver's rules
+    WorkspacePaths m_paths;
+    SourceLines *m_source = nullptr; // the file's, while its findings are written
+    QString m_fileName;
+    QJsonObject m_artifact; // its location, made once for its findings
 };
 
 } // namespace
 
-std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter()
+std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter(const DiagnosticStyle &)
 {
     return std::make_unique<SarifDiagnosticWriter>();
 }

@@ -1,0 +1,38 @@
+#include "lint/lintsummary.h"
+
+#include <QStringList>
+
+namespace XmlLineBreaks {
+
+QString counted(qint64 count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
+}
+
+QString summaryText(const LintRunSummary &summary)
+{
+    const LintCounts &counts = summary.counts;
+    const qint64 unchecked = summary.unchecked.size();
+    QString text =
+            counted(summary.files - unchecked, QStringLiteral("file"), QStringLiteral("files"))
+            + QLatin1String(" checked");
+    if (unchecked > 0)
+        text += QStringLiteral(", %1 could not be").arg(unchecked);
+    QStringList found;
+    const qint64 errors = counts.of(Severity::Error);
+    const qint64 warnings = counts.of(Severity::Warning);
+    const qint64 notes = counts.of(Severity::Note);
+    if (errors > 0)
+        found << counted(errors, QStringLiteral("error"), QStringLiteral("errors"));
+    if (warnings > 0)
+        found << counted(warnings, QStringLiteral("warning"), QStringLiteral("warnings"));
+    if (notes > 0)
+        found << counted(notes, QStringLiteral("note"), QStringLiteral("notes"));
+    text += QLatin1String(": ")
+            + (found.isEmpty() ? QStringLiteral("nothing found") : found.join(QLatin1String(", ")));
+    if (counts.fixable > 0)
+        text += QStringLiteral("; %1 fixable with --fix").arg(counts.fixable);
+    return text;
+}
+
+} // namespace XmlLineBreaks

@@ -1,0 +1,20 @@
+#ifndef LINTSUMMARY_H
+#define LINTSUMMARY_H
+
+#include "lint/diagnosticwriter.h"
+
+#include <QString>
+
+namespace XmlLineBreaks {
+
+// The run's totals in a sentence, as the text formats end with it on standard error and the
+// github format's last annotation says it: "200 files checked: 10000 warnings, 1 error; 10000
+// fixable with --fix".
+QString summaryText(const LintRunSummary &summary);
+
+// "1 warning", "2 warnings".
+QString counted(qint64 count, const QString &singular, const QString &plural);
+
+} // namespace XmlLineBreaks
+
+#endif // LINTSUMMARY_H
