@@ -402,7 +402,7 @@ void tst_LintCommand::sarif()
                      .isEmpty());
     QVERIFY2(rule.value(QLatin1String("helpUri"))
                      .toString()
-                     .endsWith(QLatin1String("/rules.md#xlb001-literal-line-feed")),
+                     .endsWith(QLatin1String("/docs/rules.md#xlb001-literal-line-feed")),
              qPrintable(rule.value(QLatin1String("helpUri")).toString()));
     const QJsonObject invocation =
             runObject.value(QLatin1String("invocations")).toArray().at(0).toObject();

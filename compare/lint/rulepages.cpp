@@ -48,7 +48,7 @@ QString documentationUri()
 
 QString rulePageUri(const RuleInfo &rule)
 {
-    return documentationUri() + QLatin1String("/rules.md#") + anchorOf(rule);
+    return documentationUri() + QLatin1String("/docs/rules.md#") + anchorOf(rule);
 }
 
 QString rulePageMarkdown(const RuleInfo &rule)

@@ -11,10 +11,10 @@ namespace XmlLineBreaks {
 // docs/rules.md, --explain and the SARIF log's help say the same: docs/rules.md is rulesPage()
 // (tst_rulepages holds it to that, and writes it anew with XML_WRITE_RULES_PAGE=1).
 
-// Where the command's documentation is read: the build's XML_DOCUMENTATION_URL, by default the
-// installed documentation folder as a file: URL.
+// Where the command's documentation is read, README.md and docs/ as the source tree has them:
+// the build's XML_DOCUMENTATION_URL, by default the installed documentation as a file: URL.
 QString documentationUri();
-// The rule's page: its section of rules.md there.
+// The rule's page: its section of docs/rules.md there.
 QString rulePageUri(const RuleInfo &rule);
 
 // The rule's page in Markdown, as rules.md has it and --explain prints it.
