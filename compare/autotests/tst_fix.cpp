@@ -183,6 +183,25 @@ void tst_Fix::fix_data()
                       "<r><VALID_ELEMENT TEXT=\"&v;\"/><VALID_ELEMENT TEXT=\"a\nb\"/></r>")
             << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n"
                       "<r><VALID_ELEMENT TEXT=\"&v;\"/><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
+    // A value with a break of its own and one from an entity: its own is written as a
+    // reference, the entity's reference stays, and reads as before (its break a space).
+    QTest::newRow("a value's own break beside a break from an entity")
+            << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n<r><VALID_ELEMENT "
+                      "TEXT=\"1\n&v;2\"/></r>")
+            << latin1("<!DOCTYPE r [<!ENTITY v \"p\nq\">]>\n<r><VALID_ELEMENT "
+                      "TEXT=\"1&#10;&v;2\"/></r>");
+    QTest::newRow("a break from an entity's character reference beside the value's own")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"a&nl;b&#10;c\"/></r>");
+    // The entity's break comes through another entity, before the value's first break of its
+    // own; a tab and a CR LF of the value's own stand around the references.
+    QTest::newRow("breaks from nested entities between the value's own")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\"><!ENTITY w \"x&nl;\ty\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&w;\t&nl;\r\n&amp;\xc3\xa9\"/></r>")
+            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\"><!ENTITY w \"x&nl;\ty\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&w;&#9;&nl;&#10;&amp;\xc3\xa9\"/></r>");
     const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
                                            "<r><VALID_ELEMENT TEXT=\"\u00e9\r\n\u4e00\t\"/></r>");
     const QString sixteenFixed =
@@ -229,6 +248,12 @@ void tst_Fix::fix()
 
     // What was fixed, the check no longer finds.
     QCOMPARE(safeFindings(run.out, {}), 0);
+
+    // In place, the file becomes what was written out.
+    const LintRun inPlace = runFix(file.path(), {}, true);
+    QCOMPARE(inPlace.err, QString());
+    QCOMPARE(inPlace.outcome, run.outcome);
+    QCOMPARE(readAll(file.path()), expected);
 }
 
 void tst_Fix::refused_data()
@@ -236,14 +261,6 @@ void tst_Fix::refused_data()
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("expected");
 
-    // The entity's replacement text holds a line feed, which the stream reader makes a space
-    // of wherever the value's own breaks are written: the fixed value would not read as
-    // the simple reader reads it.
-    QTest::newRow("a break from an entity")
-            << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\">]>\n"
-                      "<r><VALID_ELEMENT TEXT=\"a&nl;b\nc\"/></r>")
-            << QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
-                              "element VALID_ELEMENT would not read as written once fixed\n");
     // What would keep a break in an entity, an escaped reference, Qt's stream reader rejects
     // where the entity is used: it reads the &#10; of the replacement text as an entity's name.
     QTest::newRow("an escaped reference in an entity")
@@ -585,9 +602,11 @@ void tst_Fix::manyBatches()
         document += "<VALID_ELEMENT TEXT=\"" + value + "\"/>\n" + between;
         expected += "<VALID_ELEMENT TEXT=\"" + fixedValue + "\"/>\n" + between;
     }
-    // A break from an entity beside one of the value's own: that value cannot read as written.
-    const QByteArray last = refusedAtTheEnd ? "<VALID_ELEMENT TEXT=\"&nl;x\ny\"/>\n</r>\n"
-                                            : "<VALID_ELEMENT TEXT=\"x\ny\"/>\n</r>\n";
+    // An attribute name that Qt's stream reader takes and its simple reader does not (one that
+    // begins with U+2070): that tag cannot be vouched for.
+    const QByteArray last = refusedAtTheEnd
+            ? "<VALID_ELEMENT TEXT=\"&nl;x\ny\" \xe2\x81\xb0=\"\"/>\n</r>\n"
+            : "<VALID_ELEMENT TEXT=\"x\ny\"/>\n</r>\n";
     document += last;
     expected += refusedAtTheEnd ? last : QByteArray("<VALID_ELEMENT TEXT=\"x&#10;y\"/>\n</r>\n");
     QCOMPARE(document.size() >= (1 << 20), pastAMegabyte);
@@ -597,10 +616,9 @@ void tst_Fix::manyBatches()
     const LintRun run = runFix(file.path(), {}, inPlace);
     if (refusedAtTheEnd) {
         QCOMPARE(run.outcome, LintOutcome::Error);
-        QCOMPARE(run.err,
-                 QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: attribute TEXT of "
-                                "element VALID_ELEMENT would not read as written once "
-                                "fixed\n"));
+        QVERIFY2(run.err.startsWith(QStringLiteral("xmllinebreaks-compare: doc.xml: not fixed: "
+                                                   "the simple reader cannot read the document")),
+                 qPrintable(run.err));
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(readAll(file.path()), document);
         QCOMPARE(QDir(file.folder()).entryList(QDir::Files | QDir::Hidden),

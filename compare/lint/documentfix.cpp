@@ -44,22 +44,48 @@ public:
 
     void add(const Diagnostic &diagnostic)
     {
-        if (!diagnostic.hasSafeFix() || stopped())
+        if (stopped())
             return;
-        ++m_found;
-        if (!m_batch->diagnostics.isEmpty()) {
-            const Diagnostic &last = m_batch->diagnostics.constLast();
-            const bool nextTag = diagnostic.contextOffset != last.contextOffset;
-            if (nextTag
-                && (m_batch->diagnostics.size() >= batchFindings
-                    || m_batch->tagBytes >= batchTagBytes)) {
-                closeBatch(last.contextOffset + last.contextLength);
-            }
+        if (!diagnostic.hasSafeFix()) {
+            keepFromEntity(diagnostic);
+            return;
         }
-        if (m_batch->diagnostics.isEmpty()
-            || diagnostic.contextOffset != m_batch->diagnostics.constLast().contextOffset)
+        ++m_found;
+        const bool nextTag = m_batch->diagnostics.isEmpty()
+                || diagnostic.contextOffset != m_batch->diagnostics.constLast().contextOffset;
+        if (nextTag && !m_batch->diagnostics.isEmpty()
+            && (m_batch->diagnostics.size() >= batchFindings
+                || m_batch->tagBytes >= batchTagBytes)) {
+            const Diagnostic &last = m_batch->diagnostics.constLast();
+            closeBatch(last.contextOffset + last.contextLength);
+        }
+        if (nextTag) {
             m_batch->tagBytes += diagnostic.contextLength;
+            // The tag's breaks from entities before this one: its verifier expects them as
+            // they are.
+            if (!m_pendingFromEntity.isEmpty()
+                && m_pendingFromEntity.constFirst().contextOffset == diagnostic.contextOffset)
+                m_batch->diagnostics += m_pendingFromEntity;
+            m_pendingFromEntity.clear();
+        }
         m_batch->diagnostics.append(diagnostic);
+    }
+
+    // A break from an entity, which stays, counts for the verification of a value that the
+    // fix changes beside it: kept with its tag's findings once the tag has a fix.
+    void keepFromEntity(const Diagnostic &diagnostic)
+    {
+        if (diagnostic.rule != Rule::LiteralBreakFromEntity)
+            return;
+        if (!m_batch->diagnostics.isEmpty()
+            && m_batch->diagnostics.constLast().contextOffset == diagnostic.contextOffset) {
+            m_batch->diagnostics.append(diagnostic);
+            return;
+        }
+        if (!m_pendingFromEntity.isEmpty()
+            && m_pendingFromEntity.constFirst().contextOffset != diagnostic.contextOffset)
+            m_pendingFromEntity.clear();
+        m_pendingFromEntity.append(diagnostic);
     }
 
     // After the search: the rest of the document, and every verification's answer.
@@ -146,6 +172,7 @@ private:
     qint64 m_copied = 0; // the original's bytes written so far, fixed
     qint64 m_found = 0;
     std::unique_ptr<Batch> m_batch;
+    QVector<Diagnostic> m_pendingFromEntity; // of the tag being read, while it has no fix
     std::deque<std::unique_ptr<Batch>> m_inFlight;
     std::optional<Failure> m_failure;
 };

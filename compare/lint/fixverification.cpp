@@ -7,6 +7,8 @@
 #include "src/attributereport.h"
 
 #include <QBuffer>
+#include <QHash>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -25,11 +27,41 @@ bool isReadAsLineFeed(Rule rule)
     return ruleInfo(rule).lineEnd == LineEnd::ReadAsLineFeed;
 }
 
+bool isFromEntity(const Diagnostic &diagnostic)
+{
+    return diagnostic.rule == Rule::LiteralBreakFromEntity;
+}
+
+// Whether the start tag whose diagnostics begin at at holds a break the fix writes: a tag with
+// breaks from entities alone is not fixed, and not verified.
+bool tagIsFixed(const QVector<Diagnostic> &diagnostics, int at)
+{
+    const qint64 tag = diagnostics.at(at).contextOffset;
+    for (; at < diagnostics.size() && diagnostics.at(at).contextOffset == tag; ++at) {
+        if (diagnostics.at(at).hasSafeFix())
+            return true;
+    }
+    return false;
+}
+
+// Each character of text as a character reference, which every reader reads as that character.
+QString asCharacterReferences(const QString &text)
+{
+    QString references;
+    const QVector<uint> codePoints = text.toUcs4();
+    for (const uint codePoint : codePoints)
+        references += QStringLiteral("&#%1;").arg(codePoint);
+    return references;
+}
+
 // The fixed start tags of the original for the simple reader, with the literal CR LF and CR
 // of the breaks written as LF, as a conforming reader's end-of-line handling reads them and
-// the simple reader does not.
+// the simple reader does not. A reference whose entity brings a break, which the fix leaves
+// as it is, stands as the stream reader reads it there (its break a space): the value then
+// reads as it must once fixed, the value's own breaks kept and the entity's as before.
 bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
-                         const DocumentEncoding &encoding, qint64 prolog, QByteArray &excerpt)
+                         const DocumentEncoding &encoding, qint64 prolog,
+                         const QHash<QString, QString> &entityValues, QByteArray &excerpt)
 {
     qint64 tagBytes = 0;
     for (int at = 0; at < diagnostics.size(); ++at) {
@@ -40,22 +72,64 @@ bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &
     TagExcerpt writer(encoding, original, prolog, tagBytes);
     for (int at = 0; at < diagnostics.size();) {
         const Diagnostic &first = diagnostics.at(at);
+        const bool fixed = tagIsFixed(diagnostics, at);
         const qint64 tagEnd = first.contextOffset + first.contextLength;
         qint64 copied = first.contextOffset;
         for (; at < diagnostics.size() && diagnostics.at(at).contextOffset == first.contextOffset;
              ++at) {
             const Diagnostic &found = diagnostics.at(at);
-            if (!isReadAsLineFeed(found.rule))
+            if (!fixed || (!isReadAsLineFeed(found.rule) && !isFromEntity(found)))
                 continue;
             writer.append(original.constData() + copied, found.byteOffset - copied);
-            writer.append(lineFeed);
+            if (isFromEntity(found))
+                writer.append(encoding.encode(
+                        asCharacterReferences(entityValues.value(found.entityName))));
+            else
+                writer.append(lineFeed);
             copied = found.byteOffset + found.byteLength;
         }
-        if (!writer.appendTagEnd(original.constData() + copied, tagEnd - copied))
+        if (fixed && !writer.appendTagEnd(original.constData() + copied, tagEnd - copied))
             return false;
     }
     excerpt = writer.finish();
     return true;
+}
+
+// How the stream reader reads a reference to each entity whose breaks the diagnostics report,
+// in an attribute value after the original's prolog: by name.
+QString readEntityValues(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                         const DocumentEncoding &encoding, qint64 prolog,
+                         QHash<QString, QString> &values)
+{
+    QStringList names;
+    for (const Diagnostic &found : diagnostics) {
+        if (isFromEntity(found) && !values.contains(found.entityName)) {
+            values.insert(found.entityName, QString());
+            names.append(found.entityName);
+        }
+    }
+    if (names.isEmpty())
+        return QString();
+    TagExcerpt writer(encoding, original, prolog, 0);
+    for (const QString &name : qAsConst(names))
+        writer.append(encoding.encode(QStringLiteral("<x a=\"&%1;\"/>").arg(name)));
+    QBuffer buffer;
+    buffer.setData(writer.finish());
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&buffer);
+    xml.setNamespaceProcessing(false);
+    int element = -1;
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || ++element == 0)
+            continue;
+        if (element > names.size())
+            break;
+        values[names.at(element - 1)] = xml.attributes().value(QLatin1String("a")).toString();
+    }
+    if (xml.hasError())
+        return QStringLiteral("the stream reader cannot read the document's entities: %1")
+                .arg(xml.errorString());
+    return QString();
 }
 
 const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &values,
@@ -107,8 +181,12 @@ ExcerptValues readOriginalValues(const QByteArray &original, const QVector<Diagn
                                  const ReadingSelection &selection)
 {
     ExcerptValues read;
+    QHash<QString, QString> entityValues;
+    read.error = readEntityValues(original, diagnostics, encoding, prolog, entityValues);
+    if (!read.error.isEmpty())
+        return read;
     QByteArray excerpt;
-    if (!simpleReaderExcerpt(original, diagnostics, encoding, prolog, excerpt)) {
+    if (!simpleReaderExcerpt(original, diagnostics, encoding, prolog, entityValues, excerpt)) {
         read.error = QStringLiteral("a start tag does not end in '>'");
         return read;
     }
@@ -141,12 +219,18 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
 {
     qint64 excerptIndex = 0;
     const Diagnostic *previous = nullptr;
-    for (const Diagnostic &found : diagnostics) {
-        if (!previous || previous->contextOffset != found.contextOffset)
-            ++excerptIndex;
-        else if (previous->attributeName == found.attributeName)
+    bool tagFixed = false;
+    for (int at = 0; at < diagnostics.size(); ++at) {
+        const Diagnostic &found = diagnostics.at(at);
+        if (!previous || previous->contextOffset != found.contextOffset) {
+            tagFixed = tagIsFixed(diagnostics, at);
+            excerptIndex += tagFixed ? 1 : 0;
+        } else if (previous->attributeName == found.attributeName) {
             continue;
+        }
         previous = &found;
+        if (!tagFixed)
+            continue;
         const ReadAttributeValue *original =
                 findValue(before.values, excerptIndex, found.attributeName);
         const ReadAttributeValue *fixed =
