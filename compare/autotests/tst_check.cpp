@@ -153,6 +153,17 @@ void tst_Check::breaks_data()
                           "e (a|b) #IMPLIED c CDATA #IMPLIED>]>\n"
                           "<r><x i=\"\tx\" n=\"a\nb\" e=\"a\r\n\" c=\"1\n2\"/></r>")
             << none << true << QStringList { "4:7 line feed c x" };
+    // One reader after the prolog answers each name in turn, in UTF-16 too: each answer is
+    // that of the name asked, not the one before.
+    const QString probedInTurn = QStringLiteral(
+            "<!DOCTYPE r [<!ATTLIST x n NMTOKENS #IMPLIED><!ATTLIST y n CDATA #IMPLIED "
+            "m ID #IMPLIED>]>\n<r><x c=\"1\n2\" n=\"a\nb\"/><y m=\"\tz\" n=\"3\t\"/>"
+            "<x n=\"c\nd\" c=\"4\t\"/></r>");
+    const QStringList probedInTurnExpected { "2:11 line feed c x", "4:19 tab n y", "5:8 tab c x" };
+    QTest::newRow("tokenized and not, probed in turn")
+            << probedInTurn.toUtf8() << none << true << probedInTurnExpected;
+    QTest::newRow("tokenized and not, probed in turn, UTF-16")
+            << utf16(probedInTurn, true) << none << true << probedInTurnExpected;
     // Reported at the reference, naming the entity and its declaration's line; another
     // entity's reference is followed, and &#10; in an entity's literal is a literal break.
     QTest::newRow("breaks from entities")

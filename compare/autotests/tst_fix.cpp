@@ -202,6 +202,13 @@ void tst_Fix::fix_data()
                       "<r><VALID_ELEMENT TEXT=\"&w;\t&nl;\r\n&amp;\xc3\xa9\"/></r>")
             << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\"><!ENTITY w \"x&nl;\ty\">]>\n"
                       "<r><VALID_ELEMENT TEXT=\"&w;&#9;&nl;&#10;&amp;\xc3\xa9\"/></r>");
+    // The simple reader reads the tag with the DTD where the tag needs it: for an entity
+    // without breaks beside a value's own break.
+    QTest::newRow("an entity without breaks beside the value's own break")
+            << latin1("<?xml version='1.0'?><!DOCTYPE r [<!ENTITY p \"x y\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&p;&lt;\na\"/></r>")
+            << latin1("<?xml version='1.0'?><!DOCTYPE r [<!ENTITY p \"x y\">]>\n"
+                      "<r><VALID_ELEMENT TEXT=\"&p;&lt;&#10;a\"/></r>");
     const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
                                            "<r><VALID_ELEMENT TEXT=\"\u00e9\r\n\u4e00\t\"/></r>");
     const QString sixteenFixed =

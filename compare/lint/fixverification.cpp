@@ -132,6 +132,65 @@ QString readEntityValues(const QByteArray &original, const QVector<Diagnostic> &
     return QString();
 }
 
+// The length of the original's byte order mark and XML declaration, which name its encoding:
+// the prolog without the DTD.
+qint64 declarationLength(const QByteArray &original, const DocumentEncoding &encoding)
+{
+    const qint64 mark = encoding.byteOrderMarkLength();
+    const QByteArray opening = encoding.encode(QStringLiteral("<?xml"));
+    if (original.mid(int(mark), opening.size()) != opening)
+        return mark;
+    const QByteArray closing = encoding.encode(QStringLiteral("?>"));
+    const int end = original.indexOf(closing, int(mark + opening.size()));
+    return end < 0 ? -1 : end + closing.size();
+}
+
+// Whether a fixed start tag of the original holds an entity reference that the simple reader
+// reads through the DTD: one other than the five predefined, and other than those written as
+// the stream reader reads them (see simpleReaderExcerpt()). Character references need none.
+bool referencesDeclaredEntities(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
+                                const DocumentEncoding &encoding)
+{
+    const QByteArray ampersand = encoding.encode(QStringLiteral("&"));
+    QVector<QByteArray> undeclared;
+    for (const char *const name : { "#", "lt;", "gt;", "amp;", "quot;", "apos;" })
+        undeclared.append(encoding.encode(QLatin1String(name)));
+    const auto startsWith = [&](qint64 at, const QByteArray &text) {
+        return at + text.size() <= original.size()
+                && std::memcmp(original.constData() + at, text.constData(), size_t(text.size()))
+                == 0;
+    };
+    // Whether the bytes from..to hold a reference to a declared entity.
+    const auto holdsReference = [&](qint64 from, qint64 to) {
+        for (qint64 at = from; at < to; ++at) {
+            if (!startsWith(at, ampersand))
+                continue;
+            const qint64 name = at + ampersand.size();
+            if (std::none_of(undeclared.cbegin(), undeclared.cend(),
+                             [&](const QByteArray &text) { return startsWith(name, text); }))
+                return true;
+        }
+        return false;
+    };
+    for (int at = 0; at < diagnostics.size();) {
+        const Diagnostic &first = diagnostics.at(at);
+        const bool fixed = tagIsFixed(diagnostics, at);
+        qint64 from = first.contextOffset;
+        for (; at < diagnostics.size() && diagnostics.at(at).contextOffset == first.contextOffset;
+             ++at) {
+            const Diagnostic &found = diagnostics.at(at);
+            if (!fixed || !isFromEntity(found))
+                continue;
+            if (holdsReference(from, found.byteOffset))
+                return true;
+            from = found.byteOffset + found.byteLength;
+        }
+        if (fixed && holdsReference(from, first.contextOffset + first.contextLength))
+            return true;
+    }
+    return false;
+}
+
 const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &values,
                                     qint64 elementIndex, const QString &attributeName)
 {
@@ -185,8 +244,19 @@ ExcerptValues readOriginalValues(const QByteArray &original, const QVector<Diagn
     read.error = readEntityValues(original, diagnostics, encoding, prolog, entityValues);
     if (!read.error.isEmpty())
         return read;
+    // The DTD only matters to the simple reader's values through the entities they refer to;
+    // without any, it is left out, which spares the simple reader a large one (Qt 5's takes
+    // time in the square of the entities it declares).
+    const qint64 simpleProlog = referencesDeclaredEntities(original, diagnostics, encoding)
+            ? prolog
+            : declarationLength(original, encoding);
+    if (simpleProlog < 0) {
+        read.error = QStringLiteral("the document's XML declaration does not end");
+        return read;
+    }
     QByteArray excerpt;
-    if (!simpleReaderExcerpt(original, diagnostics, encoding, prolog, entityValues, excerpt)) {
+    if (!simpleReaderExcerpt(original, diagnostics, encoding, simpleProlog, entityValues,
+                             excerpt)) {
         read.error = QStringLiteral("a start tag does not end in '>'");
         return read;
     }

@@ -24,6 +24,9 @@ public:
     // The rest of a start tag, which must end in '>': made an empty element's where it is not.
     bool appendTagEnd(const char *bytes, qint64 size);
 
+    // The excerpt so far, unfinished: for a reader that is given more tags as it goes.
+    const QByteArray &bytes() const { return m_bytes; }
+
     QByteArray finish();
 
 private:

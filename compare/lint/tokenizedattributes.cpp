@@ -41,27 +41,34 @@ bool TokenizedAttributes::probe(const QString &elementName, const QString &attri
         m_prolog = m_prologLength ? m_prologLength() : prologLength(m_bytes, m_encoding);
     if (m_prolog < 0)
         return false;
-    const QByteArray tag = m_encoding.encode(
-            QStringLiteral("<%1 %2=\"%3\"/>").arg(elementName, attributeName, probeValue));
-    TagExcerpt excerpt(m_encoding, m_bytes, m_prolog, tag.size());
-    excerpt.append(tag);
-    QBuffer buffer;
-    buffer.setData(excerpt.finish());
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&buffer);
-    // The prefixes are declared in the tag's ancestors, which the probe leaves out.
-    xml.setNamespaceProcessing(false);
-    int elements = 0;
-    while (!xml.atEnd() && !xml.hasError()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || ++elements < 2)
-            continue;
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            if (attribute.qualifiedName() == attributeName)
-                return attribute.value() != probeValue;
+    if (!m_probes) {
+        m_probes = std::make_unique<QXmlStreamReader>();
+        // The prefixes are declared in the tag's ancestors, which the probe leaves out.
+        m_probes->setNamespaceProcessing(false);
+        const TagExcerpt excerpt(m_encoding, m_bytes, m_prolog, 0);
+        m_probes->addData(excerpt.bytes());
+        while (!m_probes->atEnd() && m_probes->readNext() != QXmlStreamReader::StartElement) { }
+        if (!m_probes->isStartElement()) {
+            m_probes.reset();
+            return false;
         }
+    }
+    m_probes->addData(m_encoding.encode(
+            QStringLiteral("<%1 %2=\"%3\"/>").arg(elementName, attributeName, probeValue)));
+    // The reader reads up to the end of what it was given, which it takes for an end that more
+    // may follow; any other error ends it, and the next probe begins again.
+    while (!m_probes->atEnd() && m_probes->readNext() != QXmlStreamReader::StartElement) { }
+    if (!m_probes->isStartElement()) {
+        m_probes.reset();
         return false;
+    }
+    for (const QXmlStreamAttribute &attribute : m_probes->attributes()) {
+        if (attribute.qualifiedName() == attributeName)
+            return attribute.value() != probeValue;
     }
     return false;
 }
+
+TokenizedAttributes::~TokenizedAttributes() = default;
 
 } // namespace XmlLineBreaks
