@@ -191,16 +191,31 @@ bool referencesDeclaredEntities(const QByteArray &original, const QVector<Diagno
     return false;
 }
 
+// The value of the attribute of the element, searched from hint on (where the last one was
+// found, the attributes coming in the order of the tag), then from the element's first value:
+// linear in the values of an element with thousands of attributes, not quadratic.
 const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &values,
-                                    qint64 elementIndex, const QString &attributeName)
+                                    qint64 elementIndex, const QString &attributeName, size_t &hint)
 {
+    const auto matches = [&](size_t at) {
+        return values.at(at).elementIndex == elementIndex
+                && values.at(at).attributeName == attributeName;
+    };
+    for (size_t at = hint; at < values.size() && values.at(at).elementIndex <= elementIndex; ++at) {
+        if (matches(at)) {
+            hint = at + 1;
+            return &values.at(at);
+        }
+    }
     auto at = std::lower_bound(values.cbegin(), values.cend(), elementIndex,
                                [](const ReadAttributeValue &value, qint64 index) {
                                    return value.elementIndex < index;
                                });
     for (; at != values.cend() && at->elementIndex == elementIndex; ++at) {
-        if (at->attributeName == attributeName)
+        if (at->attributeName == attributeName) {
+            hint = size_t(at - values.cbegin()) + 1;
             return &*at;
+        }
     }
     return nullptr;
 }
@@ -290,6 +305,8 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
     qint64 excerptIndex = 0;
     const Diagnostic *previous = nullptr;
     bool tagFixed = false;
+    size_t beforeHint = 0;
+    size_t afterHint = 0;
     for (int at = 0; at < diagnostics.size(); ++at) {
         const Diagnostic &found = diagnostics.at(at);
         if (!previous || previous->contextOffset != found.contextOffset) {
@@ -302,9 +319,9 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
         if (!tagFixed)
             continue;
         const ReadAttributeValue *original =
-                findValue(before.values, excerptIndex, found.attributeName);
+                findValue(before.values, excerptIndex, found.attributeName, beforeHint);
         const ReadAttributeValue *fixed =
-                findValue(after.values, excerptIndex, found.attributeName);
+                findValue(after.values, excerptIndex, found.attributeName, afterHint);
         if (!original || !fixed || original->value != fixed->value) {
             return QStringLiteral("attribute %1 of element %2 would not read as written "
                                   "once fixed")
