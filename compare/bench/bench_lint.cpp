@@ -30,6 +30,13 @@ constexpr double checkPerBareScan = 1.3;
 constexpr double peakPerFile = 1.2;
 constexpr qint64 peakAllowanceKiB = 64 * 1024;
 constexpr double legacyPerUtf8 = 1.2;
+constexpr double fixPerCheck = 1.3;
+constexpr double fixPeakPerFile = 2.0;
+constexpr int dtdDeclarations = 20000;
+constexpr int dtdBrokenNames = 2000;
+constexpr qint64 longValueBytes = 100 * 1000 * 1000;
+constexpr int fewAttributes = 12500;
+constexpr int manyAttributes = 25000;
 constexpr int smallFileCount = 2000;
 constexpr int smallFileElements = 20;
 
@@ -132,6 +139,79 @@ void addLegacyTasks(QList<Task> &tasks, const QString &command, const QString &l
                    { QStringLiteral("--check"), utf8 },
                    { 1 },
                    {} });
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// dtdBrokenNames elements of distinct names, each with a line feed in an attribute of its own
+// name; with the DTD, after dtdDeclarations entity declarations that none of them uses.
+QByteArray dtdDocument(bool withDtd)
+{
+    QByteArray bytes("<?xml version=\"1.0\"?>\n");
+    if (withDtd) {
+        bytes += "<!DOCTYPE r [\n";
+        for (int i = 0; i < dtdDeclarations; ++i)
+            bytes += "<!ENTITY e" + QByteArray::number(i) + " \"the text of entity "
+                    + QByteArray::number(i) + "\">\n";
+        bytes += "]>\n";
+    }
+    bytes += "<r>\n";
+    for (int i = 0; i < dtdBrokenNames; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "<e" + n + " a" + n + "=\"one\ntwo\"/>\n";
+    }
+    return bytes + "</r>\n";
+}
+
+// One value of about bytes bytes, a line feed in every 80.
+QByteArray longValueDocument(qint64 bytes)
+{
+    const QByteArray line = QByteArray(79, 'x') + '\n';
+    return "<r><VALID_ELEMENT TEXT=\"" + line.repeated(int(bytes / line.size())) + "\"/></r>\n";
+}
+
+// One element of count attributes, each with a line feed.
+QByteArray attributesDocument(int count)
+{
+    QByteArray bytes("<r><VALID_ELEMENT");
+    for (int i = 0; i < count; ++i)
+        bytes += " a" + QByteArray::number(i) + "=\"x\ny\"";
+    return bytes + "/></r>\n";
+}
+
+// A bare scan, --check and --fix of one document, with the options given to both.
+void addFixTasks(QList<Task> &tasks, const QString &name, const QString &command,
+                 const QString &document, const QStringList &options)
+{
+    addDocumentTasks(tasks, name, command, document);
+    tasks.last().arguments =
+            QStringList { QStringLiteral("--check") } + options + QStringList { document };
+    tasks.append({ QStringLiteral("--fix, %1").arg(name),
+                   command,
+                   QStringList { QStringLiteral("--fix") } + options + QStringList { document },
+                   { 0, 1 },
+                   {} });
+}
+
+// The fix of the document at first against its check, and its peak against the file.
+bool fixTargets(const QList<Task> &tasks, int first, const QString &name, qint64 bytes)
+{
+    const Measurement &check = tasks.at(first + 1).result;
+    const Measurement &fix = tasks.at(first + 2).result;
+    out() << "--check per bare scan, " << name << ": "
+          << QString::number(check.seconds / tasks.at(first).result.seconds, 'f', 2) << " x"
+          << Qt::endl;
+    bool met = report(QStringLiteral("--fix per --check, %1").arg(name),
+                      fix.seconds / check.seconds, fixPerCheck, QStringLiteral(" x"));
+    const double limit = (fixPeakPerFile * double(bytes) / 1024 + peakAllowanceKiB) / 1024;
+    met = report(QStringLiteral("--fix peak RSS, %1, MiB").arg(name), double(fix.peakKiB) / 1024,
+                 limit, QString())
+            && met;
+    return met;
 }
 
 void printMeasurements(const QList<Task> &tasks, int repetitions)
@@ -250,6 +330,17 @@ int main(int argc, char *argv[])
         || !writeBenchDocument(dense, denseOptions) || !writeLegacyPair(legacy, utf8))
         return 1;
 
+    const QString withDtd = folder.filePath(QStringLiteral("dtd.xml"));
+    const QString withoutDtd = folder.filePath(QStringLiteral("nodtd.xml"));
+    const QString longValue = folder.filePath(QStringLiteral("longvalue.xml"));
+    const QString fewAttributesPath = folder.filePath(QStringLiteral("fewattributes.xml"));
+    const QString manyAttributesPath = folder.filePath(QStringLiteral("manyattributes.xml"));
+    if (!writeBytes(withDtd, dtdDocument(true)) || !writeBytes(withoutDtd, dtdDocument(false))
+        || !writeBytes(longValue, longValueDocument(longValueBytes))
+        || !writeBytes(fewAttributesPath, attributesDocument(fewAttributes))
+        || !writeBytes(manyAttributesPath, attributesDocument(manyAttributes)))
+        return 1;
+
     const QString command = parser.value(commandOption);
     const QString suite = parser.value(suiteOption);
     const bool withSuite = QFileInfo(suite).isDir();
@@ -260,6 +351,17 @@ int main(int argc, char *argv[])
     const int documentsAt = tasks.size();
     addDocumentTasks(tasks, QStringLiteral("%1 elements").arg(elements), command, large);
     addDocumentTasks(tasks, QStringLiteral("a break in every value"), command, dense);
+    const int fixesAt = tasks.size();
+    const QStringList all { QStringLiteral("--all") };
+    addFixTasks(tasks, QStringLiteral("%1 declarations").arg(dtdDeclarations), command, withDtd,
+                all);
+    addFixTasks(tasks, QStringLiteral("the same without the DTD"), command, withoutDtd, all);
+    addFixTasks(tasks, QStringLiteral("one value of %1 MB").arg(longValueBytes / 1000000), command,
+                longValue, {});
+    addFixTasks(tasks, QStringLiteral("%1 attributes").arg(fewAttributes), command,
+                fewAttributesPath, all);
+    addFixTasks(tasks, QStringLiteral("%1 attributes").arg(manyAttributes), command,
+                manyAttributesPath, all);
     const int legacyAt = tasks.size();
     addLegacyTasks(tasks, command, legacy, utf8);
     runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")),
@@ -281,5 +383,29 @@ int main(int argc, char *argv[])
                           QFileInfo(dense).size(), false)
             && met;
     met = legacyTargets(tasks, legacyAt) && met;
+    const QStringList fixNames { QStringLiteral("%1 declarations").arg(dtdDeclarations),
+                                 QStringLiteral("the same without the DTD"),
+                                 QStringLiteral("one value of %1 MB").arg(longValueBytes / 1000000),
+                                 QStringLiteral("%1 attributes").arg(fewAttributes),
+                                 QStringLiteral("%1 attributes").arg(manyAttributes) };
+    const QStringList fixPaths { withDtd, withoutDtd, longValue, fewAttributesPath,
+                                 manyAttributesPath };
+    for (int i = 0; i < fixNames.size(); ++i)
+        met = fixTargets(tasks, fixesAt + 3 * i, fixNames.at(i), QFileInfo(fixPaths.at(i)).size())
+                && met;
+    const auto seconds = [&](int i, int which) {
+        return tasks.at(fixesAt + 3 * i + which).result.seconds;
+    };
+    out() << "with the DTD per without, --check: "
+          << QString::number(seconds(0, 1) / seconds(1, 1), 'f', 2)
+          << " x, --fix: " << QString::number(seconds(0, 2) / seconds(1, 2), 'f', 2) << " x"
+          << Qt::endl;
+    // The fix's own work, beyond the check's: linear in the attributes if it grows as they do.
+    out() << "--fix beyond --check, " << manyAttributes << " per " << fewAttributes
+          << " attributes: "
+          << QString::number((seconds(4, 2) - seconds(4, 1)) / (seconds(3, 2) - seconds(3, 1)), 'f',
+                             2)
+          << " x (bare scan " << QString::number(seconds(4, 0) / seconds(3, 0), 'f', 2) << " x)"
+          << Qt::endl;
     return met ? 0 : 1;
 }

@@ -20,6 +20,9 @@ namespace XmlLineBreaks {
 
 namespace {
 
+// Up to this size, the fixed excerpt's two readings run side by side.
+constexpr int sideBySideExcerptBytes = 16 << 20;
+
 // Whether a conforming reader reads a line feed where the rule's characters stand, and the
 // simple reader does not.
 bool isReadAsLineFeed(Rule rule)
@@ -322,7 +325,7 @@ QString compareValues(const QVector<Diagnostic> &diagnostics, const ExcerptValue
                 findValue(before.values, excerptIndex, found.attributeName, beforeHint);
         const ReadAttributeValue *fixed =
                 findValue(after.values, excerptIndex, found.attributeName, afterHint);
-        if (!original || !fixed || original->value != fixed->value) {
+        if (!original || !fixed || !original->readsAs(*fixed)) {
             return QStringLiteral("attribute %1 of element %2 would not read as written "
                                   "once fixed")
                     .arg(found.attributeName, found.elementName);
@@ -472,10 +475,12 @@ FixVerifier::FixVerifier(const QByteArray &original, const QVector<Diagnostic> &
     m_excerptElements.resize(m_fixedTags.size());
     std::iota(m_excerptElements.begin(), m_excerptElements.end(), 1);
     // What the simple reader reads depends on the original alone: it is read on a thread of
-    // its own meanwhile. Leaving early waits for it.
-    m_simple = std::async(std::launch::async | std::launch::deferred, readOriginalValues,
-                          std::cref(m_original), std::cref(m_diagnostics), std::cref(m_encoding),
-                          m_prolog, std::cref(m_excerptElements), std::cref(m_selection));
+    // its own meanwhile, unless the tags are long, when the readers' copies of their values
+    // would all be held at once: then after the stream reader's. Leaving early waits for it.
+    m_simple = std::async(
+            tagBytes <= sideBySideExcerptBytes ? std::launch::async : std::launch::deferred,
+            readOriginalValues, std::cref(m_original), std::cref(m_diagnostics),
+            std::cref(m_encoding), m_prolog, std::cref(m_excerptElements), std::cref(m_selection));
 }
 
 FixVerifier::~FixVerifier()
@@ -523,12 +528,14 @@ void FixVerifier::collectTagBytes(const char *data, qint64 size)
             continue;
         }
         const qint64 taken = qMin(end, tagEnd) - at;
-        m_tagBytes.append(data + (at - m_written), int(taken));
+        if (m_tagStart < 0)
+            m_tagStart = m_excerpt->bytes().size();
+        m_excerpt->append(data + (at - m_written), taken);
         at += taken;
         if (at == tagEnd) {
-            if (!m_excerpt->appendTagEnd(m_tagBytes.constData(), m_tagBytes.size()))
+            if (!m_excerpt->endTag(m_tagStart))
                 m_tagCutShort = true;
-            m_tagBytes.clear();
+            m_tagStart = -1;
             ++m_tag;
         }
     }
@@ -542,16 +549,26 @@ QString FixVerifier::finish()
         return QStringLiteral("the fixed document differs from the original outside the breaks");
     if (m_tagCutShort || m_tag != m_fixedTags.size())
         return QStringLiteral("a fixed start tag does not end in '>'");
-    const QByteArray excerpt = m_excerpt->finish();
+    QByteArray excerpt = m_excerpt->finish();
+    m_excerpt.reset();
+    // Two readings of the same excerpt, side by side: a tag of thousands of attributes costs
+    // the stream reader time in their square, in each.
+    // A long one is read a reading at a time, so that the readers' copies of its values are not
+    // all held at once.
+    const bool sideBySide = excerpt.size() <= sideBySideExcerptBytes;
+    std::future<QString> left =
+            std::async(sideBySide ? std::launch::async : std::launch::deferred, breaksLeftIn,
+                       std::cref(excerpt), std::cref(m_selection));
     const ExcerptValues after = readStreamValues(excerpt, m_selection);
     if (!after.error.isEmpty())
         return QStringLiteral("the fixed start tags do not parse: %1").arg(after.error);
     // Each tag must come out as one element: none may take in another, or the excerpt's end.
     if (after.elementCount != qint64(m_fixedTags.size()) + 1)
         return QStringLiteral("the fixed start tags do not read as one element each");
-    const QString left = breaksLeftIn(excerpt, m_selection);
-    if (!left.isEmpty())
-        return left;
+    const QString breaksLeft = left.get();
+    if (!breaksLeft.isEmpty())
+        return breaksLeft;
+    excerpt = QByteArray(); // not held while the simple reader reads, where it comes after
 
     const ExcerptValues before = m_simple.get();
     if (!before.error.isEmpty())

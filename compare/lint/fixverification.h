@@ -90,7 +90,7 @@ private:
     QString m_error; // the first fault found
     qint64 m_written = 0;
     size_t m_tag = 0; // the fixed tag being collected
-    QByteArray m_tagBytes;
+    qint64 m_tagStart = -1; // where the fixed tag being collected begins in the excerpt
     bool m_tagCutShort = false;
 };
 

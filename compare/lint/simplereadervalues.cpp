@@ -6,12 +6,34 @@
 #include "src/xmlreadings.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QXmlAttributes>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
 
 namespace XmlLineBreaks {
+
+namespace {
+
+// From this many characters a value is kept as its digest.
+constexpr qsizetype digestFromCharacters = 1 << 20;
+
+} // namespace
+
+ReadAttributeValue::ReadAttributeValue(qint64 elementIndex, const QString &attributeName,
+                                       const QString &value)
+    : elementIndex(elementIndex), attributeName(attributeName)
+{
+    if (value.size() < digestFromCharacters) {
+        this->value = value;
+        return;
+    }
+    digest = QCryptographicHash::hash(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(value.utf16()),
+                                    int(value.size() * qsizetype(sizeof(char16_t)))),
+            QCryptographicHash::Sha256);
+}
 
 // The SAX classes are deprecated in Qt 5.15; the simple reader is what the fix is checked
 // against.

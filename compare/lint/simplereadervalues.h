@@ -10,12 +10,22 @@
 
 namespace XmlLineBreaks {
 
-// An attribute value as a reader read it, asked for by its element's place.
+// An attribute value as a reader read it, asked for by its element's place. A long value is
+// kept as its SHA-256 digest alone, so that the values of two readings are not held whole at
+// once to be compared.
 struct ReadAttributeValue
 {
+    ReadAttributeValue(qint64 elementIndex, const QString &attributeName, const QString &value);
+
     qint64 elementIndex = 0;
     QString attributeName; // qualified
-    QString value;
+    QString value; // empty where it is long
+    QByteArray digest; // of a long value's UTF-16, else empty
+
+    bool readsAs(const ReadAttributeValue &other) const
+    {
+        return value == other.value && digest == other.digest;
+    }
 };
 
 // The values of the chosen attributes that QXmlSimpleReader reads from the document in bytes,

@@ -33,6 +33,21 @@ bool TagExcerpt::appendTagEnd(const char *bytes, qint64 size)
     return true;
 }
 
+bool TagExcerpt::endTag(qint64 tagStart)
+{
+    const qint64 size = m_bytes.size() - tagStart;
+    const auto endsWith = [&](const QByteArray &end) {
+        return size >= end.size() && m_bytes.endsWith(end);
+    };
+    if (endsWith(m_emptyClose))
+        return true;
+    if (!endsWith(m_close))
+        return false;
+    m_bytes.chop(m_close.size());
+    append(m_emptyClose);
+    return true;
+}
+
 QByteArray TagExcerpt::finish()
 {
     m_bytes.append(m_encoding.encode(QStringLiteral("</excerpt>")));

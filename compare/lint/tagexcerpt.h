@@ -23,6 +23,9 @@ public:
 
     // The rest of a start tag, which must end in '>': made an empty element's where it is not.
     bool appendTagEnd(const char *bytes, qint64 size);
+    // The same for a tag appended whole from tagStart on (an offset in bytes()), so that a
+    // long tag is not held twice.
+    bool endTag(qint64 tagStart);
 
     // The excerpt so far, unfinished: for a reader that is given more tags as it goes.
     const QByteArray &bytes() const { return m_bytes; }
