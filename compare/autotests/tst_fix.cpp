@@ -232,6 +232,11 @@ void tst_Fix::fix_data()
                                              "<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
     QTest::newRow("UTF-16 BE by another name") << utf16(ucs2, true) << utf16(ucs2Fixed, true);
     QTest::newRow("UTF-16 LE by another name") << utf16(ucs2, false) << utf16(ucs2Fixed, false);
+    // A value too long for the verification's readings to run side by side.
+    const QByteArray longValue(17 << 20, 'x');
+    QTest::newRow("a value of many megabytes")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nb" + longValue + "\tc\"/></r>")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a&#10;b" + longValue + "&#9;c\"/></r>");
     // Megabytes of text after the last break: the batch's piece is too large to be kept for its
     // verifier, which goes through it as it is written.
     const QByteArray text(3 << 20, 'x');
@@ -311,6 +316,7 @@ enum class Tampering {
     TagCutShort,
     EditReachingTagEnd,
     EditFromTagOpening,
+    WrongReplacement,
 };
 Q_DECLARE_METATYPE(Tampering)
 
@@ -368,6 +374,18 @@ void tst_Fix::verificationRefuses_data()
     QTest::newRow("an edit from the tag's '<'")
             << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>") << Tampering::EditFromTagOpening
             << QStringLiteral("a break lies outside its start tag");
+    // The edit and the fixed bytes agree, but the reference reads as another character: the
+    // values differ, short, long (compared by digest) or too long to be read side by side.
+    const QString wrongValue = QStringLiteral(
+            "attribute TEXT of element VALID_ELEMENT would not read as written once fixed");
+    QTest::newRow("a wrong replacement") << latin1("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>")
+                                         << Tampering::WrongReplacement << wrongValue;
+    QTest::newRow("a wrong replacement in a long value")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nb" + QByteArray(2 << 20, 'x') + "\"/></r>")
+            << Tampering::WrongReplacement << wrongValue;
+    QTest::newRow("a wrong replacement in a value of many megabytes")
+            << QByteArray("<r><VALID_ELEMENT TEXT=\"a\nb" + QByteArray(17 << 20, 'x') + "\"/></r>")
+            << Tampering::WrongReplacement << wrongValue;
 }
 
 void tst_Fix::verificationRefuses()
@@ -430,6 +448,9 @@ void tst_Fix::verificationRefuses()
         firstEdit.byteLength = tagEnd - firstEdit.byteOffset;
         break;
     }
+    case Tampering::WrongReplacement:
+        firstEdit.replacement = "&#13;";
+        break;
     case Tampering::EditFromTagOpening:
         firstEdit.replacement.prepend(document.mid(
                 int(first.contextOffset), int(firstEdit.byteOffset - first.contextOffset)));
