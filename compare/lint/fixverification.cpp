@@ -223,6 +223,46 @@ const ReadAttributeValue *findValue(const std::vector<ReadAttributeValue> &value
     return nullptr;
 }
 
+// A stream reader's attributes for reportChosenAttributes(), their values given without a copy:
+// each stands in the reader's own text, valid until it reads on, and is copied (or, long,
+// digested) only where it is kept. The reader holds a long value whole already.
+class UncopiedStreamAttributes
+{
+public:
+    explicit UncopiedStreamAttributes(const QXmlStreamAttributes &attributes)
+        : m_attributes(attributes)
+    {
+    }
+
+    template<typename Visit>
+    void forEach(Visit &&visit) const
+    {
+        for (const QXmlStreamAttribute &attribute : m_attributes)
+            visit(attribute.qualifiedName().toString(), uncopied(attribute.value()));
+    }
+
+    // The first attribute of that qualified name, as QXmlStreamAttributes::value() finds it.
+    bool find(const QString &qualifiedName, QString &value) const
+    {
+        for (const QXmlStreamAttribute &attribute : m_attributes) {
+            if (attribute.qualifiedName() == qualifiedName) {
+                value = uncopied(attribute.value());
+                return true;
+            }
+        }
+        value = QString();
+        return false;
+    }
+
+private:
+    static QString uncopied(const QStringRef &value)
+    {
+        return QString::fromRawData(value.unicode(), value.size());
+    }
+
+    const QXmlStreamAttributes &m_attributes;
+};
+
 // The stream reader's values of the excerpt's elements. The prefixes are declared in the tags'
 // ancestors, which the excerpt leaves out: it is read without namespace processing.
 ExcerptValues readStreamValues(const QByteArray &excerpt, const ReadingSelection &selection)
@@ -234,18 +274,19 @@ ExcerptValues readStreamValues(const QByteArray &excerpt, const ReadingSelection
     QXmlStreamReader xml(&buffer);
     xml.setNamespaceProcessing(false);
     const ReadingSelection chosen = selection.withoutNamespaceDeclarations();
-    ReportedValue reported;
+    ReportedValue reported; // its value is the reader's text: never read past the report
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const qint64 elementIndex = read.elementCount++;
-        reportChosenAttributes(
-                StreamAttributes(xml.attributes()), chosen, reported,
-                [&](const ReportedValue &value) {
-                    if (value.hasAttribute)
-                        read.values.push_back({ elementIndex, value.attributeName, value.value });
-                });
+        reportChosenAttributes(UncopiedStreamAttributes(xml.attributes()), chosen, reported,
+                               [&](const ReportedValue &value) {
+                                   if (value.hasAttribute)
+                                       read.values.push_back(ReadAttributeValue::copied(
+                                               elementIndex, value.attributeName, value.value));
+                               });
     }
+    reported = ReportedValue();
     if (xml.hasError())
         read.error = xml.errorString();
     return read;

@@ -21,6 +21,15 @@ constexpr qsizetype digestFromCharacters = 1 << 20;
 
 } // namespace
 
+ReadAttributeValue ReadAttributeValue::copied(qint64 elementIndex, const QString &attributeName,
+                                              const QString &value)
+{
+    ReadAttributeValue read(elementIndex, attributeName, value);
+    if (read.digest.isEmpty())
+        read.value = QString(value.constData(), value.size());
+    return read;
+}
+
 ReadAttributeValue::ReadAttributeValue(qint64 elementIndex, const QString &attributeName,
                                        const QString &value)
     : elementIndex(elementIndex), attributeName(attributeName)
@@ -30,7 +39,7 @@ ReadAttributeValue::ReadAttributeValue(qint64 elementIndex, const QString &attri
         return;
     }
     digest = QCryptographicHash::hash(
-            QByteArray::fromRawData(reinterpret_cast<const char *>(value.utf16()),
+            QByteArray::fromRawData(reinterpret_cast<const char *>(value.constData()),
                                     int(value.size() * qsizetype(sizeof(char16_t)))),
             QCryptographicHash::Sha256);
 }

@@ -16,6 +16,10 @@ namespace XmlLineBreaks {
 struct ReadAttributeValue
 {
     ReadAttributeValue(qint64 elementIndex, const QString &attributeName, const QString &value);
+    // The same for a value whose characters are not its own (QString::fromRawData()): a short
+    // one is copied.
+    static ReadAttributeValue copied(qint64 elementIndex, const QString &attributeName,
+                                     const QString &value);
 
     qint64 elementIndex = 0;
     QString attributeName; // qualified
