@@ -184,6 +184,16 @@ void tst_Check::breaks_data()
             << QStringList {
                    "7:25 line feed from entity v (declared at line 5) TEXT VALID_ELEMENT"
                };
+    // Declared twice, the first declaration counts, as for the reader; other entities
+    // declared between are looked up in the same pass over the prolog.
+    QTest::newRow("a break from an entity declared twice")
+            << QByteArray("<!DOCTYPE r [\n<!ENTITY v \"p\nq\">\n<!ENTITY w \"\t\">\n"
+                          "<!ENTITY v \"x\">]>\n<r><VALID_ELEMENT TEXT=\"&w;&v;\"/></r>")
+            << none << false
+            << QStringList {
+                   "6:25 tab from entity w (declared at line 4) TEXT VALID_ELEMENT",
+                   "6:28 line feed from entity v (declared at line 2) TEXT VALID_ELEMENT"
+               };
     QTest::newRow("a break from an entity alone in its tag")
             << QByteArray("<!DOCTYPE r [<!ENTITY t \"x\ny\">]>\n<r><VALID_ELEMENT "
                           "TEXT=\"1&t;2\"/></r>")

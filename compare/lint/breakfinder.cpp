@@ -396,13 +396,22 @@ private:
     }
 
     // The line of "<!ENTITY name" in the document's own prolog, outside comments; 0 when it is
-    // not there (declared in a parameter entity's text, say).
+    // not there (declared in a parameter entity's text, say). The prolog is gone through once,
+    // for the lines of all its declarations, so that a large DTD is not gone through again for
+    // each entity named.
     template<typename Units>
     qint64 declarationLine(const Units &units, const QString &name)
     {
-        const auto known = m_declarationLines.constFind(name);
-        if (known != m_declarationLines.constEnd())
-            return known.value();
+        if (!m_declarationLinesRead) {
+            m_declarationLinesRead = true;
+            readDeclarationLines(units);
+        }
+        return m_declarationLines.value(name, 0);
+    }
+
+    template<typename Units>
+    void readDeclarationLines(const Units &units)
+    {
         const auto matches = [&](qint64 at, QLatin1String text) {
             if (at + text.size() > m_prologEnd)
                 return false;
@@ -413,8 +422,7 @@ private:
             return true;
         };
         qint64 line = 1;
-        qint64 found = 0;
-        for (qint64 at = m_firstUnit; at < m_prologEnd && found == 0; ++at) {
+        for (qint64 at = m_firstUnit; at < m_prologEnd; ++at) {
             if (endsLineAt(units, at)) {
                 ++line;
             } else if (matches(at, QLatin1String("<!--"))) {
@@ -430,12 +438,14 @@ private:
                 qint64 nameEnd = nameStart;
                 while (nameEnd < m_prologEnd && !isXmlSpace(units.at(nameEnd)))
                     ++nameEnd;
-                if (nameEnd > nameStart && units.text(nameStart, nameEnd) == name)
-                    found = line;
+                // The first declaration of a name is the one that counts.
+                if (nameEnd > nameStart) {
+                    const QString declared = units.text(nameStart, nameEnd);
+                    if (!m_declarationLines.contains(declared))
+                        m_declarationLines.insert(declared, line);
+                }
             }
         }
-        m_declarationLines.insert(name, found);
-        return found;
     }
 
     const ReadingSelection m_selection;
@@ -444,7 +454,8 @@ private:
     const DocumentEncoding &m_encoding;
     TokenizedAttributes &m_tokenized;
     EntityBreaks &m_entities;
-    QHash<QString, qint64> m_declarationLines;
+    QHash<QString, qint64> m_declarationLines; // by name, once read
+    bool m_declarationLinesRead = false;
     qint64 m_firstUnit = 0;
     qint64 m_prologEnd = 0; // the first start tag's '<'
 
