@@ -255,9 +255,11 @@ public:
     }
 
 private:
-    static QString uncopied(const QStringRef &value)
+    // A QStringRef on Qt 5, a QStringView on Qt 6.
+    template<typename Text>
+    static QString uncopied(const Text &value)
     {
-        return QString::fromRawData(value.unicode(), value.size());
+        return QString::fromRawData(value.constData(), int(value.size()));
     }
 
     const QXmlStreamAttributes &m_attributes;
