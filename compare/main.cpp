@@ -6,6 +6,7 @@
 #include "comparison/documentcomparison.h"
 #include "core/commandname.h"
 #include "core/failure.h"
+#include "core/removalonsignal.h"
 #include "lint/lintcommand.h"
 #include "lint/lintrun.h"
 #include "lsp/standardstreams.h"
@@ -159,6 +160,9 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
 int main(int argc, char *argv[])
 {
     using namespace XmlLineBreaks;
+    // Before any thread is started: every thread then leaves the signals to the one that
+    // removes the command's temporary files.
+    startRemovalOnSignals();
     reserveStandardStreams();
     const ArgumentBytes argumentBytes(argc, argv);
     QCoreApplication application(argc, argv);

@@ -69,6 +69,28 @@ enum class Change {
     HardLinkAdded,
 };
 
+// The kernel's name for a file of the folder that has none: "FOLDER/#INODE (deleted)".
+bool isUnnamedIn(const QByteArray &path, const QByteArray &folder)
+{
+    return path.startsWith(folder + "/#") && path.endsWith(" (deleted)");
+}
+
+// The path in /proc of this process's descriptor of such a file, or nothing.
+QByteArray unnamedFileIn(const QString &folder)
+{
+    const QByteArray canonical = QFile::encodeName(folder);
+    const QDir handles(QStringLiteral("/proc/self/fd"));
+    for (const QString &handle :
+         handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(handles.filePath(handle));
+        char target[4096];
+        const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+        if (size > 0 && isUnnamedIn(QByteArray(target, int(size)), canonical))
+            return link;
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -260,15 +282,16 @@ void tst_FileReplacement::temporaryNeverWider()
     FileReplacement replacement(QFile::encodeName(path));
     QVERIFY(replacement.openOriginal());
     QVERIFY2(replacement.begin(), qPrintable(replacement.errorString()));
-    QStringList temporary = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-    temporary.removeOne(QStringLiteral("doc.xml"));
-    QCOMPARE(temporary.size(), 1);
-    const QString temporaryPath = folder.filePath(temporary.first());
-    QCOMPARE(fileState(QFile::encodeName(temporaryPath), true).acl,
-             fileState(QFile::encodeName(path), true).acl);
+    // Unnamed while it is written: nothing in the folder, reached here through its descriptor.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList { QStringLiteral("doc.xml") });
+    const QByteArray temporaryPath = unnamedFileIn(QDir(folder.path()).canonicalPath());
+    QVERIFY(!temporaryPath.isEmpty());
+    QCOMPARE(fileState(temporaryPath, true).acl, fileState(QFile::encodeName(path), true).acl);
     QVERIFY(replacement.replacement().write(after) == after.size());
     QVERIFY(replacement.commit());
-    QVERIFY(!QFileInfo::exists(temporaryPath));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList { QStringLiteral("doc.xml") });
 }
 
 // Every change the check looks for: the size, the modification time (to the nanosecond, since a
@@ -408,7 +431,12 @@ void tst_FileReplacement::syncedBeforeRename()
             return call.kind == SyncRecorder::Call::Sync && call.path == what;
         };
     };
-    QVERIFY2(std::any_of(calls.cbegin(), rename, synced(temporary)),
+    // The temporary file is written and synced unnamed, then named for the rename.
+    const auto syncedUnnamed = [&](const SyncRecorder::Call &call) {
+        return call.kind == SyncRecorder::Call::Sync && isUnnamedIn(call.path, canonicalFolder);
+    };
+    QVERIFY2(std::any_of(calls.cbegin(), rename, synced(temporary))
+                     || std::any_of(calls.cbegin(), rename, syncedUnnamed),
              "the temporary file is not synced before the rename");
     QVERIFY2(std::any_of(rename + 1, calls.cend(), synced(canonicalFolder)),
              "the folder is not synced after the rename");

@@ -2,11 +2,15 @@
 
 #include "cli/argumentbytes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace XmlLineBreaks {
 
@@ -51,12 +55,37 @@ InputFile::InputFile(const QString &argument, const QByteArray &nativeName, Inpu
         keepStream(file);
 }
 
+// A file without a name in the temporary folder, and the path that opens it.
+bool InputFile::openUnnamed()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const int handle = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return false;
+    // By the process's number, not "self": the other build of --port opens it too.
+    const QString path = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(handle);
+    m_stream = std::make_unique<QFile>();
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0
+        || !m_stream->open(handle, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        m_stream.reset();
+        return false;
+    }
+    m_path = path;
+    return true;
+}
+
 void InputFile::keepStream(QFile &input)
 {
-    m_stream = std::make_unique<QTemporaryFile>();
-    if (!m_stream->open()) {
-        m_errorString = m_stream->errorString();
-        return;
+    if (!openUnnamed()) {
+        auto named = std::make_unique<QTemporaryFile>();
+        if (!named->open()) {
+            m_errorString = named->errorString();
+            return;
+        }
+        m_removal.holdPath(QFile::encodeName(named->fileName()));
+        m_path = named->fileName();
+        m_stream = std::move(named);
     }
     QByteArray chunk;
     while (!(chunk = input.read(1 << 20)).isEmpty()) {
@@ -74,11 +103,8 @@ void InputFile::keepStream(QFile &input)
         m_errorString = input.errorString();
         return;
     }
-    if (!m_stream->flush()) {
+    if (!m_stream->flush())
         m_errorString = m_stream->errorString();
-        return;
-    }
-    m_path = m_stream->fileName();
 }
 
 } // namespace XmlLineBreaks

@@ -1,9 +1,11 @@
 #ifndef INPUTFILE_H
 #define INPUTFILE_H
 
+#include "core/removalonsignal.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <memory>
 
@@ -17,8 +19,11 @@ enum class InputUse {
 
 // One FILE argument. To be read: a file that can be opened for reading; or, for standard input
 // ("-"), a FIFO or a device, what it gives, read once and kept in a temporary file, so that
-// every reading opens a file by its path as the program's readings do. A name whose bytes do
-// not come back from its text is refused: it would open another file.
+// every reading opens a file by its path as the program's readings do. The temporary file has
+// no name (O_TMPFILE), and is opened by the path of its descriptor in /proc, which this
+// process and its children can open: nothing is left of it, however the command ends. Where
+// the system has no unnamed files, it is named, and removed also on SIGINT, SIGTERM and SIGHUP.
+// A name whose bytes do not come back from its text is refused: it would open another file.
 class InputFile
 {
 public:
@@ -32,11 +37,13 @@ public:
 
 private:
     void keepStream(QFile &input);
+    bool openUnnamed();
 
     QString m_displayName;
     QString m_path;
     QString m_errorString;
-    std::unique_ptr<QTemporaryFile> m_stream;
+    RemovalOnSignal m_removal; // the named temporary file's, released once it is removed
+    std::unique_ptr<QFile> m_stream;
 };
 
 } // namespace XmlLineBreaks

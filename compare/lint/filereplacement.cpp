@@ -57,6 +57,30 @@ void recordAttributeError(error_context *context, const char *format, ...)
     errors->message = QString::fromLocal8Bit(text);
 }
 
+// A hook for tst_signalcleanup, off unless XML_FIX_GATE names a folder with two FIFOs, "begun"
+// and "go": at each step of the commit that leaves something in the folder the fix writes the
+// step's letter to the first and waits for a byte from the second, so that the test can end
+// the command there.
+void passFixGate(char step)
+{
+    static const QByteArray gate = qgetenv("XML_FIX_GATE");
+    if (gate.isEmpty())
+        return;
+    const int begun = ::open((gate + "/begun").constData(), O_WRONLY | O_CLOEXEC);
+    if (begun >= 0) {
+        while (::write(begun, &step, 1) < 0 && errno == EINTR) {
+        }
+        ::close(begun);
+    }
+    const int go = ::open((gate + "/go").constData(), O_RDONLY | O_CLOEXEC);
+    if (go >= 0) {
+        char byte = 0;
+        while (::read(go, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(go);
+    }
+}
+
 bool sameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -138,21 +162,27 @@ bool FileReplacement::openOriginal()
 
 bool FileReplacement::begin()
 {
-    long nameMax = ::fpathconf(m_folderHandle, _PC_NAME_MAX);
-    if (nameMax <= 0)
-        nameMax = NAME_MAX;
-    // Mode 0600: a folder's default ACL then gives no one but the owner any access.
-    for (int attempt = 0; attempt < 100 && m_temporaryHandle < 0; ++attempt) {
-        m_temporaryName = temporaryName(m_name, nameMax);
-        m_temporaryHandle =
-                ::openat(m_folderHandle, m_temporaryName.constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (m_temporaryHandle < 0 && errno != EEXIST)
-            break;
-    }
-    if (m_temporaryHandle < 0) {
-        m_temporaryName.clear();
+    // Unnamed until it is complete (O_TMPFILE), so that a command killed meanwhile, even by
+    // SIGKILL, leaves nothing behind; where the file system has no unnamed files, named and
+    // removed on SIGINT, SIGTERM and SIGHUP. Mode 0600: a folder's default ACL then gives no
+    // one but the owner any access.
+    m_temporaryHandle = ::openat(m_folderHandle, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_temporaryHandle < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return fail(QStringLiteral("cannot write a temporary file in its folder"), errno);
+    if (m_temporaryHandle < 0) {
+        for (int attempt = 0; attempt < 100 && m_temporaryHandle < 0; ++attempt) {
+            m_temporaryName = temporaryName(m_name, nameMax());
+            m_temporaryHandle =
+                    ::openat(m_folderHandle, m_temporaryName.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+            if (m_temporaryHandle < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_temporaryHandle < 0) {
+            m_temporaryName.clear();
+            return fail(QStringLiteral("cannot write a temporary file in its folder"), errno);
+        }
+        m_removal.holdFile(m_folderHandle, m_temporaryName);
     }
     if (!keepOwnerAndAcl())
         return false;
@@ -161,6 +191,39 @@ bool FileReplacement::begin()
         return fail(QStringLiteral("cannot write: %1").arg(m_replacement.errorString()), 0);
     }
     return true;
+}
+
+long FileReplacement::nameMax() const
+{
+    const long nameMax = ::fpathconf(m_folderHandle, _PC_NAME_MAX);
+    return nameMax > 0 ? nameMax : NAME_MAX;
+}
+
+// The unnamed file, complete, given a name beside the original to be renamed from: through
+// /proc, which any user may, or else by its descriptor, which needs CAP_DAC_READ_SEARCH.
+bool FileReplacement::nameTemporary()
+{
+    if (!m_temporaryName.isEmpty())
+        return true;
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(m_temporaryHandle);
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(m_name, nameMax());
+        int linked = ::linkat(AT_FDCWD, procPath.constData(), m_folderHandle, name.constData(),
+                              AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(m_temporaryHandle, "", m_folderHandle, name.constData(),
+                              AT_EMPTY_PATH);
+        if (linked == 0) {
+            m_temporaryName = name;
+            m_removal.holdFile(m_folderHandle, m_temporaryName);
+            return true;
+        }
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    return fail(QStringLiteral("cannot write a temporary file in its folder"), error);
 }
 
 // Before any byte is written: the owner first (a change of owner drops the set-user-ID bit and
@@ -241,13 +304,16 @@ bool FileReplacement::commit()
         return fail(QStringLiteral("cannot write"), errno);
     if (m_beforeCommit)
         m_beforeCommit();
-    if (!originalUnchanged())
+    passFixGate('w');
+    if (!originalUnchanged() || !nameTemporary())
         return false;
+    passFixGate('n');
     if (::renameat(m_folderHandle, m_temporaryName.constData(), m_folderHandle, m_name.constData())
         != 0) {
         return fail(QStringLiteral("cannot replace it"), errno);
     }
     m_temporaryName.clear();
+    m_removal.release();
     ::close(m_temporaryHandle);
     m_temporaryHandle = -1;
     // The new name lasts once the folder is on disk; a folder that cannot be synced (some
@@ -265,6 +331,7 @@ void FileReplacement::removeTemporary()
     if (!m_temporaryName.isEmpty()) {
         ::unlinkat(m_folderHandle, m_temporaryName.constData(), 0);
         m_temporaryName.clear();
+        m_removal.release();
     }
 }
 

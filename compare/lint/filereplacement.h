@@ -1,6 +1,8 @@
 #ifndef FILEREPLACEMENT_H
 #define FILEREPLACEMENT_H
 
+#include "core/removalonsignal.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -64,11 +66,14 @@ private:
     bool keepOwnerAndAcl();
     bool keepModeAndAttributes();
     bool originalUnchanged();
+    long nameMax() const;
+    bool nameTemporary();
     void removeTemporary();
 
     QByteArray m_folder; // the original's folder, "." for a bare name
     QByteArray m_name; // the original's name in its folder
-    QByteArray m_temporaryName;
+    QByteArray m_temporaryName; // empty while the temporary file is unnamed
+    RemovalOnSignal m_removal; // the temporary file's name, while it has one
     int m_givenFolderHandle = -1; // the caller's, which the replacement works through
     int m_folderHandle = -1;
     int m_originalHandle = -1;

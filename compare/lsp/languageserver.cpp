@@ -3,6 +3,7 @@
 #include "lsp/lspjson.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -47,6 +48,8 @@ LanguageServer::LanguageServer(const ReadingSelection &selection, Writer writer,
     : QObject(parent), m_selection(selection), m_writer(std::move(writer))
 {
     m_workers.setStackSize(workerStackSize);
+    if (m_temporaryFolder.isValid())
+        m_temporaryRemoval.holdFolder(QFile::encodeName(m_temporaryFolder.path()));
 }
 
 LanguageServer::~LanguageServer() = default;

@@ -1,6 +1,7 @@
 #ifndef LANGUAGESERVER_H
 #define LANGUAGESERVER_H
 
+#include "core/removalonsignal.h"
 #include "lsp/jsonrpc.h"
 #include "lsp/messageframing.h"
 #include "lsp/opendocument.h"
@@ -43,7 +44,11 @@ public:
     // Whether readings or checks still run (the process may end without waiting for them).
     bool busy() const { return m_workers.activeThreadCount() > 0; }
     // Removes the text of hovers still being read.
-    void removeTemporaryFiles() { m_temporaryFolder.remove(); }
+    void removeTemporaryFiles()
+    {
+        m_temporaryFolder.remove();
+        m_temporaryRemoval.release();
+    }
 
 signals:
     void finished(int exitStatus);
@@ -94,6 +99,7 @@ private:
     quint64 m_nextGeneration = 1;
     std::map<QString, std::unique_ptr<OpenDocument>> m_documents; // by URI
     QSet<QString> m_pendingRequests; // the ids (JsonRpc::idKey) of requests not yet answered
+    RemovalOnSignal m_temporaryRemoval; // the folder, also when a signal ends the server
     QTemporaryDir m_temporaryFolder;
     QThreadPool m_workers; // last: it waits for its tasks before the rest is destroyed
 };

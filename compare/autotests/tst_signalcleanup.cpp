@@ -1,0 +1,272 @@
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The built command ended by a signal at the moments it has files of its own: an in-place fix
+// before and after its new file has a name, the copy of standard input, the language server's
+// folder. Nothing of them is left, and the command still ends by the signal.
+class tst_SignalCleanup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inPlaceFix_data();
+    void inPlaceFix();
+    void killedFixNamedByTheNextWalk();
+    void standardInputCopy_data();
+    void standardInputCopy();
+    void languageServerFolder_data();
+    void languageServerFolder();
+};
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+const QByteArray before("<r><VALID_ELEMENT TEXT=\"a\nb\"/></r>\n");
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The fix's gate (XML_FIX_GATE): both FIFOs held open here for reading and writing, so that
+// neither side's open waits for the other.
+class FixGate
+{
+public:
+    explicit FixGate(const QString &folder) : m_folder(folder)
+    {
+        for (const char *name : { "begun", "go" }) {
+            const QByteArray path = QFile::encodeName(folder + QLatin1Char('/')) + name;
+            if (::mkfifo(path.constData(), 0600) != 0)
+                return;
+        }
+        m_begun = ::open(QFile::encodeName(folder + QStringLiteral("/begun")).constData(),
+                         O_RDWR | O_CLOEXEC);
+        m_go = ::open(QFile::encodeName(folder + QStringLiteral("/go")).constData(),
+                      O_RDWR | O_CLOEXEC);
+    }
+    ~FixGate()
+    {
+        for (int handle : { m_begun, m_go }) {
+            if (handle >= 0)
+                ::close(handle);
+        }
+    }
+
+    bool isValid() const { return m_begun >= 0 && m_go >= 0; }
+
+    // The step the command has come to, or 0 if it ended first.
+    char nextStep(QProcess &process) const
+    {
+        QEventLoop loop;
+        QSocketNotifier notifier(m_begun, QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                         &loop, &QEventLoop::quit);
+        if (process.state() == QProcess::Running)
+            loop.exec();
+        char step = 0;
+        pollfd ready { m_begun, POLLIN, 0 };
+        if (::poll(&ready, 1, 0) == 1 && ::read(m_begun, &step, 1) != 1)
+            step = 0;
+        return step;
+    }
+
+    void letGo() const
+    {
+        const char byte = 'g';
+        QCOMPARE(::write(m_go, &byte, 1), ssize_t(1));
+    }
+
+private:
+    QString m_folder;
+    int m_begun = -1;
+    int m_go = -1;
+};
+
+// Starts the fix of doc.xml in folder, held at its gate, and brings it to step.
+bool fixUpTo(QProcess &process, const FixGate &gate, const QString &folder, char step)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XML_FIX_GATE"), folder + QStringLiteral("/gate"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder + QStringLiteral("/tree"));
+    process.start(
+            QStringLiteral(COMMAND_PATH),
+            { QStringLiteral("--fix"), QStringLiteral("--in-place"), QStringLiteral("doc.xml") });
+    if (!process.waitForStarted(-1))
+        return false;
+    for (char reached = gate.nextStep(process); reached != 0; reached = gate.nextStep(process)) {
+        if (reached == step)
+            return true;
+        gate.letGo();
+    }
+    return false;
+}
+
+bool endedBy(QProcess &process, int signal)
+{
+    ::kill(pid_t(process.processId()), signal);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::CrashExit
+            && process.exitCode() == signal;
+}
+
+} // namespace
+
+void tst_SignalCleanup::inPlaceFix_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<char>("step"); // 'w': written, still unnamed; 'n': named, to be renamed
+
+    QTest::newRow("SIGINT, named") << SIGINT << 'n';
+    QTest::newRow("SIGTERM, named") << SIGTERM << 'n';
+    QTest::newRow("SIGHUP, named") << SIGHUP << 'n';
+    QTest::newRow("SIGTERM, unnamed") << SIGTERM << 'w';
+    // Nothing could remove a file then: it has no name to leave.
+    QTest::newRow("SIGKILL, unnamed") << SIGKILL << 'w';
+}
+
+void tst_SignalCleanup::inPlaceFix()
+{
+    QFETCH(int, signal);
+    QFETCH(char, step);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("tree")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("gate")));
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    QVERIFY(write(tree + QStringLiteral("/doc.xml"), before));
+    const FixGate gate(dir.filePath(QStringLiteral("gate")));
+    QVERIFY(gate.isValid());
+
+    QProcess process;
+    QVERIFY2(fixUpTo(process, gate, dir.path(), step), process.readAllStandardError().constData());
+    const QStringList during = entriesOf(tree);
+    QCOMPARE(during.size(), step == 'n' ? 2 : 1);
+    QVERIFY(endedBy(process, signal));
+    QCOMPARE(entriesOf(tree), QStringList { QStringLiteral("doc.xml") });
+    QFile document(tree + QStringLiteral("/doc.xml"));
+    QVERIFY(document.open(QIODevice::ReadOnly));
+    QCOMPARE(document.readAll(), before);
+}
+
+// SIGKILL once the new file is named leaves it: the next walk of the folder names it as such.
+void tst_SignalCleanup::killedFixNamedByTheNextWalk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("tree")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("gate")));
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    QVERIFY(write(tree + QStringLiteral("/doc.xml"), before));
+    const FixGate gate(dir.filePath(QStringLiteral("gate")));
+    QVERIFY(gate.isValid());
+    QProcess process;
+    QVERIFY(fixUpTo(process, gate, dir.path(), 'n'));
+    QVERIFY(endedBy(process, SIGKILL));
+    QStringList left = entriesOf(tree);
+    left.removeOne(QStringLiteral("doc.xml"));
+    QCOMPARE(left.size(), 1);
+
+    QProcess check;
+    check.setWorkingDirectory(dir.path());
+    check.start(QStringLiteral(COMMAND_PATH),
+                { QStringLiteral("--check"), QStringLiteral("tree") });
+    QVERIFY(check.waitForFinished(-1));
+    QCOMPARE(check.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(check.readAllStandardError()),
+             QStringLiteral("xmllinebreaks-compare: tree/%1: left behind by an in-place fix that "
+                            "was stopped before it finished; remove it once no fix of the folder "
+                            "runs\n")
+                     .arg(left.first()));
+}
+
+void tst_SignalCleanup::standardInputCopy_data()
+{
+    QTest::addColumn<int>("signal");
+    for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGKILL })
+        QTest::addRow("%s", strsignal(signal)) << signal;
+}
+
+// The copy is being written (the command has read from its input, which it does only once the
+// copy is open) when the signal comes.
+void tst_SignalCleanup::standardInputCopy()
+{
+    QFETCH(int, signal);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--all"), QStringLiteral("-") });
+    QVERIFY(process.waitForStarted(-1));
+    // More than a pipe holds: the command has read most of it.
+    QByteArray document("<r>\n");
+    while (document.size() < (1 << 20))
+        document += "<VALID_ELEMENT TEXT=\"a\nb\"/>\n";
+    process.write(document);
+    while (process.bytesToWrite() > 0)
+        QVERIFY(process.waitForBytesWritten(-1));
+    QCOMPARE(entriesOf(temporary.path()), QStringList());
+    QVERIFY(endedBy(process, signal));
+    QCOMPARE(entriesOf(temporary.path()), QStringList());
+}
+
+void tst_SignalCleanup::languageServerFolder_data()
+{
+    QTest::addColumn<int>("signal");
+    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+        QTest::addRow("%s", strsignal(signal)) << signal;
+}
+
+void tst_SignalCleanup::languageServerFolder()
+{
+    QFETCH(int, signal);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--lsp") });
+    const QByteArray initialize =
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize",)"
+            R"("params":{"processId":null,"rootUri":null,"capabilities":{}}})";
+    process.write("Content-Length: " + QByteArray::number(initialize.size()) + "\r\n\r\n"
+                  + initialize);
+    // Answered: the server and its folder are there.
+    while (!process.readAllStandardOutput().contains("\"id\":1"))
+        QVERIFY(process.waitForReadyRead(-1));
+    const QStringList folders = entriesOf(temporary.path());
+    QCOMPARE(folders.size(), 1);
+    // As a hover's copy of an editor's text.
+    QVERIFY(write(temporary.filePath(folders.first() + QStringLiteral("/hover.xml")), before));
+    QVERIFY(endedBy(process, signal));
+    QCOMPARE(entriesOf(temporary.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_SignalCleanup)
+#include "tst_signalcleanup.moc"
