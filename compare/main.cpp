@@ -67,6 +67,7 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     standardError.open(stderr, QIODevice::WriteOnly);
     LintRunOptions lint;
     lint.selection = options.selection;
+    lint.rules = options.rules;
     lint.format = options.checkFormat;
     lint.fixInPlace = options.mode == CommandMode::Fix;
     lint.jobs = options.jobs;
@@ -115,7 +116,7 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
             status = qMax(status,
                           exitStatusOf(fixLiteralBreaks(file.path(), file.displayName(),
                                                         options.selection, options.inPlace,
-                                                        standardOutput, report)));
+                                                        standardOutput, report, options.rules)));
             break;
         }
         case CommandMode::LanguageServer:

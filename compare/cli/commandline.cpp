@@ -137,14 +137,36 @@ QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
         return QStringLiteral("--fix of a folder needs --in-place");
     return QString();
 }
+
+// The rules of --select (or the defaults) less those of --ignore.
+QString readRules(const QCommandLineParser &parser, CommandOptions &options)
+{
+    const QString codes = ruleCodes().join(QLatin1String(", "));
+    const NamedRules selected = namedRules(parser.values(QStringLiteral("select")));
+    if (!selected.unknown.isEmpty())
+        return QStringLiteral("unknown rule '%1' for --select (%2)").arg(selected.unknown, codes);
+    const NamedRules ignored = namedRules(parser.values(QStringLiteral("ignore")));
+    if (!ignored.unknown.isEmpty())
+        return QStringLiteral("unknown rule '%1' for --ignore (%2)").arg(ignored.unknown, codes);
+    if (ignored.rules.contains(Rule::ParseError))
+        return QStringLiteral("%1 (%2) cannot be ignored: a document that does not parse is not "
+                              "checked")
+                .arg(ruleInfo(Rule::ParseError).code, ruleInfo(Rule::ParseError).name);
+    options.rules = parser.isSet(QStringLiteral("select")) ? selected.rules : RuleSet::defaults();
+    options.rules.subtract(ignored.rules);
+    return QString();
+}
+
 // Folders and jobs are the check's and the fix's; the comparison reads the files as named.
 QString readLintOptions(const QCommandLineParser &parser, CommandOptions &options)
 {
     const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
+
     for (const QString &option :
          { QStringLiteral("ignore-element"), QStringLiteral("ignore-attribute"),
            QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
-           QStringLiteral("no-ignore"), QStringLiteral("verbose") }) {
+           QStringLiteral("no-ignore"), QStringLiteral("verbose"), QStringLiteral("select"),
+           QStringLiteral("ignore") }) {
         if (!lint && parser.isSet(option))
             return QStringLiteral("--%1 needs --check or --fix").arg(option);
     }
@@ -156,6 +178,9 @@ QString readLintOptions(const QCommandLineParser &parser, CommandOptions &option
             withoutDuplicates(parser.values(QStringLiteral("ignore-element")));
     options.selection.ignoredAttributeNames =
             withoutDuplicates(parser.values(QStringLiteral("ignore-attribute")));
+    const QString rulesError = readRules(parser, options);
+    if (!rulesError.isEmpty())
+        return rulesError;
     options.jobs = qMax(1, QThread::idealThreadCount());
     if (parser.isSet(QStringLiteral("jobs"))) {
         bool ok = false;

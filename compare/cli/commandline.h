@@ -5,6 +5,7 @@
 #include "cli/outputformats.h"
 #include "cli/terminal.h"
 #include "lint/checkformats.h"
+#include "lint/ruleset.h"
 #include "output/tablelayout.h"
 #include "src/readingsink.h"
 
@@ -27,6 +28,7 @@ struct CommandOptions
     bool inPlace = false;
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
     ReadingSelection selection;
+    RuleSet rules = RuleSet::defaults(); // --check and --fix: the rules reported and fixed
     QStringList files; // "-" for standard input; none for the language server
     DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
     int jobs = 1; // files checked or fixed at the same time

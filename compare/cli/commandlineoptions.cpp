@@ -173,6 +173,20 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           QString(),
           OptionValue::Number,
           {} },
+        { { QStringLiteral("select") },
+          QStringLiteral("CODE"),
+          QStringLiteral("With --check and --fix: check only this rule, a code such as XLB004 or "
+                         "a name such as literal-tab (repeatable; default: every rule but "
+                         "XLB006)."),
+          QString(),
+          OptionValue::Choice,
+          ruleCodes() },
+        { { QStringLiteral("ignore") },
+          QStringLiteral("CODE"),
+          QStringLiteral("With --check and --fix: leave this rule out (repeatable)."),
+          QString(),
+          OptionValue::Choice,
+          ruleCodes() },
         { { QStringLiteral("port") },
           QString(),
           QStringLiteral("Report what moving between Qt 5 and Qt 6 changes: every attribute of "

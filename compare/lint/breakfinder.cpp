@@ -2,6 +2,7 @@
 
 #include "lint/entitybreaks.h"
 #include "lint/handoff.h"
+#include "lint/suppressions.h"
 #include "lint/tokenizedattributes.h"
 #include "text/codeunits.h"
 #include "text/lineends.h"
@@ -10,7 +11,9 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace XmlLineBreaks {
 
@@ -86,12 +89,89 @@ private:
     size_t m_next = 0;
 };
 
-// A start tag the reader has passed, for the bytes of the tag to be read.
+// A suppression comment the reader has passed, and where it ends.
+struct PassedSuppression
+{
+    Suppression suppression;
+    qint64 characterOffset; // just past the comment's "-->"
+};
+
+// A start tag the reader has passed, for the bytes of the tag to be read; or, with no element,
+// a suppression that applies to no tag.
 struct PassedStartTag
 {
     qint64 elementIndex;
     qint64 characterOffset; // just past the tag's '>'
+    std::shared_ptr<const PassedSuppression> suppression = {}; // the comment just before
+    bool selected = true; // whether the selection takes the element
 };
+
+// The suppression that the comment the reader stands at writes, if any.
+std::shared_ptr<const PassedSuppression> suppressionAt(const QXmlStreamReader &xml)
+{
+    std::optional<Suppression> suppression = parseSuppression(xml.text());
+    if (!suppression)
+        return nullptr;
+    return std::make_shared<const PassedSuppression>(
+            PassedSuppression { std::move(*suppression), xml.characterOffset() });
+}
+
+// Suppressions of the next tag, one after another, all hold for it: one suppression at the
+// first comment's place.
+std::shared_ptr<const PassedSuppression> joined(std::shared_ptr<const PassedSuppression> first,
+                                                std::shared_ptr<const PassedSuppression> next)
+{
+    if (!first)
+        return next;
+    PassedSuppression both = *first;
+    const Suppression &added = next->suppression;
+    both.suppression.everyRule = both.suppression.everyRule || added.everyRule;
+    both.suppression.rules.unite(added.rules);
+    both.suppression.unknownNames += added.unknownNames;
+    return std::make_shared<const PassedSuppression>(std::move(both));
+}
+
+// What a suppression came to, for the report of one that suppresses nothing.
+struct SuppressionUse
+{
+    RuleSet used;
+    bool usedAny = false;
+
+    void add(Rule rule)
+    {
+        used.insert(rule);
+        usedAny = true;
+    }
+};
+
+// Why the suppression is reported as unused: its words, or empty where it did its work.
+QString unusedSuppressionDetail(const Suppression &suppression, const SuppressionUse &use,
+                                const QString &misplaced)
+{
+    if (!suppression.problem.isEmpty())
+        return suppression.problem;
+    if (!misplaced.isEmpty())
+        return misplaced;
+    QStringList parts;
+    if (!suppression.unknownNames.isEmpty())
+        parts.append(QStringLiteral("suppression names no rule: %1 (the rules are %2)")
+                             .arg(suppression.unknownNames.join(QLatin1String(", ")),
+                                  RuleSet::every().codes().join(QLatin1String(", "))));
+    const QString where = suppression.scope == SuppressionScope::File
+            ? QStringLiteral("in the file")
+            : QStringLiteral("in the next start tag");
+    if (suppression.everyRule) {
+        if (!use.usedAny)
+            parts.append(QStringLiteral("suppression suppresses nothing %1").arg(where));
+    } else {
+        RuleSet unused = suppression.rules;
+        unused.subtract(use.used);
+        if (!unused.isEmpty())
+            parts.append(QStringLiteral("suppression of %1 suppresses nothing %2")
+                                 .arg(unused.codes().join(QLatin1String(", ")), where));
+    }
+    return parts.join(QLatin1String("; "));
+}
 
 // One attribute of a start tag as written: its name and its value between the quotes, in
 // code units.
@@ -167,6 +247,7 @@ public:
                  TokenizedAttributes &tokenized, EntityBreaks &entities)
         : m_selection(selection.withoutNamespaceDeclarations()),
           m_options(options),
+          m_reportUnused(options.rules.contains(Rule::UnusedSuppression)),
           m_found(found),
           m_encoding(encoding),
           m_tokenized(tokenized),
@@ -178,9 +259,24 @@ public:
     // it passes are read on another thread meanwhile.
     template<typename Units, typename Offsets>
     void run(QXmlStreamReader &xml, const Units &units, Offsets offsets, qint64 firstUnit,
-             bool handOff, BreakSearch &search)
+             bool handOff, const std::vector<std::shared_ptr<const PassedSuppression>> &prolog,
+             BreakSearch &search)
     {
         LineCursor<Units> lines(units, firstUnit);
+        // The prolog's suppressions: those of the file hold from the first tag on, one of the
+        // next tag holds for the first; each is placed now, while the lines are counted from
+        // the start.
+        std::shared_ptr<const PassedSuppression> pending;
+        for (const std::shared_ptr<const PassedSuppression> &passed : prolog) {
+            // A directive that is not known stays where it is, suppressing nothing.
+            if (passed->suppression.scope == SuppressionScope::File
+                || !passed->suppression.problem.isEmpty()) {
+                m_fileSuppressions.push_back({ passed->suppression, SuppressionUse(),
+                                               commentDiagnostic(units, offsets, lines, *passed) });
+            } else {
+                pending = joined(std::move(pending), passed);
+            }
+        }
         m_firstUnit = firstUnit;
         m_prologEnd = firstUnit;
         const qint64 firstEnd = offsets.unitAt(xml.characterOffset());
@@ -194,6 +290,10 @@ public:
                 [&] { return prologFound ? units.prefixLength(m_prologEnd) : qint64(-1); });
         qint64 unplaced = 0;
         const auto readPassedTag = [&](const PassedStartTag &tag) {
+            // The offsets are counted forward: the comment before the tag is placed first.
+            const Diagnostic comment = tag.suppression
+                    ? commentDiagnostic(units, offsets, lines, *tag.suppression)
+                    : Diagnostic();
             const qint64 end = offsets.unitAt(tag.characterOffset);
             if (end < 2 || end > units.size || units.at(end - 1) != '>') {
                 // The tag came from an entity's replacement text: the reader stands just past
@@ -202,19 +302,68 @@ public:
                     ++unplaced;
                 return;
             }
-            if (!readStartTag(units, lines, end, tag.elementIndex))
+            if (!tag.suppression) {
+                if (!readStartTag(units, lines, end, tag.elementIndex))
+                    ++unplaced;
+                return;
+            }
+            // The tag's findings wait for the comment's report, which comes before them.
+            m_tagSuppression = &tag.suppression->suppression;
+            m_tagUse = SuppressionUse();
+            m_held.clear();
+            if (tag.selected && !readStartTag(units, lines, end, tag.elementIndex))
                 ++unplaced;
+            m_tagSuppression = nullptr;
+            reportUnused(comment, tag.suppression->suppression, m_tagUse, {});
+            for (const Diagnostic &held : m_held)
+                m_found(held);
+            m_held.clear();
+        };
+        const auto readPassed = [&](const PassedStartTag &tag) {
+            if (tag.elementIndex >= 0) {
+                readPassedTag(tag);
+                return;
+            }
+            // A suppression no tag follows, or one of the file after the first element.
+            const bool file = tag.suppression->suppression.scope == SuppressionScope::File;
+            reportUnusedSuppression(
+                    units, offsets, lines, *tag.suppression, {},
+                    file ? QStringLiteral("a suppression of the whole file goes before the first "
+                                          "element")
+                         : QStringLiteral("no start tag follows the suppression"));
         };
         {
-            Handoff<PassedStartTag, decltype(readPassedTag)> tags(readPassedTag, handOff);
+            Handoff<PassedStartTag, decltype(readPassed)> tags(readPassed, handOff);
             qint64 elementIndex = -1;
             for (; !xml.hasError() && !xml.atEnd(); xml.readNext()) {
+                if (xml.isComment() && m_options.suppressions) {
+                    std::shared_ptr<const PassedSuppression> passed = suppressionAt(xml);
+                    if (!passed)
+                        continue;
+                    if (passed->suppression.scope == SuppressionScope::File
+                        || !passed->suppression.problem.isEmpty()) {
+                        if (m_reportUnused)
+                            tags.give({ -1, 0, std::move(passed) });
+                        continue;
+                    }
+                    pending = joined(std::move(pending), std::move(passed));
+                    continue;
+                }
                 if (!xml.isStartElement())
                     continue;
                 ++elementIndex;
-                if (m_selection.selectsElement(xml.name(), xml.qualifiedName()))
-                    tags.give({ elementIndex, xml.characterOffset() });
+                const bool selected = m_selection.selectsElement(xml.name(), xml.qualifiedName());
+                if (selected || pending)
+                    tags.give(
+                            { elementIndex, xml.characterOffset(), std::move(pending), selected });
+                pending.reset();
             }
+            if (pending && m_reportUnused && !xml.hasError())
+                tags.give({ -1, 0, std::move(pending) });
+        }
+        if (!xml.hasError()) {
+            for (const FileSuppression &file : m_fileSuppressions)
+                reportUnused(file.comment, file.suppression, file.use, {});
         }
         m_tokenized.setPrologLength({});
         if (xml.hasError()) {
@@ -231,6 +380,104 @@ public:
 
 private:
     bool selectsAttribute(QStringView name) const { return m_selection.selectsAttribute(name); }
+
+    struct FileSuppression
+    {
+        Suppression suppression;
+        SuppressionUse use;
+        Diagnostic comment;
+    };
+
+    // A finding, reported unless its rule is off or a suppression takes it; for the fix, a
+    // break left as written is given marked kept.
+    void deliver(const Diagnostic &found)
+    {
+        bool reported = m_options.rules.contains(found.rule);
+        if (reported) {
+            for (FileSuppression &file : m_fileSuppressions) {
+                if (file.suppression.covers(found.rule)) {
+                    file.use.add(found.rule);
+                    reported = false;
+                    break;
+                }
+            }
+        }
+        if (reported && m_tagSuppression && m_tagSuppression->covers(found.rule)) {
+            m_tagUse.add(found.rule);
+            reported = false;
+        }
+        if (reported) {
+            give(found);
+        } else if (m_options.withKept
+                   && (found.hasSafeFix() || found.rule == Rule::LiteralBreakFromEntity)) {
+            Diagnostic kept = found;
+            kept.kept = true;
+            kept.fix = DiagnosticFix();
+            give(kept);
+        }
+    }
+
+    void give(const Diagnostic &found)
+    {
+        if (m_tagSuppression)
+            m_held.append(found);
+        else
+            m_found(found);
+    }
+
+    // The comment's place, for the report of a suppression that suppresses nothing.
+    template<typename Units, typename Offsets>
+    Diagnostic commentDiagnostic(const Units &units, Offsets &offsets, LineCursor<Units> &lines,
+                                 const PassedSuppression &passed)
+    {
+        Diagnostic comment;
+        comment.rule = Rule::UnusedSuppression;
+        if (!m_reportUnused)
+            return comment;
+        const qint64 end = offsets.unitAt(passed.characterOffset);
+        if (end < 7 || end > units.size || units.at(end - 1) != '>')
+            return comment;
+        // A comment holds no "--": the first "<!--" back from its end is its start.
+        qint64 begin = end - 7;
+        while (begin >= 0
+               && !(units.at(begin) == '<' && units.at(begin + 1) == '!'
+                    && units.at(begin + 2) == '-' && units.at(begin + 3) == '-'))
+            --begin;
+        if (begin < 0 || !units.placeable())
+            return comment;
+        comment.byteOffset = units.byteOffset(begin);
+        comment.byteLength = units.byteOffset(end) - comment.byteOffset;
+        comment.contextOffset = comment.byteOffset;
+        comment.contextLength = comment.byteLength;
+        if (m_options.withPositions) {
+            comment.columnNumber = lines.columnAt(begin);
+            comment.lineNumber = lines.lineNumber;
+        }
+        return comment;
+    }
+
+    void reportUnused(const Diagnostic &comment, const Suppression &suppression,
+                      const SuppressionUse &use, const QString &misplaced)
+    {
+        if (!m_reportUnused)
+            return;
+        const QString detail = unusedSuppressionDetail(suppression, use, misplaced);
+        if (detail.isEmpty())
+            return;
+        Diagnostic unused = comment;
+        unused.detail = detail;
+        m_found(unused);
+    }
+
+    template<typename Units, typename Offsets>
+    void reportUnusedSuppression(const Units &units, Offsets &offsets, LineCursor<Units> &lines,
+                                 const PassedSuppression &passed, const SuppressionUse &use,
+                                 const QString &misplaced)
+    {
+        if (m_reportUnused)
+            reportUnused(commentDiagnostic(units, offsets, lines, passed), passed.suppression, use,
+                         misplaced);
+    }
 
     // The element's qualified name, as the tag that begins at '<' writes it.
     template<typename Units>
@@ -325,7 +572,7 @@ private:
             edit.byteOffset = found.byteOffset;
             edit.byteLength = found.byteLength;
             setReplacement(row, edit);
-            m_found(found);
+            deliver(found);
             i += length - 1;
         }
     }
@@ -391,7 +638,7 @@ private:
         if (!place(units, lines, at, end + 1 - at, fromEntity))
             return end;
         fromEntity.fix = DiagnosticFix();
-        m_found(fromEntity);
+        deliver(fromEntity);
         return end;
     }
 
@@ -450,6 +697,12 @@ private:
 
     const ReadingSelection m_selection;
     const BreakFinderOptions &m_options;
+    const bool m_reportUnused;
+    std::vector<FileSuppression> m_fileSuppressions;
+    // The suppression of the tag being read, what it took, and the findings held meanwhile.
+    const Suppression *m_tagSuppression = nullptr;
+    SuppressionUse m_tagUse;
+    QVector<Diagnostic> m_held;
     const DiagnosticHandler &m_found;
     const DocumentEncoding &m_encoding;
     TokenizedAttributes &m_tokenized;
@@ -504,9 +757,13 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     QString declaredEncoding;
     bool hasDtd = false;
     EntityBreaks entities;
+    std::vector<std::shared_ptr<const PassedSuppression>> prologSuppressions;
     while (!xml.atEnd() && !xml.hasError()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartDocument) {
+        if (token == QXmlStreamReader::Comment && options.suppressions) {
+            if (std::shared_ptr<const PassedSuppression> passed = suppressionAt(xml))
+                prologSuppressions.push_back(std::move(passed));
+        } else if (token == QXmlStreamReader::StartDocument) {
             declaredEncoding = xml.documentEncoding().toString();
         } else if (token == QXmlStreamReader::DTD) {
             hasDtd = true;
@@ -536,7 +793,8 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     TokenizedAttributes tokenized(bytes, search.encoding, hasDtd);
     BreakScanner scanner(selection, options, search.encoding, found, tokenized, entities);
     withCodeUnits(bytes, search.encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {
-        scanner.run(xml, units, offsets, firstUnit, bytes.size() >= handOffFromBytes, search);
+        scanner.run(xml, units, offsets, firstUnit, bytes.size() >= handOffFromBytes,
+                    prologSuppressions, search);
     });
     return search;
 }

@@ -2,6 +2,7 @@
 #define BREAKFINDER_H
 
 #include "lint/diagnostic.h"
+#include "lint/ruleset.h"
 #include "src/readingselection.h"
 #include "text/documentencoding.h"
 
@@ -16,6 +17,12 @@ struct BreakFinderOptions
     bool withPositions = true; // each finding's line and column (they cost a count of the lines)
     // Off for start tags read out of the document that declares their prefixes.
     bool namespaceProcessing = true;
+    RuleSet rules = RuleSet::defaults(); // the rules reported; a parse error always is
+    // Whether the document's suppression comments (lint/suppressions.h) count.
+    bool suppressions = true;
+    // For the fix: a break of a rule that is off or suppressed is delivered too, marked kept
+    // and without a fix, so that the verification knows it stays as written.
+    bool withKept = false;
 };
 
 // How a search ended: the document's encoding, or the error that stopped it.

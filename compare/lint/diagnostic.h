@@ -67,6 +67,9 @@ struct Diagnostic
     qint64 entityDeclarationLine = 0;
     Rule entityBreak = Rule::LiteralLineFeed;
     DiagnosticFix fix;
+    // A break that the fix leaves as written, its rule being off or suppressed there: given
+    // only to the fix (BreakFinderOptions::withKept), never reported.
+    bool kept = false;
 
     Severity severity() const { return ruleInfo(rule).severity; }
     QString code() const { return ruleInfo(rule).code; }

@@ -75,7 +75,8 @@ public:
     // fix changes beside it: kept with its tag's findings once the tag has a fix.
     void keepFromEntity(const Diagnostic &diagnostic)
     {
-        if (diagnostic.rule != Rule::LiteralBreakFromEntity)
+        // So is a break the fix leaves as written, its rule off or suppressed there.
+        if (diagnostic.rule != Rule::LiteralBreakFromEntity && !diagnostic.kept)
             return;
         if (!m_batch->diagnostics.isEmpty()
             && m_batch->diagnostics.constLast().contextOffset == diagnostic.contextOffset) {
@@ -108,6 +109,7 @@ public:
 
 private:
     bool stopped() const { return m_failure.has_value(); }
+
     // The first refusal stands; a batch verified after it may refuse too.
     void refuse(const QString &reason)
     {
@@ -180,11 +182,15 @@ private:
 } // namespace
 
 DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selection,
-                        const ByteWriter &output)
+                        const ByteWriter &output, const RuleSet &rules)
 {
     DocumentFix result;
     BatchedFix fix(bytes, selection, output);
-    result.search = findLiteralBreaks(bytes, selection, { false, true },
+    BreakFinderOptions options;
+    options.withPositions = false;
+    options.rules = rules;
+    options.withKept = true;
+    result.search = findLiteralBreaks(bytes, selection, options,
                                       [&fix](const Diagnostic &found) { fix.add(found); });
     fix.finish(result);
     return result;

@@ -28,9 +28,10 @@ struct DocumentFix
 // held whole. Each batch is verified (see FixVerifier) on other threads while the search goes
 // on. Where nothing is found, nothing is written. Whatever was written counts only when the
 // search did not fail, nothing was refused and no write failed: output must be a place that is
-// thrown away otherwise (a temporary file).
+// thrown away otherwise (a temporary file). Breaks of rules not among rules, or suppressed in
+// the document, are left as written.
 DocumentFix fixDocument(const QByteArray &bytes, const ReadingSelection &selection,
-                        const ByteWriter &output);
+                        const ByteWriter &output, const RuleSet &rules = RuleSet::defaults());
 
 } // namespace XmlLineBreaks
 

@@ -72,6 +72,7 @@ bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &
             tagBytes += diagnostics.at(at).contextLength + 1;
     }
     const QByteArray lineFeed = encoding.encode(QStringLiteral("\n"));
+    const QByteArray space = encoding.encode(QStringLiteral(" "));
     TagExcerpt writer(encoding, original, prolog, tagBytes);
     for (int at = 0; at < diagnostics.size();) {
         const Diagnostic &first = diagnostics.at(at);
@@ -81,14 +82,16 @@ bool simpleReaderExcerpt(const QByteArray &original, const QVector<Diagnostic> &
         for (; at < diagnostics.size() && diagnostics.at(at).contextOffset == first.contextOffset;
              ++at) {
             const Diagnostic &found = diagnostics.at(at);
-            if (!fixed || (!isReadAsLineFeed(found.rule) && !isFromEntity(found)))
+            // A break left as written reads as a space in the fixed document.
+            const bool keptAsWritten = found.kept && !isFromEntity(found);
+            if (!fixed || (!isReadAsLineFeed(found.rule) && !isFromEntity(found) && !keptAsWritten))
                 continue;
             writer.append(original.constData() + copied, found.byteOffset - copied);
             if (isFromEntity(found))
                 writer.append(encoding.encode(
                         asCharacterReferences(entityValues.value(found.entityName))));
             else
-                writer.append(lineFeed);
+                writer.append(keptAsWritten ? space : lineFeed);
             copied = found.byteOffset + found.byteLength;
         }
         if (fixed && !writer.appendTagEnd(original.constData() + copied, tagEnd - copied))
@@ -327,19 +330,31 @@ ExcerptValues readOriginalValues(const QByteArray &original, const QVector<Diagn
     return read;
 }
 
-// Whether the check finds anything in the excerpt of fixed tags, all of whose elements count.
-QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selection)
+// Whether the check finds anything in the excerpt of fixed tags, all of whose elements count,
+// but the breaks left as written.
+QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selection,
+                     const QVector<Diagnostic> &diagnostics)
 {
     ReadingSelection everyElement = selection;
     everyElement.allElements = true;
     qint64 left = 0;
+    // Those left as written, their rule off or suppressed, are found again; a break an entity
+    // brings is not the fix's to mend, and has no fix to count.
+    for (const Diagnostic &found : diagnostics)
+        left -= found.kept && !isFromEntity(found) ? 1 : 0;
+    BreakFinderOptions options;
+    options.withPositions = false;
+    options.namespaceProcessing = false;
+    options.rules = RuleSet::every();
+    options.suppressions = false;
     // A break that an entity brings is not the fix's to mend: it stays.
-    const BreakSearch search = findLiteralBreaks(
-            excerpt, everyElement, { false, false },
-            [&left](const Diagnostic &found) { left += found.hasSafeFix() ? 1 : 0; });
+    const BreakSearch search =
+            findLiteralBreaks(excerpt, everyElement, options, [&left](const Diagnostic &found) {
+                left += found.hasSafeFix() ? 1 : 0;
+            });
     if (search.failed)
         return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
-    if (left > 0)
+    if (left != 0)
         return QStringLiteral("the check still finds literal breaks in the fixed document");
     return QString();
 }
@@ -601,7 +616,7 @@ QString FixVerifier::finish()
     const bool sideBySide = excerpt.size() <= sideBySideExcerptBytes;
     std::future<QString> left =
             std::async(sideBySide ? std::launch::async : std::launch::deferred, breaksLeftIn,
-                       std::cref(excerpt), std::cref(m_selection));
+                       std::cref(excerpt), std::cref(m_selection), std::cref(m_diagnostics));
     const ExcerptValues after = readStreamValues(excerpt, m_selection);
     if (!after.error.isEmpty())
         return QStringLiteral("the fixed start tags do not parse: %1").arg(after.error);

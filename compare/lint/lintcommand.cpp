@@ -68,7 +68,8 @@ bool reportFixFailure(const DocumentFix &fix, const QString &displayName, const 
 }
 
 LintOutcome fixInPlace(FileReplacement &replacement, const QString &displayName,
-                       const ReadingSelection &selection, const LintReport &report)
+                       const ReadingSelection &selection, const LintReport &report,
+                       const RuleSet &rules)
 {
     QByteArray bytes;
     QString error;
@@ -89,13 +90,16 @@ LintOutcome fixInPlace(FileReplacement &replacement, const QString &displayName,
     bool begun = false;
     bool beginFailed = false;
     QIODevice &device = replacement.replacement();
-    const DocumentFix fix = fixDocument(bytes, selection, [&](const char *data, qint64 size) {
-        if (!begun) {
-            begun = true;
-            beginFailed = !replacement.begin();
-        }
-        return !beginFailed && writeFully(device, data, size);
-    });
+    const DocumentFix fix = fixDocument(
+            bytes, selection,
+            [&](const char *data, qint64 size) {
+                if (!begun) {
+                    begun = true;
+                    beginFailed = !replacement.begin();
+                }
+                return !beginFailed && writeFully(device, data, size);
+            },
+            rules);
     if (beginFailed) {
         reportFailure(FailureKind::NotReplaced, replacement.errorString(), displayName, report);
         return LintOutcome::Error;
@@ -125,14 +129,17 @@ bool copyToOutput(QFile &kept, QIODevice &out)
 }
 
 LintOutcome checkBytes(const QByteArray &bytes, const QString &displayName,
-                       const ReadingSelection &selection, const LintReport &report)
+                       const ReadingSelection &selection, const LintReport &report,
+                       const RuleSet &rules)
 {
     if (report.read)
         report.read(bytes);
     // Each finding goes out as it is found: none is held.
     bool foundAny = false;
+    BreakFinderOptions options;
+    options.rules = rules;
     const BreakSearch search =
-            findLiteralBreaks(bytes, selection, { true, true }, [&](const Diagnostic &diagnostic) {
+            findLiteralBreaks(bytes, selection, options, [&](const Diagnostic &diagnostic) {
                 foundAny = true;
                 report.found(diagnostic);
             });
@@ -146,17 +153,18 @@ LintOutcome checkBytes(const QByteArray &bytes, const QString &displayName,
 } // namespace
 
 LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
-                               const ReadingSelection &selection, const LintReport &report)
+                               const ReadingSelection &selection, const LintReport &report,
+                               const RuleSet &rules)
 {
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, report))
         return LintOutcome::Error;
-    return checkBytes(bytes, displayName, selection, report);
+    return checkBytes(bytes, displayName, selection, report, rules);
 }
 
 LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
                                  const QString &displayName, const ReadingSelection &selection,
-                                 const LintReport &report)
+                                 const LintReport &report, const RuleSet &rules)
 {
     struct stat status = {};
     QString error;
@@ -175,24 +183,24 @@ LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
         reportFailure(FailureKind::Unreadable, error, displayName, report);
         return LintOutcome::Error;
     }
-    return checkBytes(bytes, displayName, selection, report);
+    return checkBytes(bytes, displayName, selection, report, rules);
 }
 
 LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,
                                       const QString &displayName, const ReadingSelection &selection,
-                                      const LintReport &report)
+                                      const LintReport &report, const RuleSet &rules)
 {
     FileReplacement replacement(folderHandle, name);
-    return fixInPlace(replacement, displayName, selection, report);
+    return fixInPlace(replacement, displayName, selection, report, rules);
 }
 
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
-                             const LintReport &report)
+                             const LintReport &report, const RuleSet &rules)
 {
     if (inPlace) {
         FileReplacement replacement(QFile::encodeName(path));
-        return fixInPlace(replacement, displayName, selection, report);
+        return fixInPlace(replacement, displayName, selection, report, rules);
     }
     QByteArray bytes;
     if (!readWhole(path, displayName, bytes, report))
@@ -204,9 +212,9 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
         reportFailure(FailureKind::NoTemporaryFile, kept.errorString(), displayName, report);
         return LintOutcome::Error;
     }
-    const DocumentFix fix = fixDocument(bytes, selection, [&kept](const char *data, qint64 size) {
-        return writeFully(kept, data, size);
-    });
+    const DocumentFix fix = fixDocument(
+            bytes, selection,
+            [&kept](const char *data, qint64 size) { return writeFully(kept, data, size); }, rules);
     if (reportFixFailure(fix, displayName, kept, report))
         return LintOutcome::Error;
     const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())

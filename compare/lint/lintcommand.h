@@ -41,16 +41,17 @@ struct LintReport
 };
 
 // --check: every literal line break or tab in a chosen attribute value of the file at path,
-// as a diagnostic, the file named displayName in its failure.
+// as a diagnostic of one of the rules, the file named displayName in its failure.
 LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
-                               const ReadingSelection &selection, const LintReport &report);
+                               const ReadingSelection &selection, const LintReport &report,
+                               const RuleSet &rules = RuleSet::defaults());
 
 // --fix: the document with those breaks written as character references, to out, or with
 // inPlace over the file itself (atomically, and only where something changed). Only the
 // report's failures are used.
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
                              const ReadingSelection &selection, bool inPlace, QIODevice &out,
-                             const LintReport &report);
+                             const LintReport &report, const RuleSet &rules = RuleSet::defaults());
 
 // The check, and the in-place fix, of name in the folder of folderHandle, a file found by a
 // walk: opened through that descriptor without following a link or waiting, refused unless it
@@ -58,10 +59,12 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
 // descriptor.
 LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
                                  const QString &displayName, const ReadingSelection &selection,
-                                 const LintReport &report);
+                                 const LintReport &report,
+                                 const RuleSet &rules = RuleSet::defaults());
 LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,
                                       const QString &displayName, const ReadingSelection &selection,
-                                      const LintReport &report);
+                                      const LintReport &report,
+                                      const RuleSet &rules = RuleSet::defaults());
 
 } // namespace XmlLineBreaks
 

@@ -131,20 +131,21 @@ public:
                 result.outcome = LintOutcome::Error;
             } else if (skipped(foreignLanguageAt(folder.handle(), file.name, file.displayName))) {
             } else if (m_options.fixInPlace) {
-                result.outcome = fixLiteralBreaksInPlaceAt(
-                        folder.handle(), file.name, file.displayName, m_options.selection, report);
+                result.outcome =
+                        fixLiteralBreaksInPlaceAt(folder.handle(), file.name, file.displayName,
+                                                  m_options.selection, report, m_options.rules);
             } else {
                 result.outcome = checkLiteralBreaksAt(folder.handle(), file.name, file.displayName,
-                                                      m_options.selection, report);
+                                                      m_options.selection, report, m_options.rules);
             }
         } else if (skipped(foreignLanguageOf(file.path, file.displayName))) {
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
             result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,
-                                              true, nowhere, report);
+                                              true, nowhere, report, m_options.rules);
         } else {
-            result.outcome =
-                    checkLiteralBreaks(file.path, file.displayName, m_options.selection, report);
+            result.outcome = checkLiteralBreaks(file.path, file.displayName, m_options.selection,
+                                                report, m_options.rules);
         }
         writer->beginFile(nullptr);
         return result;

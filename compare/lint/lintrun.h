@@ -5,6 +5,7 @@
 #include "core/heldfolder.h"
 #include "lint/checkformats.h"
 #include "lint/diagnosticwriter.h"
+#include "lint/ruleset.h"
 #include "src/readingsink.h"
 
 #include <QString>
@@ -50,6 +51,7 @@ namespace XmlLineBreaks {
 struct LintRunOptions
 {
     ReadingSelection selection;
+    RuleSet rules = RuleSet::defaults();
     CheckFormat format = checkFormats().constFirst();
     DiagnosticStyle style;
     bool fixInPlace = false; // --fix --in-place rather than --check

@@ -20,6 +20,7 @@ enum class Rule {
     LiteralTab, // XLB004
     ParseError, // XLB900: the document does not parse, or cannot be mapped to its bytes
     LiteralBreakFromEntity, // XLB005: an entity's replacement text brings a literal break
+    UnusedSuppression, // XLB006: a suppression comment that suppresses nothing
     Count // not a rule: how many there are, for the check that each has its row
 };
 
@@ -32,7 +33,7 @@ enum class MessageForm {
     // The same of the break that an entity's replacement text brings, in that break's words
     // (its row's what and replacement), with the entity's name and declaration.
     FromEntity,
-    // The reader's own words (Diagnostic::detail).
+    // Words made where it is found (Diagnostic::detail): the reader's own for a parse error.
     ReaderDetail,
 };
 
@@ -103,20 +104,34 @@ constexpr QLatin1String latin1(const char (&text)[N])
 
 // Every rule, in the order of their codes: the one place where a rule's behaviour is written.
 inline constexpr RuleInfo ruleTable[] = {
-    { Rule::LiteralLineFeed, latin1("XLB001"), latin1("literal-line-feed"), Severity::Warning, true,
+    { Rule::LiteralLineFeed,
+      latin1("XLB001"),
+      latin1("literal-line-feed"),
+      Severity::Warning,
+      true,
       latin1("A line feed written literally in an attribute value reads as a space."),
       latin1("Attribute-value normalisation makes a space of each line feed written in an "
              "attribute value, so every conforming XML reader reads the value without "
              "it, while a reader without that normalisation keeps it. The character "
              "reference &#10; reads as a line feed in all of them."),
-      latin1("Write &#10; to keep the line break."), MessageForm::Literal, latin1("line feed"),
+      latin1("Write &#10; to keep the line break."),
+      MessageForm::Literal,
+      latin1("line feed"),
       latin1("conforming XML readers read it as a space"),
-      latin1("write &#10; to keep the line break"), u"\n", latin1("&#10;"), latin1("literal break"),
-      Extent::ToNextLine, LineEnd::LineFeed, Evidence::ReadAsSpace,
+      latin1("write &#10; to keep the line break"),
+      u"\n",
+      latin1("&#10;"),
+      latin1("literal break"),
+      Extent::ToNextLine,
+      LineEnd::LineFeed,
+      Evidence::ReadAsSpace,
       latin1("<label text=\"first line\nsecond line\"/>"),
       latin1("<label text=\"first line&#10;second line\"/>") },
-    { Rule::LiteralCarriageReturnLineFeed, latin1("XLB002"), latin1("literal-cr-lf"),
-      Severity::Warning, true,
+    { Rule::LiteralCarriageReturnLineFeed,
+      latin1("XLB002"),
+      latin1("literal-cr-lf"),
+      Severity::Warning,
+      true,
       latin1("A CR LF line break written literally in an attribute value reads as a "
              "space."),
       latin1("End-of-line handling reads a CR LF as one line feed, and attribute-value "
@@ -124,16 +139,26 @@ inline constexpr RuleInfo ruleTable[] = {
              "reads one space where the author saw a line break; a reader without that "
              "handling keeps both characters. The character reference &#10; reads as a "
              "line feed in all of them."),
-      latin1("Write &#10; to keep the line break."), MessageForm::Literal,
-      latin1("CR LF line break"), latin1("conforming XML readers read it as a space"),
-      latin1("write &#10; to keep the line break"), u"\r\n", latin1("&#10;"),
-      latin1("literal break"), Extent::ToNextLine, LineEnd::ReadAsLineFeed, Evidence::ReadAsSpace,
+      latin1("Write &#10; to keep the line break."),
+      MessageForm::Literal,
+      latin1("CR LF line break"),
+      latin1("conforming XML readers read it as a space"),
+      latin1("write &#10; to keep the line break"),
+      u"\r\n",
+      latin1("&#10;"),
+      latin1("literal break"),
+      Extent::ToNextLine,
+      LineEnd::ReadAsLineFeed,
+      Evidence::ReadAsSpace,
       latin1("<label text=\"first line\r\nsecond line\"/>"),
       latin1("<label text=\"first line&#10;second line\"/>") },
     // XML's end-of-line handling makes a line feed of a lone CR: that is what the author saw,
     // and what the fix writes.
-    { Rule::LiteralCarriageReturn, latin1("XLB003"), latin1("literal-carriage-return"),
-      Severity::Warning, true,
+    { Rule::LiteralCarriageReturn,
+      latin1("XLB003"),
+      latin1("literal-carriage-return"),
+      Severity::Warning,
+      true,
       latin1("A carriage return written literally in an attribute value reads as a "
              "space."),
       latin1("End-of-line handling reads a lone carriage return as a line feed, and "
@@ -144,25 +169,46 @@ inline constexpr RuleInfo ruleTable[] = {
              "return."),
       latin1("Write &#10; for a line break (the fix writes this), or &#13; for a "
              "carriage return."),
-      MessageForm::Literal, latin1("carriage return"),
+      MessageForm::Literal,
+      latin1("carriage return"),
       latin1("conforming XML readers read it as a space"),
-      latin1("write &#10; for a line break, or &#13; for a carriage return"), u"\r",
-      latin1("&#10;"), latin1("literal break"), Extent::ToNextLine, LineEnd::ReadAsLineFeed,
-      Evidence::ReadAsSpace, latin1("<label text=\"first line\rsecond line\"/>"),
+      latin1("write &#10; for a line break, or &#13; for a carriage return"),
+      u"\r",
+      latin1("&#10;"),
+      latin1("literal break"),
+      Extent::ToNextLine,
+      LineEnd::ReadAsLineFeed,
+      Evidence::ReadAsSpace,
+      latin1("<label text=\"first line\rsecond line\"/>"),
       latin1("<label text=\"first line&#10;second line\"/>") },
-    { Rule::LiteralTab, latin1("XLB004"), latin1("literal-tab"), Severity::Warning, true,
+    { Rule::LiteralTab,
+      latin1("XLB004"),
+      latin1("literal-tab"),
+      Severity::Warning,
+      true,
       latin1("A tab written literally in an attribute value reads as a space."),
       latin1("Attribute-value normalisation makes a space of each tab written in an "
              "attribute value, so every conforming XML reader reads the value without "
              "it, while a reader without that normalisation keeps it. The character "
              "reference &#9; reads as a tab in all of them."),
-      latin1("Write &#9; to keep the tab."), MessageForm::Literal, latin1("tab"),
-      latin1("conforming XML readers read it as a space"), latin1("write &#9; to keep the tab"),
-      u"\t", latin1("&#9;"), latin1("literal break"), Extent::OneCharacter, LineEnd::None,
-      Evidence::ReadAsSpace, latin1("<header titles=\"Name\tSize\"/>"),
+      latin1("Write &#9; to keep the tab."),
+      MessageForm::Literal,
+      latin1("tab"),
+      latin1("conforming XML readers read it as a space"),
+      latin1("write &#9; to keep the tab"),
+      u"\t",
+      latin1("&#9;"),
+      latin1("literal break"),
+      Extent::OneCharacter,
+      LineEnd::None,
+      Evidence::ReadAsSpace,
+      latin1("<header titles=\"Name\tSize\"/>"),
       latin1("<header titles=\"Name&#9;Size\"/>") },
-    { Rule::LiteralBreakFromEntity, latin1("XLB005"), latin1("literal-break-from-entity"),
-      Severity::Warning, true,
+    { Rule::LiteralBreakFromEntity,
+      latin1("XLB005"),
+      latin1("literal-break-from-entity"),
+      Severity::Warning,
+      true,
       latin1("An entity referred to in an attribute value brings a literal line break or "
              "tab, which reads as a space."),
       latin1("A character reference in an entity's literal is expanded when the entity "
@@ -173,13 +219,50 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("Write &#10; (or &#9;) in the value in place of the reference. In the "
              "entity, only &#38;#10; would keep it, and Qt's QXmlStreamReader rejects "
              "that."),
-      MessageForm::FromEntity, QLatin1String(), QLatin1String(), QLatin1String(), u"",
-      QLatin1String(), QLatin1String(), Extent::None, LineEnd::None, Evidence::ReadAsSpace,
+      MessageForm::FromEntity,
+      QLatin1String(),
+      QLatin1String(),
+      QLatin1String(),
+      u"",
+      QLatin1String(),
+      QLatin1String(),
+      Extent::None,
+      LineEnd::None,
+      Evidence::ReadAsSpace,
       latin1("<!DOCTYPE label [<!ENTITY br \"\n\">]>\n<label text=\"first line&br;second "
              "line\"/>"),
       latin1("<!DOCTYPE label [<!ENTITY br \"\n\">]>\n<label text=\"first line&#10;second "
              "line\"/>") },
-    { Rule::ParseError, latin1("XLB900"), latin1("parse-error"), Severity::Error, true,
+    // Off by default, as a suppression that outlived its break harms no reader.
+    { Rule::UnusedSuppression,
+      latin1("XLB006"),
+      latin1("unused-suppression"),
+      Severity::Warning,
+      false,
+      latin1("A suppression comment suppresses nothing, or names no rule that the check "
+             "knows."),
+      latin1("A comment that turns rules off for the next start tag or for the whole file "
+             "keeps doing so after the break it was written for has gone: a break written "
+             "there later would not be reported. A misspelt rule, or a suppression of the "
+             "whole file after the first element, suppresses nothing at all."),
+      latin1("Remove the suppression, or name the rules it is meant for."),
+      MessageForm::ReaderDetail,
+      QLatin1String(),
+      QLatin1String(),
+      QLatin1String(),
+      u"",
+      QLatin1String(),
+      QLatin1String(),
+      Extent::None,
+      LineEnd::None,
+      Evidence::None,
+      latin1("<!-- xmllinebreaks-disable-next-tag XLB004 -->\n<header titles=\"Name Size\"/>"),
+      latin1("<header titles=\"Name Size\"/>") },
+    { Rule::ParseError,
+      latin1("XLB900"),
+      latin1("parse-error"),
+      Severity::Error,
+      true,
       latin1("The document is not well-formed, or its bytes cannot be read as its "
              "encoding says."),
       latin1("The check reads the document with Qt's QXmlStreamReader and finds its "
@@ -187,9 +270,18 @@ inline constexpr RuleInfo ruleTable[] = {
              "tag cannot be found in the bytes, nothing after it is checked."),
       latin1("Mend the document where the reader stopped; nothing in it is checked "
              "until it reads."),
-      MessageForm::ReaderDetail, QLatin1String(), QLatin1String(), QLatin1String(), u"",
-      QLatin1String(), QLatin1String(), Extent::None, LineEnd::None, Evidence::None,
-      latin1("<label text=\"first line\">"), latin1("<label text=\"first line\"/>") },
+      MessageForm::ReaderDetail,
+      QLatin1String(),
+      QLatin1String(),
+      QLatin1String(),
+      u"",
+      QLatin1String(),
+      QLatin1String(),
+      Extent::None,
+      LineEnd::None,
+      Evidence::None,
+      latin1("<label text=\"first line\">"),
+      latin1("<label text=\"first line\"/>") },
 };
 
 inline constexpr size_t ruleCount = std::size(ruleTable);
