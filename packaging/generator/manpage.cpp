@@ -81,24 +81,24 @@ QString ruleItems()
     return items;
 }
 
-// The configuration file, with the options that choose another or none where the command has
-// them.
+// The configuration file, as the options that choose it tell: where the command has no such
+// option it reads no such file, and the page says none.
 QString configurationFile()
 {
-    QString text = QStringLiteral(
-            "The configuration file of --check and --fix: settings for the lint's options, read "
-            "from the folder of each document or, where it has none, the nearest folder above "
-            "it. Options on the command line take precedence over it.");
-    if (findCommandLineOption(QStringLiteral("config")))
-        text += QStringLiteral(" --config names another file");
-    if (findCommandLineOption(QStringLiteral("no-config")))
-        text += findCommandLineOption(QStringLiteral("config"))
-                ? QStringLiteral(", --no-config reads none")
-                : QStringLiteral(" --no-config reads none");
-    if (findCommandLineOption(QStringLiteral("config"))
-        || findCommandLineOption(QStringLiteral("no-config")))
-        text += QLatin1Char('.');
-    return text;
+    const bool config = findCommandLineOption(QStringLiteral("config"));
+    const bool noConfig = findCommandLineOption(QStringLiteral("no-config"));
+    if (!config && !noConfig)
+        return QString();
+    QStringList choices;
+    if (config)
+        choices.append(QStringLiteral("--config names another file"));
+    if (noConfig)
+        choices.append(QStringLiteral("--no-config reads none"));
+    return QStringLiteral("The configuration file of --check and --fix: settings for the lint's "
+                          "options, looked for in the folder of each document and then in each "
+                          "folder above it, the nearest first. Options on the command line take "
+                          "precedence over it; %1.")
+            .arg(choices.join(QLatin1String(", ")));
 }
 
 struct Example
@@ -181,7 +181,9 @@ QString manPage(const QString &version)
                                 "terminal."));
 
     page += section(QStringLiteral("FILES"));
-    page += item(roffBold(QStringLiteral(".xmllinebreaks.ini")), configurationFile());
+    const QString configuration = configurationFile();
+    if (!configuration.isEmpty())
+        page += item(roffBold(QStringLiteral(".xmllinebreaks.ini")), configuration);
     page += item(roffBold(QStringLiteral("/usr/share/doc/%1/").arg(name)),
                  QStringLiteral("The documentation: README.md, and the pages of docs/, among "
                                 "them pre-commit.md, the hooks for pre-commit."));
