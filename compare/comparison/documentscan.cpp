@@ -58,7 +58,9 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const qint64 length = qBound<qint64>(0, m_size - pos(), maxSize);
-        std::memcpy(data, m_data + pos(), size_t(length));
+        // An empty file's bytes have no address: memcpy() takes none, even for no bytes.
+        if (length > 0)
+            std::memcpy(data, m_data + pos(), size_t(length));
         return length;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
