@@ -46,4 +46,6 @@ done
 rm -f "$out"/qt5/xmllinebreaks-compare_*.deb
 (cd "$out/qt5" && fakeroot cpack -G DEB)
 mv "$out"/qt5/xmllinebreaks-compare_*.deb "$out"/
+# The commit it was made from, for the package's test to tell a package older than the tree.
+git rev-parse HEAD >"$out/source-commit" 2>/dev/null || rm -f "$out/source-commit"
 ls "$out"/xmllinebreaks-compare_*.deb

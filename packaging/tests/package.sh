@@ -6,16 +6,22 @@
 #
 #   package.sh SOURCE_DIR DEB VERSION
 #
-# Without the package (scripts/package.sh makes it) the test skips, except in CI, where it fails.
+# Without the package (scripts/package.sh makes it), or with one made from another commit than
+# the tree's, the test skips, except in CI, where it fails.
 set -euo pipefail
 source=$1
 deb=$2
 version=$3
-if [ ! -f "$deb" ]; then
-    echo "$deb is missing: scripts/package.sh makes it" >&2
+skip() {
+    echo "$*" >&2
     [ -n "${CI:-}" ] && exit 1
     exit 77
-fi
+}
+[ -f "$deb" ] || skip "$deb is missing: scripts/package.sh makes it"
+made=$(cat "$(dirname "$deb")/source-commit" 2>/dev/null || true)
+head=$(git -C "$source" rev-parse HEAD 2>/dev/null || true)
+[ -z "$made" ] || [ -z "$head" ] || [ "$made" = "$head" ] ||
+    skip "$deb was made from commit $made, not $head: scripts/package.sh makes it anew"
 "$source/scripts/install-packages.sh" lintian dpkg-dev man-db
 status=0
 fail() {
