@@ -9,6 +9,7 @@
 #include "core/removalonsignal.h"
 #include "lint/lintcommand.h"
 #include "lint/lintrun.h"
+#include "lint/rulepages.h"
 #include "lsp/standardstreams.h"
 #include "output/jsonwriter.h"
 #include "output/tablewriter.h"
@@ -71,6 +72,12 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     lint.format = options.checkFormat;
     lint.fixInPlace = options.mode == CommandMode::Fix;
     lint.jobs = options.jobs;
+    lint.style.color = useColor(options.color);
+    lint.style.width = outputWidth(options.width);
+    lint.quiet = options.quiet;
+    lint.totals = options.checkFormat.forPeople && !options.quiet;
+    lint.statistics = options.statistics;
+    lint.exitZero = options.exitZero;
     lint.verbose = options.verbose;
     const int status = runLint(files, lint, standardOutput, standardError);
     standardError.flush();
@@ -87,7 +94,7 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
     if (options.mode == CommandMode::Compare && options.format == OutputFormat::Json)
         json = std::make_unique<JsonWriter>(standardOutput);
     TableStyle style;
-    style.width = outputWidth();
+    style.width = outputWidth(options.width);
     style.color = useColor(options.color);
     style.layout = options.layout;
     style.showAttributes =
@@ -152,6 +159,9 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
     json.reset(); // writes the end of the JSON document
     if (reportOutputLost(standardOutput, err))
         return 2;
+    // --fix of one file: a fix made is 1, unless told otherwise.
+    if (options.exitZero && status == 1)
+        return 0;
     return status;
 }
 
@@ -180,6 +190,13 @@ int main(int argc, char *argv[])
         return failure.exitStatus();
     }
     const CommandOptions &options = parsed.options;
+    if (!options.explain.isEmpty()) {
+        QTextStream out(stdout);
+        setUtf8(out);
+        out << rulePageMarkdown(*findRule(options.explain));
+        out.flush();
+        return out.status() == QTextStream::Ok ? 0 : 2;
+    }
     if (options.mode == CommandMode::LanguageServer)
         return runLanguageServer(options.selection);
 

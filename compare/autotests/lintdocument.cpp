@@ -20,6 +20,7 @@ LintRun runCheck(const QString &path, const ReadingSelection &selection)
     // As --check runs it: the text writer, the ordered output, the failure lines.
     LintRunOptions options;
     options.selection = selection;
+    options.format = *findCheckFormat(QStringLiteral("concise"));
     LintRun run;
     QByteArray err;
     QBuffer outDevice(&run.out);

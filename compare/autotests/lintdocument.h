@@ -32,7 +32,7 @@ struct LintRun
     QString err;
 };
 
-// The file named doc.xml: --check as the command runs it (runLint(), the text format), and the
+// The file named doc.xml: --check as the command runs it (runLint(), the concise format), and the
 // fix to a buffer or in place, each failure as the command writes it on standard error.
 LintRun runCheck(const QString &path, const ReadingSelection &selection = {});
 LintRun runFix(const QString &path, const ReadingSelection &selection = {}, bool inPlace = false);

@@ -127,7 +127,7 @@ for ignored in build/generated.xml private.xml notes.local.xml; do
     grep -q "^\./$ignored:1:8: warning" "$work/all-files.log" ||
         fail "--no-ignore did not check $ignored: $(cat "$work/all-files.log")"
 done
-[ "$(grep -c warning "$work/all-files.log")" = 3 ] ||
+[ "$(grep -c ': warning: ' "$work/all-files.log")" = 3 ] ||
     fail "--no-ignore checked more: $(cat "$work/all-files.log")"
 echo "the walk leaves out what git ignores"
 

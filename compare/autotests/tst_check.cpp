@@ -321,14 +321,16 @@ void tst_Check::messages_data()
     const QString head = QStringLiteral("doc.xml:1:22: warning: literal ");
     const QString tail = QStringLiteral(" in attribute TEXT of element VALID_ELEMENT: conforming "
                                         "XML readers read it as a space; ");
-    QTest::newRow("line feed") << QByteArray("\n")
-                               << head + "line feed" + tail + "write &#10; to keep the line break";
-    QTest::newRow("CR LF") << QByteArray(
-            "\r\n") << head + "CR LF line break" + tail + "write &#10; to keep the line break";
+    QTest::newRow("line feed") << QByteArray(
+            "\n") << head + "line feed" + tail + "write &#10; to keep the line break [XLB001]";
+    QTest::newRow("CR LF") << QByteArray("\r\n")
+                           << head + "CR LF line break" + tail
+                    + "write &#10; to keep the line break [XLB002]";
     QTest::newRow("lone CR") << QByteArray("\r")
                              << head + "carriage return" + tail
-                    + "write &#10; for a line break, or &#13; for a carriage return";
-    QTest::newRow("tab") << QByteArray("\t") << head + "tab" + tail + "write &#9; to keep the tab";
+                    + "write &#10; for a line break, or &#13; for a carriage return [XLB003]";
+    QTest::newRow("tab") << QByteArray("\t")
+                         << head + "tab" + tail + "write &#9; to keep the tab [XLB004]";
 }
 
 void tst_Check::messages()

@@ -262,8 +262,8 @@ void tst_CompareCommand::exitStatus_data()
                              QStringLiteral("good.xml") }
             << QByteArray() << 2
             << prefix
-                    + QStringLiteral("unknown format 'table' for --check (text, json, sarif or "
-                                     "github)")
+                    + QStringLiteral("unknown format 'table' for --check (text, concise, json, "
+                                     "sarif or github)")
                     + tryHelp
             << QString();
     QTest::newRow("--format with --fix")
@@ -322,8 +322,9 @@ void tst_CompareCommand::color_data()
     QTest::newRow("auto, not a terminal") << QStringList { file } << QStringList() << false;
     QTest::newRow("always") << QStringList { always, file } << QStringList() << true;
     QTest::newRow("never") << QStringList { never, file } << QStringList() << false;
+    // An explicit choice wins over the environment's, as no-color.org asks; auto gives way.
     QTest::newRow("always, NO_COLOR")
-            << QStringList { always, file } << QStringList { noColor } << false;
+            << QStringList { always, file } << QStringList { noColor } << true;
     QTest::newRow("always, NO_COLOR empty")
             << QStringList { always, file } << QStringList { QStringLiteral("NO_COLOR=") } << true;
 }

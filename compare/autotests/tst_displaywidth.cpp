@@ -1,4 +1,4 @@
-#include "output/displaywidth.h"
+#include "text/displaywidth.h"
 
 #include <QtTest>
 

@@ -50,7 +50,8 @@ const HostileName hostileNames[] = {
 };
 
 // A finding, then a parse error: the name goes to standard output and to standard error.
-const QByteArray document("<r k=\"a\nb\"/>\n<");
+// The finding's line, which the text shows, holds a command of its own.
+const QByteArray document("<r k=\"##[error]a\nb\"/>\n<");
 
 struct Run
 {

@@ -79,7 +79,7 @@ void tst_InPlaceCommand::edges_data()
     QTest::newRow("a FIFO, checked: read once")
             << "mkfifo f && { printf '<r><VALID_ELEMENT TEXT=\"a\\nb\"/></r>' > f & } && "
                "$CMD --check f"
-            << false << 1 << "" << doc << before << any << any << any;
+            << false << 1 << "1 file checked: 1 warning; 1 fixable with --fix\n" << doc << before << any << any << any;
     QTest::newRow("a FIFO, in place: refused, never opened")
             << "mkfifo f && $CMD --fix --in-place f" << false << 2
             << "xmllinebreaks-compare: f: is a FIFO, not a regular file; --in-place replaces "

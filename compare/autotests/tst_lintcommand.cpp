@@ -37,6 +37,8 @@ private slots:
     void entityMessagesOfEachFile();
     void formatOption_data();
     void formatOption();
+    void reportOptions_data();
+    void reportOptions();
     void formatHelp();
 
 private:
@@ -73,9 +75,13 @@ QStringList summaries(const QByteArray &out)
     static const QRegularExpression warning(
             QStringLiteral("^(.+:\\d+:\\d+): warning: literal .+ in attribute (\\S+) of element "
                            "\\S+: .+$"));
+    // The lines of the document below each finding, behind their gutter, are left out.
+    static const QRegularExpression source(QStringLiteral("^ +\\d* \\| "));
     QStringList result;
     const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
+        if (source.match(line).hasMatch())
+            continue;
         const QRegularExpressionMatch match = warning.match(line);
         result.append(match.hasMatch() ? match.captured(1) + QLatin1Char(' ') + match.captured(2)
                                        : line);
@@ -154,7 +160,8 @@ void tst_LintCommand::folders_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("expected"); // summaries of standard output
-    QTest::addColumn<QString>("errStart"); // how standard error begins; empty: nothing on it
+    // How standard error begins; empty: nothing on it but the totals, where something is found.
+    QTest::addColumn<QString>("errStart");
 
     const QString check = QStringLiteral("--check");
     const QString tree = QStringLiteral("tree");
@@ -242,8 +249,11 @@ void tst_LintCommand::folders()
     const Run result = run(arguments);
     QCOMPARE(result.status, status);
     QCOMPARE(summaries(result.out), expected);
-    if (errStart.isEmpty())
+    static const QRegularExpression totals(QStringLiteral("^\\d+ files? checked: .+\n$"));
+    if (errStart.isEmpty() && expected.isEmpty())
         QCOMPARE(result.err, QByteArray());
+    else if (errStart.isEmpty())
+        QVERIFY2(totals.match(QString::fromUtf8(result.err)).hasMatch(), result.err.constData());
     else
         QVERIFY2(result.err.startsWith(errStart.toUtf8()), result.err.constData());
 }
@@ -643,8 +653,8 @@ void tst_LintCommand::entityMessagesOfEachFile()
                       "<!DOCTYPE doc [<!ENTITY e \"x\ny\">]>\n<doc a=\"&e;\"/>\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("entities/b.xml")),
                       "<!DOCTYPE doc [\n<!ENTITY f \"x\ty\">]>\n<doc a=\"&f;\"/>\n"));
-    const Run result = run(
-            { QStringLiteral("--check"), QStringLiteral("--jobs=1"), QStringLiteral("entities") });
+    const Run result = run({ QStringLiteral("--check"), QStringLiteral("--format=concise"),
+                             QStringLiteral("--jobs=1"), QStringLiteral("entities") });
     QCOMPARE(result.status, 1);
     const QList<QByteArray> lines = result.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
@@ -669,11 +679,13 @@ void tst_LintCommand::formatOption_data()
     const QString unknown = QStringLiteral("xmllinebreaks-compare: unknown format ");
     // Each mode takes its own formats, and an empty name is its default, but --port's.
     QTest::newRow("--check, empty: text")
-            << QStringList { "--check", "--format=", file } << 1 << QString()
+            << QStringList { "--check", "--format=", file } << 1
+            << QStringLiteral("1 file checked: 1 warning; 1 fixable with --fix\n")
             << QStringLiteral("tree/sub/b.xml:1:7: warning: literal tab");
     QTest::newRow("--check, a name in capitals")
             << QStringList { "--check", "--format=SARIF", file } << 2
-            << unknown + "'SARIF' for --check (text, json, sarif or github)" + tryHelp << QString();
+            << unknown + "'SARIF' for --check (text, concise, json, sarif or github)" + tryHelp
+            << QString();
     QTest::newRow("the comparison, empty: the table")
             << QStringList { "--format=", file } << 0 << QString()
             << QStringLiteral("tree/sub/b.xml\nLine:Col");
@@ -702,6 +714,88 @@ void tst_LintCommand::formatOption()
         QCOMPARE(result.out, QByteArray());
 }
 
+void tst_LintCommand::reportOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // all of it; "…" at the end: how it begins
+    QTest::addColumn<QString>("err"); // the same
+
+    const QString tryHelp =
+            QStringLiteral("\nTry 'xmllinebreaks-compare --help' for more information.\n");
+    // The counts of each rule, the most first, in place of the findings; the totals still.
+    QTest::newRow("--statistics") << QStringList { "--check", "--statistics", "tree", "broken" }
+                                  << 2
+                                  << "3  XLB001  literal-line-feed  fixable\n"
+                                     "1  XLB004  literal-tab        fixable\n"
+                                     "1  XLB900  parse-error\n"
+                                  << "broken/bad.xml:3:1: error: …";
+    QTest::newRow("--statistics of a format for programs")
+            << QStringList { "--check", "--statistics", "--format=json", "tree" } << 2 << QString()
+            << "xmllinebreaks-compare: --statistics needs --check in a text format (text or "
+               "concise)"
+                    + tryHelp;
+    // Nothing but errors, and the same status.
+    QTest::newRow("--quiet, warnings only")
+            << QStringList { "--check", "--quiet", "tree" } << 1 << QString() << QString();
+    QTest::newRow("--quiet, and an error") << QStringList { "--check", "--quiet", "tree", "broken" }
+                                           << 2 << QString() << "broken/bad.xml:3:1: error: …";
+    QTest::newRow("--quiet, github")
+            << QStringList { "--check", "--quiet", "--format=github", "tree/sub", "broken" } << 2
+            << "::error file=broken/bad.xml,line=3,col=1,title=XLB900 parse-error::Premature end "
+               "of document.\n"
+            << "broken/bad.xml:3:1: error: …";
+    // 0 for what would be 1; an error still 2.
+    QTest::newRow("--exit-zero") << QStringList { "--check", "--exit-zero", "--format=concise",
+                                                  "tree/sub" }
+                                 << 0 << "tree/sub/b.xml:1:7: warning: literal tab…"
+                                 << "1 file checked: 1 warning; 1 fixable with --fix\n";
+    QTest::newRow("--exit-zero, and an error")
+            << QStringList { "--check", "--exit-zero", "--statistics", "broken" } << 2
+            << "1  XLB001…"
+            << "broken/bad.xml:3:1: error: …";
+    QTest::newRow("--exit-zero, the fix of one file")
+            << QStringList { "--fix", "--exit-zero", "tree/sub/b.xml" } << 0 << "<r k=\"&#9;q\"/>\n"
+            << QString();
+    // A rule's page, by code or name, made of its row as docs/rules.md is.
+    QTest::newRow("--explain") << QStringList { "--explain", "xlb004" } << 0
+                               << "## XLB004 literal-tab\n\nA tab written literally in an "
+                                  "attribute value reads as a space.\n\n…"
+                               << QString();
+    QTest::newRow("--explain, a name") << QStringList { "--explain=parse-error" } << 0
+                                       << "## XLB900 parse-error\n…" << QString();
+    QTest::newRow("--explain, unknown")
+            << QStringList { "--explain", "XLB999" } << 2 << QString()
+            << "xmllinebreaks-compare: unknown rule 'XLB999' (XLB001, XLB002, XLB003, XLB004, "
+               "XLB005 or XLB900)"
+                    + tryHelp;
+    QTest::newRow("--explain with a file")
+            << QStringList { "--explain", "XLB001", "tree" } << 2 << QString()
+            << "xmllinebreaks-compare: --explain takes a rule's code alone" + tryHelp;
+    QTest::newRow("--exit-zero of the comparison")
+            << QStringList { "--exit-zero", "tree/sub/b.xml" } << 2 << QString()
+            << "xmllinebreaks-compare: --exit-zero needs --check or --fix" + tryHelp;
+}
+
+void tst_LintCommand::reportOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const Run result = run(arguments);
+    const auto matches = [](const QByteArray &actual, const QString &expected) {
+        const QString text = QString::fromUtf8(actual);
+        if (expected.endsWith(QChar(0x2026)))
+            return text.startsWith(expected.chopped(1));
+        return text == expected;
+    };
+    QVERIFY2(matches(result.err, err), result.err.constData());
+    QVERIFY2(matches(result.out, out), result.out.constData());
+    QCOMPARE(result.status, status);
+}
+
 // The help names every mode's formats, its default first, from their tables.
 void tst_LintCommand::formatHelp()
 {
@@ -711,7 +805,8 @@ void tst_LintCommand::formatHelp()
     const QString help = QString::fromUtf8(result.out).simplified();
     QVERIFY2(help.contains(QLatin1String(
                      "--format <FORMAT> table (default) or json; with --check text (default), "
-                     "json, sarif or github; with --port text (default), table or json. ")),
+                     "concise, json, sarif or github; with --port text (default), table or "
+                     "json. ")),
              qPrintable(help));
     QVERIFY2(help.contains(QLatin1String("(default: beside this one, as xmllinebreaks-compare-qt5 "
                                          "or -qt6).")),

@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/commandlineoptions.h"
+#include "lint/rulepages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,6 +67,32 @@ QString readLayout(const QCommandLineParser &parser, CommandOptions &options)
         && (options.format != OutputFormat::Table || parser.isSet(QStringLiteral("check"))
             || parser.isSet(QStringLiteral("fix"))))
         return QStringLiteral("--layout applies to the table only");
+    return QString();
+}
+
+// --explain CODE: a rule's page, and nothing else.
+QString readExplain(const QCommandLineParser &parser, CommandOptions &options)
+{
+    const QString name = parser.value(QStringLiteral("explain"));
+    const RuleInfo *rule = findRule(name);
+    if (!rule)
+        return QStringLiteral("unknown rule '%1' (%2)").arg(name, listed(ruleCodes()));
+    if (!parser.positionalArguments().isEmpty() || parser.optionNames().size() > 1)
+        return QStringLiteral("--explain takes a rule's code alone");
+    options.explain = QLatin1String(rule->code);
+    return QString();
+}
+
+QString readWidth(const QCommandLineParser &parser, CommandOptions &options)
+{
+    if (!parser.isSet(QStringLiteral("width")))
+        return QString();
+    bool ok = false;
+    const int width = parser.value(QStringLiteral("width")).toInt(&ok);
+    if (!ok || width < 1)
+        return QStringLiteral("--width takes a number of columns of at least 1, not '%1'")
+                .arg(parser.value(QStringLiteral("width")));
+    options.width = width;
     return QString();
 }
 
@@ -166,10 +193,18 @@ QString readLintOptions(const QCommandLineParser &parser, CommandOptions &option
          { QStringLiteral("ignore-element"), QStringLiteral("ignore-attribute"),
            QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
            QStringLiteral("no-ignore"), QStringLiteral("verbose"), QStringLiteral("select"),
-           QStringLiteral("ignore") }) {
+           QStringLiteral("ignore"), QStringLiteral("exit-zero") }) {
         if (!lint && parser.isSet(option))
             return QStringLiteral("--%1 needs --check or --fix").arg(option);
     }
+    options.exitZero = parser.isSet(QStringLiteral("exit-zero"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (options.quiet && options.mode != CommandMode::Check && !options.inPlace)
+        return QStringLiteral("--quiet needs --check or --fix --in-place");
+    options.statistics = parser.isSet(QStringLiteral("statistics"));
+    if (options.statistics
+        && (options.mode != CommandMode::Check || !options.checkFormat.forPeople))
+        return QStringLiteral("--statistics needs --check in a text format (text or concise)");
     options.fileFilter.includeGlobs = parser.values(QStringLiteral("include"));
     options.fileFilter.excludeGlobs = parser.values(QStringLiteral("exclude"));
     options.fileFilter.gitIgnores = !parser.isSet(QStringLiteral("no-ignore"));
@@ -230,10 +265,14 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
         parser.showVersion();
 
     CommandOptions &options = parsed.options;
+    if (parser.isSet(QStringLiteral("explain"))) {
+        parsed.usageError = readExplain(parser, options);
+        return parsed;
+    }
     for (const QString &error :
          { readMode(parser, options), readPort(parser, options), readFormat(parser, options),
-           readLayout(parser, options), readColor(parser, options), readFiles(parser, options),
-           readLintOptions(parser, options) }) {
+           readLayout(parser, options), readColor(parser, options), readWidth(parser, options),
+           readFiles(parser, options), readLintOptions(parser, options) }) {
         if (!error.isEmpty()) {
             parsed.usageError = error;
             return parsed;

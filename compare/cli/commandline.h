@@ -24,6 +24,7 @@ struct CommandOptions
     OutputFormat format = OutputFormat::Table; // of the comparison and --port
     CheckFormat checkFormat = checkFormats().constFirst();
     ColorChoice color = ColorChoice::Auto;
+    int width = 0; // --width; 0: outputWidth()
     TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
@@ -32,6 +33,10 @@ struct CommandOptions
     QStringList files; // "-" for standard input; none for the language server
     DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
     int jobs = 1; // files checked or fixed at the same time
+    bool statistics = false; // --check: the counts per rule, not the findings
+    bool quiet = false; // --check, --fix --in-place: errors alone
+    bool exitZero = false; // --check, --fix: 0 in place of 1
+    QString explain; // --explain: the rule's code, for its page; nothing else is done
     bool verbose = false; // --check and --fix say what they skip
 };
 

@@ -1,5 +1,6 @@
 #include "cli/terminal.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <sys/ioctl.h>
@@ -18,8 +19,10 @@ bool isTerminal(FILE *stream)
     return isatty(fileno(stream)) == 1;
 }
 
-int outputWidth()
+int outputWidth(int requested)
 {
+    if (requested > 0)
+        return requested;
     bool ok = false;
     const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
     if (ok && columns > 0)
@@ -32,12 +35,11 @@ int outputWidth()
 
 bool useColor(ColorChoice choice)
 {
-    // https://no-color.org: set and not empty.
-    if (!qEnvironmentVariableIsEmpty("NO_COLOR"))
-        return false;
     switch (choice) {
     case ColorChoice::Auto:
-        return isTerminal(stdout);
+        // https://no-color.org: set and not empty. A dumb terminal shows escapes as they are.
+        return qEnvironmentVariableIsEmpty("NO_COLOR")
+                && qgetenv("TERM") != QByteArrayLiteral("dumb") && isTerminal(stdout);
     case ColorChoice::Always:
         return true;
     case ColorChoice::Never:

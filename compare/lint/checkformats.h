@@ -21,6 +21,9 @@ struct CheckFormat
     QLatin1String name; // as --format takes it
     QLatin1String description; // a line for lists of the formats
     std::unique_ptr<DiagnosticWriter> (*makeWriter)(const DiagnosticStyle &style);
+    // A text for people: the command ends it with the run's totals on standard error, and
+    // --statistics applies.
+    bool forPeople = false;
 };
 
 // Every format, the default (text) first, in the order --help lists them.

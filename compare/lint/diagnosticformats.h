@@ -11,6 +11,7 @@ namespace XmlLineBreaks {
 
 // Each format's writer, for the table of checkformats.cpp.
 std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter(const DiagnosticStyle &style);
+std::unique_ptr<DiagnosticWriter> makeConciseDiagnosticWriter(const DiagnosticStyle &style);
 std::unique_ptr<DiagnosticWriter> makeJsonDiagnosticWriter(const DiagnosticStyle &style);
 std::unique_ptr<DiagnosticWriter> makeSarifDiagnosticWriter(const DiagnosticStyle &style);
 std::unique_ptr<DiagnosticWriter> makeGithubDiagnosticWriter(const DiagnosticStyle &style);

@@ -10,45 +10,6 @@
 
 namespace XmlLineBreaks {
 
-namespace {
-
-// NAME:LINE:COLUMN: warning: MESSAGE, the line and column left out where the reader gave none.
-// A parse error is its file's failure line on standard error alone.
-class TextDiagnosticWriter : public DiagnosticWriter
-{
-public:
-    void appendParseError(const Failure &error, QByteArray &out) override
-    {
-        Q_UNUSED(error);
-        Q_UNUSED(out);
-    }
-
-    void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
-    {
-        out += m_texts.fileName(displayName);
-        if (diagnostic.lineNumber > 0) {
-            // ":LINE:COLUMN" made on the stack and appended once: one finding after another.
-            constexpr int half = 22; // a colon, a sign and 19 digits
-            char place[2 * half];
-            char *end = place;
-            *end++ = ':';
-            end = std::to_chars(end, place + half, diagnostic.lineNumber).ptr;
-            if (diagnostic.columnNumber > 0) {
-                *end++ = ':';
-                end = std::to_chars(end, place + sizeof place, diagnostic.columnNumber).ptr;
-            }
-            out.append(place, int(end - place));
-        }
-        out += m_texts.message(diagnostic);
-        out += '\n';
-    }
-
-private:
-    DiagnosticTextCache m_texts;
-};
-
-} // namespace
-
 const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
 {
     const auto textOf = [&] {
@@ -125,11 +86,6 @@ void appendNumber(qint64 number, QByteArray &out)
     char digits[24];
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
     out.append(digits, int(end.ptr - digits));
-}
-
-std::unique_ptr<DiagnosticWriter> makeTextDiagnosticWriter(const DiagnosticStyle &)
-{
-    return std::make_unique<TextDiagnosticWriter>();
 }
 
 void DiagnosticWriter::appendParseError(const Failure &error, QByteArray &out)

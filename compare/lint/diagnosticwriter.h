@@ -36,6 +36,7 @@ struct LintRunSummary
     LintCounts counts;
     int files = 0; // the files the run was given, those unchecked among them
     int exitStatus = 0;
+    bool quiet = false; // errors alone: no totals
 };
 
 // How the text formats show a finding: in colour (a terminal's), its line fitted to a width.

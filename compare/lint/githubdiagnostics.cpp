@@ -86,7 +86,7 @@ public:
     QByteArray end(const LintRunSummary &summary) const override
     {
         const LintCounts &counts = summary.counts;
-        if (counts.total() == 0 && summary.unchecked.isEmpty())
+        if (summary.quiet || (counts.total() == 0 && summary.unchecked.isEmpty()))
             return QByteArray();
         QString text = summaryText(summary) + QLatin1Char('.');
         QStringList hidden;

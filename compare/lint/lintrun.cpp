@@ -3,6 +3,7 @@
 #include "lint/diagnosticwriter.h"
 #include "lint/foreignfiles.h"
 #include "lint/lintcommand.h"
+#include "lint/lintsummary.h"
 #include "lint/orderedoutput.h"
 #include "lint/sourcelines.h"
 
@@ -89,6 +90,9 @@ public:
         };
         report.found = [&](const Diagnostic &diagnostic) {
             result.counts.add(diagnostic);
+            if (m_options.statistics
+                || (m_options.quiet && diagnostic.severity() != Severity::Error))
+                return;
             writer->append(file.displayName, diagnostic, output.buffer());
             output.flushIfFull();
         };
@@ -97,8 +101,10 @@ public:
                 Diagnostic parseError;
                 parseError.rule = Rule::ParseError;
                 result.counts.add(parseError);
-                writer->appendParseError(failure, output.buffer());
-                output.flushIfFull();
+                if (!m_options.statistics) {
+                    writer->appendParseError(failure, output.buffer());
+                    output.flushIfFull();
+                }
             }
             output.error(failureText(failure).toUtf8());
             result.failure = failure;
@@ -181,6 +187,7 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
 
     LintRunSummary summary;
     summary.files = files.size();
+    summary.quiet = options.quiet;
     for (int i = 0; i < files.size(); ++i) {
         const FileResult &result = results[size_t(i)];
         summary.exitStatus = qMax(summary.exitStatus, exitStatusOf(result.outcome));
@@ -188,11 +195,20 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
         if (result.unchecked())
             summary.unchecked.append(*result.failure);
     }
-    if (!options.fixInPlace)
+    if (options.statistics)
+        output.writeOut(statisticsText(summary.counts).toUtf8());
+    else if (!options.fixInPlace)
         output.writeOut(writer->end(summary));
     output.flush();
+    // The totals after everything else; a file that could not be read has said so itself.
+    if (options.totals && !options.fixInPlace && summary.counts.total() > 0 && !output.failed()) {
+        output.writeErr((summaryText(summary) + QLatin1Char('\n')).toUtf8());
+        output.flush();
+    }
     if (output.failed())
         summary.exitStatus = 2;
+    if (options.exitZero && summary.exitStatus == 1)
+        return 0;
     return summary.exitStatus;
 }
 

@@ -57,6 +57,10 @@ struct LintRunOptions
     bool fixInPlace = false; // --fix --in-place rather than --check
     bool verbose = false; // say what is skipped: files of another language (foreignfiles.h)
     int jobs = 1;
+    bool quiet = false; // no warning nor note: errors alone
+    bool totals = false; // the run's totals on err at the end, where something was found
+    bool statistics = false; // the counts per rule on out, in place of the findings
+    bool exitZero = false; // 0 where findings (or fixes) would give 1
 };
 
 // --check, or --fix --in-place, of every file, jobs of them at a time. Everything written is

@@ -1,12 +1,42 @@
 #include "lint/lintsummary.h"
 
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 namespace XmlLineBreaks {
 
 QString counted(qint64 count, const QString &singular, const QString &plural)
 {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
+}
+
+QString statisticsText(const LintCounts &counts)
+{
+    QVector<size_t> rows;
+    int countWidth = 0;
+    int nameWidth = 0;
+    for (size_t row = 0; row < ruleCount; ++row) {
+        if (counts.perRule[row] == 0)
+            continue;
+        rows.append(row);
+        countWidth = qMax(countWidth, int(QString::number(counts.perRule[row]).size()));
+        nameWidth = qMax(nameWidth, int(ruleTable[row].name.size()));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](size_t a, size_t b) { return counts.perRule[a] > counts.perRule[b]; });
+    QString text;
+    for (const size_t row : qAsConst(rows)) {
+        const RuleInfo &rule = ruleTable[row];
+        text += QString::number(counts.perRule[row]).rightJustified(countWidth)
+                + QLatin1String("  ") + rule.code + QLatin1String("  ");
+        text += rule.replacement.size() > 0
+                ? QString(rule.name).leftJustified(nameWidth) + QLatin1String("  fixable")
+                : QString(rule.name);
+        text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 QString summaryText(const LintRunSummary &summary)

@@ -12,6 +12,10 @@ namespace XmlLineBreaks {
 // fixable with --fix".
 QString summaryText(const LintRunSummary &summary);
 
+// The counts of each rule found, the most first, as --statistics writes them: a line each,
+// "COUNT  CODE  NAME", and "fixable" after the name where --fix fixes the rule's findings.
+QString statisticsText(const LintCounts &counts);
+
 // "1 warning", "2 warnings".
 QString counted(qint64 count, const QString &singular, const QString &plural);
 

@@ -130,11 +130,21 @@ void OrderedOutput::finish(int file, QByteArray text)
 
 void OrderedOutput::writeOut(const QByteArray &text)
 {
+    writeAfter(Stream::Out, text);
+}
+
+void OrderedOutput::writeErr(const QByteArray &text)
+{
+    writeAfter(Stream::Err, text);
+}
+
+void OrderedOutput::writeAfter(Stream stream, const QByteArray &text)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     waitForWriter(lock);
-    if (m_pendingStream != Stream::Out)
+    if (m_pendingStream != stream)
         flushPending();
-    m_pendingStream = Stream::Out;
+    m_pendingStream = stream;
     m_pending += text;
 }
 

@@ -35,6 +35,8 @@ public:
     void finish(int file, QByteArray text = QByteArray());
     // Writes to out, before or after every file.
     void writeOut(const QByteArray &text);
+    // Writes to err after every file.
+    void writeErr(const QByteArray &text);
     // The output is written a buffer at a time: what is held goes out now.
     void flush();
 
@@ -57,6 +59,7 @@ private:
     void writeReady(std::unique_lock<std::mutex> &lock);
     void waitForWriter(std::unique_lock<std::mutex> &lock);
     void writeNow(Stream stream, QByteArray text);
+    void writeAfter(Stream stream, const QByteArray &text);
     void writeToDevice(Stream stream, const QByteArray &text);
     void flushPending();
 

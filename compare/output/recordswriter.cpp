@@ -1,9 +1,9 @@
 #include "output/recordswriter.h"
 
 #include "output/comparisonkey.h"
-#include "output/displaywidth.h"
 #include "output/textlines.h"
 #include "output/valuedisplay.h"
+#include "text/displaywidth.h"
 
 #include <QTextStream>
 

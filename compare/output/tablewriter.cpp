@@ -3,10 +3,10 @@
 #include "output/columnshare.h"
 #include "output/comparedrows.h"
 #include "output/comparisonkey.h"
-#include "output/displaywidth.h"
 #include "output/recordswriter.h"
 #include "output/textlines.h"
 #include "output/valuedisplay.h"
+#include "text/displaywidth.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #include "output/textlines.h"
 
-#include "output/displaywidth.h"
+#include "text/displaywidth.h"
 
 #include <QTextBoundaryFinder>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #include "output/valuedisplay.h"
 
 #include "core/showntext.h"
-#include "output/displaywidth.h"
+#include "text/displaywidth.h"
 
 #include <QVector>
 

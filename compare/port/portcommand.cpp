@@ -20,14 +20,14 @@ namespace XmlLineBreaks {
 
 namespace {
 
-std::unique_ptr<PortWriter> writerFor(OutputFormat format, QIODevice &standardOutput,
+std::unique_ptr<PortWriter> writerFor(OutputFormat format, int width, QIODevice &standardOutput,
                                       QTextStream &out)
 {
     switch (format) {
     case OutputFormat::Json:
         return std::make_unique<PortJsonWriter>(standardOutput);
     case OutputFormat::Table:
-        return std::make_unique<PortTableWriter>(out, outputWidth());
+        return std::make_unique<PortTableWriter>(out, width);
     case OutputFormat::Text:
         break;
     }
@@ -62,7 +62,8 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
     int status = 0;
     {
         // The writer ends its output (the JSON's closing brackets) when it goes.
-        const std::unique_ptr<PortWriter> writer = writerFor(options.format, standardOutput, out);
+        const std::unique_ptr<PortWriter> writer =
+                writerFor(options.format, outputWidth(options.width), standardOutput, out);
         PortReport report(other.path, options.selection, *writer);
         for (const QString &argument : options.files) {
             const InputFile file(argument, argumentBytes.nativeName(argument), InputUse::Read);

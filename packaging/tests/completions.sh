@@ -41,7 +41,7 @@ expectBash() {
         fail "bash, $what: expected [$expected], got [$got]"
 }
 expectBash "an option's start" "--format" xmllinebreaks-compare --fo
-expectBash "the formats" "$(printf '%s\n' table json text sarif github)" \
+expectBash "the formats" "$(printf '%s\n' table json text concise sarif github)" \
     xmllinebreaks-compare --format ""
 expectBash "a format's start" "json" xmllinebreaks-compare-qt6 --check --format j
 expectBash "a format after =" "json" xmllinebreaks-compare --format = j
