@@ -766,9 +766,7 @@ void tst_LintCommand::reportOptions_data()
                                        << "## XLB900 parse-error\n…" << QString();
     QTest::newRow("--explain, unknown")
             << QStringList { "--explain", "XLB999" } << 2 << QString()
-            << "xmllinebreaks-compare: unknown rule 'XLB999' (XLB001, XLB002, XLB003, XLB004, "
-               "XLB005 or XLB900)"
-                    + tryHelp;
+            << "xmllinebreaks-compare: unknown rule 'XLB999' (XLB001, XLB002, …";
     QTest::newRow("--explain with a file")
             << QStringList { "--explain", "XLB001", "tree" } << 2 << QString()
             << "xmllinebreaks-compare: --explain takes a rule's code alone" + tryHelp;

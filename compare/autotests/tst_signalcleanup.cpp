@@ -197,7 +197,8 @@ void tst_SignalCleanup::killedFixNamedByTheNextWalk()
     QCOMPARE(QString::fromUtf8(check.readAllStandardError()),
              QStringLiteral("xmllinebreaks-compare: tree/%1: left behind by an in-place fix that "
                             "was stopped before it finished; remove it once no fix of the folder "
-                            "runs\n")
+                            "runs\n1 file checked, 1 could not be: 1 warning; 1 fixable with "
+                            "--fix\n")
                      .arg(left.first()));
 }
 
