@@ -107,8 +107,24 @@ GitIgnores::GitIgnores(const QString &folder)
 
 GitIgnores::~GitIgnores()
 {
+    m_idle.clear();
     m_repository.reset();
     git_libgit2_shutdown();
+}
+
+std::unique_ptr<GitIgnores::Repository> GitIgnores::openRepository(QString &error) const
+{
+    auto repository = std::make_unique<Repository>();
+    // Upward from the folder, as git looks; GIT_CEILING_DIRECTORIES bounds it as it bounds git.
+    // GIT_DIR and the like are not taken: the folder's own repository is the one that says.
+    const QByteArray ceilings = qgetenv("GIT_CEILING_DIRECTORIES");
+    const int opened = git_repository_open_ext(&repository->repository, m_canonical.constData(), 0,
+                                               ceilings.isEmpty() ? nullptr : ceilings.constData());
+    if (opened < 0) {
+        error = opened == GIT_ENOTFOUND ? QString() : lastGitError();
+        return nullptr;
+    }
+    return repository;
 }
 
 bool GitIgnores::open(const QString &folder)
@@ -117,21 +133,17 @@ bool GitIgnores::open(const QString &folder)
     char *real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
     if (!real)
         return false;
-    QByteArray canonical(real);
+    m_canonical = real;
     std::free(real);
-    if (!canonical.endsWith('/'))
-        canonical += '/';
+    if (!m_canonical.endsWith('/'))
+        m_canonical += '/';
+    const QByteArray &canonical = m_canonical;
 
-    // Upward from the folder, as git looks; GIT_CEILING_DIRECTORIES bounds it as it bounds git.
-    // GIT_DIR and the like are not taken: the folder's own repository is the one that says.
-    const QByteArray ceilings = qgetenv("GIT_CEILING_DIRECTORIES");
-    m_repository = std::make_unique<Repository>();
-    const int opened = git_repository_open_ext(&m_repository->repository, canonical.constData(), 0,
-                                               ceilings.isEmpty() ? nullptr : ceilings.constData());
-    if (opened == GIT_ENOTFOUND)
-        return false;
-    if (opened < 0) {
-        giveUp(lastGitError());
+    QString error;
+    m_repository = openRepository(error);
+    if (!m_repository) {
+        if (!error.isEmpty())
+            giveUp(error);
         return false;
     }
     git_repository *repository = m_repository->repository;
@@ -195,26 +207,48 @@ void GitIgnores::giveUp(const QString &reason)
     if (m_note.isEmpty())
         m_note = reason;
     m_repository.reset();
+    m_idle.clear();
 }
 
 bool GitIgnores::isIgnored(const QString &relativePath)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_repository)
-        return false;
     const QByteArray path = m_prefix + QFile::encodeName(relativePath);
     // libgit2 reads the .gitignore of the entry's folder and of every folder above it; those
     // above were looked at when their own entries were asked about.
     const int end = path.endsWith('/') ? path.size() - 1 : path.size();
     const QByteArray folder = path.left(path.lastIndexOf('/', end - 1) + 1);
-    if (!ignoreFileIsSafe(folder))
-        return false;
-    int ignored = 0;
-    if (git_ignore_path_is_ignored(&ignored, m_repository->repository, path.constData()) < 0) {
-        giveUp(lastGitError());
-        return false;
+    std::unique_ptr<Repository> repository;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_repository || !ignoreFileIsSafe(folder))
+            return false;
+        if (!m_idle.empty()) {
+            repository = std::move(m_idle.back());
+            m_idle.pop_back();
+        }
     }
-    return ignored != 0 && !isTracked(path);
+    // Each walker asks through a repository object of its own, side by side: libgit2's are not
+    // to be used from two threads at once, and its answers take most of a walk's time.
+    QString failure;
+    if (!repository)
+        repository = openRepository(failure);
+    if (repository
+        && !QByteArray(git_repository_workdir(repository->repository)).startsWith(m_workTree))
+        failure = QStringLiteral("the repository changed during the walk");
+    else if (!repository && failure.isEmpty())
+        failure = QStringLiteral("the repository is gone");
+    int ignored = 0;
+    if (failure.isEmpty()
+        && git_ignore_path_is_ignored(&ignored, repository->repository, path.constData()) < 0)
+        failure = lastGitError();
+
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (repository && m_repository)
+        m_idle.push_back(std::move(repository));
+    if (!failure.isEmpty())
+        giveUp(failure);
+    // The index is read once, and asked only of what is ignored.
+    return m_repository && ignored != 0 && !isTracked(path);
 }
 
 bool GitIgnores::isTracked(const QByteArray &path)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace XmlLineBreaks {
 
@@ -47,6 +48,8 @@ private:
     struct Repository;
 
     bool open(const QString &folder);
+    // Another object of the folder's repository; null, with error set unless there is none.
+    std::unique_ptr<Repository> openRepository(QString &error) const;
     // Whether the folder's .gitignore (below the work tree) may be read; says why not.
     bool ignoreFileIsSafe(const QByteArray &relativeFolder);
     // Whether the index holds the path below the work tree, or a file below a folder's.
@@ -54,7 +57,9 @@ private:
     void giveUp(const QString &reason);
 
     mutable std::mutex m_mutex;
-    std::unique_ptr<Repository> m_repository; // none: nothing is ignored
+    std::unique_ptr<Repository> m_repository; // none: nothing is ignored; its index is asked
+    std::vector<std::unique_ptr<Repository>> m_idle; // for the walkers' questions, one each
+    QByteArray m_canonical; // the folder's real path, with its slash
     QByteArray m_workTree; // with its slash
     QByteArray m_prefix; // the folder's path below the work tree, with its slash, or empty
     QSet<QByteArray> m_safeFolders; // below the work tree, whose .gitignore was looked at
