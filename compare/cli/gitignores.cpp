@@ -232,8 +232,10 @@ bool GitIgnores::isIgnored(const QString &relativePath)
     QString failure;
     if (!repository)
         repository = openRepository(failure);
-    if (repository
-        && !QByteArray(git_repository_workdir(repository->repository)).startsWith(m_workTree))
+    QByteArray workTree = repository ? git_repository_workdir(repository->repository) : nullptr;
+    if (!workTree.endsWith('/'))
+        workTree += '/';
+    if (repository && workTree != m_workTree)
         failure = QStringLiteral("the repository changed during the walk");
     else if (!repository && failure.isEmpty())
         failure = QStringLiteral("the repository is gone");
