@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
+
 // --port run as a user runs it, with the Qt 5 and the Qt 6 build: one small document per cause
 // of a difference, the differences each build reports with the other, and the errors when the
 // other build is missing or cannot be used.
@@ -58,9 +61,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // body says.
 bool writeFakeBuild(const QString &path, const QByteArray &body)
 {
-    const QByteArray script = "#!/bin/sh\nif [ \"$1\" = --version ]; then\n"
-                              "    echo 'xmllinebreaks-compare 1.0 (Qt "
-            + QByteArray::number(otherQtMajor) + ".4.2)'\n    exit 0\nfi\n" + body + '\n';
+    // A body that starts as a script is the whole script.
+    const QByteArray script = body.startsWith("#!") ? body
+                                                    : "#!/bin/sh\nif [ \"$1\" = --version ]; then\n"
+                                                      "    echo 'xmllinebreaks-compare 1.0 (Qt "
+                    + QByteArray::number(otherQtMajor) + ".4.2)'\n    exit 0\nfi\n" + body + '\n';
     return writeFile(path, script)
             && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -397,15 +402,30 @@ void tst_PortReport::otherBuildErrors_data()
     const QString other = QStringLiteral("Qt %1 build").arg(otherQtMajor);
     const QStringList port { QStringLiteral("--port"), QStringLiteral("--other-build") };
     QTest::newRow("missing") << port
-                    + QStringList { QStringLiteral("missing"), QStringLiteral("good.xml") }
+                    + QStringList { QStringLiteral("./missing"), QStringLiteral("good.xml") }
                              << QByteArray()
                              << ("xmllinebreaks-compare: the " + other
-                                 + " missing: No such file or directory\n")
+                                 + " ./missing: No such file or directory\n")
                                         .toUtf8();
     QTest::newRow("not a program")
-            << port + QStringList { QStringLiteral("good.xml"), QStringLiteral("good.xml") }
+            << port + QStringList { QStringLiteral("./good.xml"), QStringLiteral("good.xml") }
             << QByteArray()
-            << ("xmllinebreaks-compare: the " + other + " good.xml: not an executable file\n")
+            << ("xmllinebreaks-compare: the " + other + " ./good.xml: not an executable file\n")
+                       .toUtf8();
+    // A bare name is looked for in PATH's folders, never in the current one, where the stand-in
+    // is (PATH here has the test's bin/ first, and an empty entry, which a shell takes as the
+    // current folder).
+    QTest::newRow("a bare name, in PATH")
+            << port + QStringList { QStringLiteral("inpath"), QStringLiteral("good.xml") }
+            << QByteArray("exit 3")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + " DIR/bin/inpath: it ended with status 3\n")
+                       .toUtf8();
+    QTest::newRow("a bare name, only in the current folder")
+            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << QByteArray("exit 3")
+            << ("xmllinebreaks-compare: the " + other
+                + " fake: not found in PATH (a file in the current folder is named ./fake)\n")
                        .toUtf8();
     QTest::newRow("the same Qt")
             << port + QStringList { QStringLiteral(COMMAND_PATH), QStringLiteral("good.xml") }
@@ -414,51 +434,99 @@ void tst_PortReport::otherBuildErrors_data()
                 + QStringLiteral(": built against Qt " QT_MAJOR ", not Qt %1\n").arg(otherQtMajor))
                        .toUtf8();
     QTest::newRow("another JSON version")
-            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
             << QByteArray("echo '{\"version\":2,\"files\":[]}'")
             << ("xmllinebreaks-compare: good.xml: the " + other
                 + " DIR/fake: it writes JSON "
                   "version 2, this build reads version 1\n")
                        .toUtf8();
     QTest::newRow("failing")
-            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
             << QByteArray("echo 'xmllinebreaks-compare: good.xml: Permission denied' >&2; exit 2")
             << ("xmllinebreaks-compare: good.xml: the " + other
                 + " DIR/fake: xmllinebreaks-compare: good.xml: Permission denied\n")
                        .toUtf8();
     QTest::newRow("crashing") << port
-                    + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+                    + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
                               << QByteArray("kill -SEGV $$")
                               << ("xmllinebreaks-compare: good.xml: the " + other
-                                  + " DIR/fake: it crashed\n")
+                                  + " DIR/fake: it crashed (signal 11, "
+                                  + QString::fromLocal8Bit(strsignal(SIGSEGV)) + ")\n")
                                          .toUtf8();
     QTest::newRow("failing without a word")
-            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
             << QByteArray("exit 3")
             << ("xmllinebreaks-compare: good.xml: the " + other
                 + " DIR/fake: it ended with status 3\n")
                        .toUtf8();
     QTest::newRow("no file compared")
-            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
             << QByteArray("echo '{\"version\":1,\"files\":[]}'")
             << ("xmllinebreaks-compare: good.xml: the " + other
                 + " DIR/fake: it compared 0 files, not one\n")
                        .toUtf8();
     QTest::newRow("not JSON") << port
-                    + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+                    + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
                               << QByteArray("echo 'a table'")
                               << ("xmllinebreaks-compare: good.xml: the " + other
                                   + " DIR/fake: its output is not "
                                     "the command's JSON\n")
                                          .toUtf8();
     QTest::newRow("cut short")
-            << port + QStringList { QStringLiteral("fake"), QStringLiteral("good.xml") }
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
             << QByteArray("printf '{\"version\":1,\"files\":[\\n{\"path\":\"good.xml\","
                           "\"errors\":{},\"elements\":[\\n{\"attributes\":[],\"index\":0}'")
             << ("xmllinebreaks-compare: good.xml: the " + other
                 + " DIR/fake: its JSON does not "
                   "read as the command writes it, at line 3\n")
                        .toUtf8();
+    // What the other build does is bounded: how long it takes, what it writes, however it
+    // writes it. A stand-in that leaves a child behind has it ended too.
+    const QStringList portWithin1s =
+            QStringList { QStringLiteral("--port"), QStringLiteral("--port-timeout"),
+                          QStringLiteral("1"), QStringLiteral("--other-build") };
+    const QByteArray ended = " DIR/fake: it gave no result within 1 seconds, and was ended "
+                             "(--port-timeout sets how long it may take)\n";
+    QTest::newRow("hanging") << portWithin1s
+                    + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
+                             << QByteArray("sleep 1000")
+                             << ("xmllinebreaks-compare: good.xml: the " + other).toUtf8() + ended;
+    QTest::newRow("hanging with its output closed")
+            << portWithin1s + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
+            << QByteArray("exec >&- 2>&-; sleep 1000")
+            << ("xmllinebreaks-compare: good.xml: the " + other).toUtf8() + ended;
+    QTest::newRow("hanging when asked its version")
+            << portWithin1s + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
+            << QByteArray("#!/bin/sh\nsleep 1000\n")
+            << ("xmllinebreaks-compare: the " + other
+                + " ./fake: it gave no result within 1 seconds, and was ended (--port-timeout "
+                  "sets how long it may take)\n")
+                       .toUtf8();
+    QTest::newRow("flooding its output")
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
+            << QByteArray("exec yes")
+            << ("xmllinebreaks-compare: good.xml: the " + other
+                + QStringLiteral(" DIR/fake: it wrote more than %1 bytes, more than a comparison "
+                                 "of the file takes, and was ended\n")
+                          .arg(64 * 1024 * 1024 + 64 * 18))
+                       .toUtf8();
+    // Its errors are read as they come, only their start kept.
+    QTest::newRow("flooding its errors, then failing")
+            << port + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
+            << QByteArray("yes 'its first line' | head -n 20000000 >&2; exit 4")
+            << ("xmllinebreaks-compare: good.xml: the " + other + " DIR/fake: its first line\n")
+                       .toUtf8();
+    QTest::newRow("flooding its errors for ever")
+            << portWithin1s + QStringList { QStringLiteral("./fake"), QStringLiteral("good.xml") }
+            << QByteArray("exec yes >&2")
+            << ("xmllinebreaks-compare: good.xml: the " + other).toUtf8() + ended;
+    QTest::newRow("--port-timeout without a number")
+            << QStringList { QStringLiteral("--port"), QStringLiteral("--port-timeout"),
+                             QStringLiteral("-1"), QStringLiteral("good.xml") }
+            << QByteArray()
+            << QByteArray("xmllinebreaks-compare: --port-timeout takes a number of seconds, 0 or "
+                          "more, not '-1'\nTry 'xmllinebreaks-compare --help' for more "
+                          "information.\n");
     QTest::newRow("--other-build without --port")
             << QStringList { QStringLiteral("--other-build"), QStringLiteral("fake"),
                              QStringLiteral("good.xml") }
@@ -480,8 +548,14 @@ void tst_PortReport::otherBuildErrors()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, expectedError);
     QVERIFY(writeFile(file(QStringLiteral("good.xml")), "<r><e a=\"x\"/></r>\n"));
-    if (!body.isEmpty())
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
+    if (!body.isEmpty()) {
         QVERIFY(writeFakeBuild(file(QStringLiteral("fake")), body));
+        QVERIFY(writeFakeBuild(file(QStringLiteral("bin/inpath")), body));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(file(QStringLiteral("bin"))) + "::" + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
     const Run result = run(QStringLiteral(COMMAND_PATH), arguments);
     QCOMPARE(result.err, QByteArray(expectedError).replace("DIR", QFile::encodeName(m_dir.path())));
     QCOMPARE(result.out, QByteArray());

@@ -111,6 +111,8 @@ QString readPort(const QCommandLineParser &parser, CommandOptions &options)
 {
     if (parser.isSet(QStringLiteral("other-build")) && !parser.isSet(QStringLiteral("port")))
         return QStringLiteral("--other-build needs --port");
+    if (parser.isSet(QStringLiteral("port-timeout")) && !parser.isSet(QStringLiteral("port")))
+        return QStringLiteral("--port-timeout needs --port");
     if (!parser.isSet(QStringLiteral("port")))
         return QString();
     if (parser.isSet(QStringLiteral("check")) || parser.isSet(QStringLiteral("fix"))
@@ -120,6 +122,15 @@ QString readPort(const QCommandLineParser &parser, CommandOptions &options)
         return QStringLiteral("--layout does not apply to --port");
     options.mode = CommandMode::Port;
     options.otherBuild = parser.value(QStringLiteral("other-build"));
+    if (parser.isSet(QStringLiteral("port-timeout"))) {
+        bool ok = false;
+        const int seconds = parser.value(QStringLiteral("port-timeout")).toInt(&ok);
+        if (!ok || seconds < 0)
+            return QStringLiteral("--port-timeout takes a number of seconds, 0 or more, "
+                                  "not '%1'")
+                    .arg(parser.value(QStringLiteral("port-timeout")));
+        options.otherBuildTimeout = seconds;
+    }
     return QString();
 }
 

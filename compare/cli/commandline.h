@@ -28,6 +28,7 @@ struct CommandOptions
     TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
+    int otherBuildTimeout = 600; // --port: seconds for each run of the other build; 0: no bound
     ReadingSelection selection;
     RuleSet rules = RuleSet::defaults(); // --check and --fix: the rules reported and fixed
     QStringList files; // "-" for standard input; none for the language server

@@ -232,6 +232,13 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           QString(),
           OptionValue::File,
           {} },
+        { { QStringLiteral("port-timeout") },
+          QStringLiteral("SECONDS"),
+          QStringLiteral("With --port: end a run of the other build that takes longer, and fail "
+                         "its file (default: 600; 0: wait as long as it takes)."),
+          QString(),
+          OptionValue::Number,
+          {} },
         { { QStringLiteral("width") },
           QStringLiteral("N"),
           QStringLiteral("The width in columns that the table, --port's table and --check's "

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace XmlLineBreaks {
 
 namespace {
@@ -25,19 +27,64 @@ int statedQtMajor(const QByteArray &versionOutput)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-QString askedVersion(const QString &path, int &major)
+// Why a run gave no result, or nothing where it ended as asked.
+QString runFailure(const ProcessResult &result, int timeoutSeconds, qint64 outputLimit)
 {
-    QProcess process;
-    process.start(path, { QStringLiteral("--version") });
-    if (!process.waitForStarted(-1))
-        return QStringLiteral("cannot run it: %1").arg(process.errorString());
-    process.waitForFinished(-1);
-    const QByteArray output = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("it does not run: %1").arg(firstLine(process.readAllStandardError()));
-    major = statedQtMajor(output);
+    if (!result.startError.isEmpty())
+        return QStringLiteral("cannot run it: %1").arg(result.startError);
+    if (result.timedOut) {
+        return QStringLiteral("it gave no result within %1 seconds, and was ended "
+                              "(--port-timeout sets how long it may take)")
+                .arg(timeoutSeconds);
+    }
+    if (result.outputTooLarge) {
+        return QStringLiteral("it wrote more than %1 bytes, more than a comparison of the file "
+                              "takes, and was ended")
+                .arg(outputLimit);
+    }
+    if (result.crashed) {
+        return QStringLiteral("it crashed (signal %1, %2)")
+                .arg(result.signal)
+                .arg(QString::fromLocal8Bit(strsignal(result.signal)));
+    }
+    if (result.exitCode != 0) {
+        const QString said = firstLine(result.errors);
+        return said.isEmpty() ? QStringLiteral("it ended with status %1").arg(result.exitCode)
+                              : said;
+    }
+    return QString();
+}
+
+QString askedVersion(const QString &path, int timeoutSeconds, int &major)
+{
+    BoundedProcess process;
+    ProcessLimits limits;
+    limits.timeoutSeconds = timeoutSeconds;
+    process.start(path, { QStringLiteral("--version") }, limits);
+    const ProcessResult result = process.finish();
+    if (!result.startError.isEmpty() || result.timedOut || result.outputTooLarge)
+        return runFailure(result, timeoutSeconds, limits.outputBytes);
+    if (result.crashed || result.exitCode != 0)
+        return QStringLiteral("it does not run: %1")
+                .arg(runFailure(result, timeoutSeconds, limits.outputBytes));
+    major = statedQtMajor(result.output);
     if (major == 0)
-        return QStringLiteral("its version does not name its Qt: %1").arg(firstLine(output));
+        return QStringLiteral("its version does not name its Qt: %1").arg(firstLine(result.output));
+    return QString();
+}
+
+// A bare name in PATH's folders, the first that holds an executable file of that name; only
+// folders given by an absolute path, so that the current folder is never searched.
+QString findInPath(const QString &name)
+{
+    const QStringList folders = QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':'));
+    for (const QString &folder : folders) {
+        if (!folder.startsWith(QLatin1Char('/')))
+            continue;
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
     return QString();
 }
 
@@ -69,12 +116,22 @@ QString otherBuildReason(const QString &path, const QString &reason)
             + reason;
 }
 
-OtherBuild findOtherBuild(const QString &given)
+OtherBuild findOtherBuild(const QString &given, int timeoutSeconds)
 {
     OtherBuild other;
     other.path = given.isEmpty()
             ? QDir(QCoreApplication::applicationDirPath()).filePath(installName(otherQtMajor()))
             : given;
+    if (!given.isEmpty() && !given.contains(QLatin1Char('/'))) {
+        const QString found = findInPath(given);
+        if (found.isEmpty()) {
+            other.error = QStringLiteral("not found in PATH (a file in the current folder is "
+                                         "named ./%1)")
+                                  .arg(given);
+            return other;
+        }
+        other.path = found;
+    }
     const QFileInfo info(other.path);
     if (!info.exists()) {
         other.error = given.isEmpty() ? QStringLiteral("not found (give it with --other-build)")
@@ -86,7 +143,7 @@ OtherBuild findOtherBuild(const QString &given)
         return other;
     }
     int major = 0;
-    other.error = askedVersion(info.absoluteFilePath(), major);
+    other.error = askedVersion(info.absoluteFilePath(), timeoutSeconds, major);
     if (other.error.isEmpty() && major != otherQtMajor())
         other.error =
                 QStringLiteral("built against Qt %1, not Qt %2").arg(major).arg(otherQtMajor());
@@ -96,40 +153,30 @@ OtherBuild findOtherBuild(const QString &given)
     return other;
 }
 
-OtherBuildRun::~OtherBuildRun()
+qint64 otherBuildOutputLimit(qint64 fileSize)
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(-1);
-    }
+    const qint64 mebibyte = 1024 * 1024;
+    return qMin(1024 * mebibyte, 64 * mebibyte + 64 * qMax(qint64(0), fileSize));
 }
 
-void OtherBuildRun::start(const QString &program, const QStringList &arguments)
+void OtherBuildRun::start(const QString &program, const QStringList &arguments, qint64 outputLimit,
+                          int timeoutSeconds)
 {
-    m_process.setProgram(program);
-    m_process.setArguments(arguments);
-    m_process.start(QIODevice::ReadOnly);
+    m_outputLimit = outputLimit;
+    m_timeoutSeconds = timeoutSeconds;
+    ProcessLimits limits;
+    limits.outputBytes = outputLimit;
+    limits.timeoutSeconds = timeoutSeconds;
+    m_process.start(program, arguments, limits);
 }
 
 bool OtherBuildRun::finish(QByteArray &output, QString &error)
 {
-    if (!m_process.waitForStarted(-1)) {
-        error = QStringLiteral("cannot run it: %1").arg(m_process.errorString());
+    ProcessResult result = m_process.finish();
+    error = runFailure(result, m_timeoutSeconds, m_outputLimit);
+    if (!error.isEmpty())
         return false;
-    }
-    m_process.waitForFinished(-1);
-    output = m_process.readAllStandardOutput();
-    const QByteArray errors = m_process.readAllStandardError();
-    if (m_process.exitStatus() != QProcess::NormalExit) {
-        error = QStringLiteral("it crashed");
-        return false;
-    }
-    if (m_process.exitCode() != 0) {
-        const QString said = firstLine(errors);
-        error = said.isEmpty() ? QStringLiteral("it ended with status %1").arg(m_process.exitCode())
-                               : said;
-        return false;
-    }
+    output = std::move(result.output);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #ifndef OTHERBUILD_H
 #define OTHERBUILD_H
 
+#include "port/boundedprocess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -32,25 +33,32 @@ struct OtherBuild
 };
 
 // The other build at the path given, or, for an empty one, beside this build under the other's
-// install name; checked by asking it its version, which must name the other Qt.
-OtherBuild findOtherBuild(const QString &given);
+// install name; checked by asking it its version, which must name the other Qt. A name with a
+// slash is a path; a bare name is looked for in PATH as a shell does, but only in its folders
+// given by an absolute path, never in the current folder (an empty entry or "."). Each run of
+// it, the version's too, is ended after timeoutSeconds (0: never).
+OtherBuild findOtherBuild(const QString &given, int timeoutSeconds);
 
-// One run of the other build on one file: its JSON comparison of it, with arguments (no shell).
+// The most of the other build's standard output that --port holds for a file of fileSize
+// bytes: 64 MiB and 64 bytes for each of the file's, at most 1 GiB. Its JSON comparison of a
+// document is far smaller; a build that writes more is ended, and the file fails.
+qint64 otherBuildOutputLimit(qint64 fileSize);
+
+// One run of the other build on one file: its JSON comparison of it, with arguments (no shell),
+// read as it comes, within its bounds.
 class OtherBuildRun
 {
 public:
-    OtherBuildRun() = default;
-    ~OtherBuildRun(); // ends a run that was not waited for
-    OtherBuildRun(const OtherBuildRun &) = delete;
-    OtherBuildRun &operator=(const OtherBuildRun &) = delete;
-
     // Starts it; the command meanwhile reads the file itself.
-    void start(const QString &program, const QStringList &arguments);
+    void start(const QString &program, const QStringList &arguments, qint64 outputLimit,
+               int timeoutSeconds);
     // Waits for it to end; its whole standard output, or an error that says why there is none.
     bool finish(QByteArray &output, QString &error);
 
 private:
-    QProcess m_process;
+    BoundedProcess m_process;
+    qint64 m_outputLimit = 0;
+    int m_timeoutSeconds = 0;
 };
 
 } // namespace XmlLineBreaks

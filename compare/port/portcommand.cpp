@@ -52,7 +52,7 @@ int statusOf(PortOutcome outcome)
 int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentBytes,
                    StandardOutput &standardOutput, QTextStream &out, QTextStream &err)
 {
-    const OtherBuild other = findOtherBuild(options.otherBuild);
+    const OtherBuild other = findOtherBuild(options.otherBuild, options.otherBuildTimeout);
     if (!other.error.isEmpty()) {
         const Failure failure { FailureKind::OtherBuild,
                                 otherBuildReason(other.path, other.error) };
@@ -64,7 +64,7 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
         // The writer ends its output (the JSON's closing brackets) when it goes.
         const std::unique_ptr<PortWriter> writer =
                 writerFor(options.format, outputWidth(options.width), standardOutput, out);
-        PortReport report(other.path, options.selection, *writer);
+        PortReport report(other.path, options.selection, *writer, options.otherBuildTimeout);
         for (const QString &argument : options.files) {
             const InputFile file(argument, argumentBytes.nativeName(argument), InputUse::Read);
             if (!file.isReadable()) {

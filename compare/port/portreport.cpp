@@ -10,6 +10,7 @@
 #include "port/readingsjson.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace XmlLineBreaks {
@@ -49,8 +50,9 @@ ReadingsJson ownReadings(const QString &path, const QString &displayName,
 } // namespace
 
 PortReport::PortReport(const QString &otherBuild, const ReadingSelection &selection,
-                       PortWriter &writer)
+                       PortWriter &writer, int otherBuildTimeout)
     : m_otherBuild(otherBuild),
+      m_otherBuildTimeout(otherBuildTimeout),
       m_selection(selection),
       m_otherArguments(otherArguments(selection)),
       m_writer(writer)
@@ -61,7 +63,8 @@ PortOutcome PortReport::report(const QString &path, const QString &displayName, 
 {
     OtherBuildRun other;
     // "--" keeps a file name that starts with a dash a file name.
-    other.start(m_otherBuild, m_otherArguments + QStringList { QStringLiteral("--"), path });
+    other.start(m_otherBuild, m_otherArguments + QStringList { QStringLiteral("--"), path },
+                otherBuildOutputLimit(QFileInfo(path).size()), m_otherBuildTimeout);
     const ReadingsJson own = ownReadings(path, displayName, m_selection);
 
     if (!own.error.isEmpty() || own.files.size() != 1) {

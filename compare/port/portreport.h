@@ -25,12 +25,14 @@ class PortReport
 {
 public:
     // otherBuild: the path of the other build, found and checked already.
-    PortReport(const QString &otherBuild, const ReadingSelection &selection, PortWriter &writer);
+    PortReport(const QString &otherBuild, const ReadingSelection &selection, PortWriter &writer,
+               int otherBuildTimeout = 0);
 
     PortOutcome report(const QString &path, const QString &displayName, QTextStream &err);
 
 private:
     QString m_otherBuild;
+    int m_otherBuildTimeout = 0; // seconds for each of its runs; 0: no bound
     ReadingSelection m_selection;
     QStringList m_otherArguments; // the options the other build is run with, before the file
     PortWriter &m_writer;
