@@ -12,6 +12,11 @@ if ! command -v setpriv >/dev/null 2>&1; then
     [ -n "$CI" ] && exit 1
     exit 77
 fi
+if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$1"; then
+    echo "the user nobody cannot run $1 (a folder on its way is closed to others):" \
+        "the unprivileged run is skipped" >&2
+    exit 77
+fi
 # A temporary folder of its own, which nobody can write.
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
