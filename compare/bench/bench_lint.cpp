@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -30,6 +31,9 @@ constexpr double checkPerBareScan = 1.3;
 constexpr double peakPerFile = 1.2;
 constexpr qint64 peakAllowanceKiB = 64 * 1024;
 constexpr double legacyPerUtf8 = 1.2;
+constexpr double gitIgnoresPerNoIgnore = 2.0;
+constexpr int repositoryFolders = 100;
+constexpr int repositoryFolderFiles = 100;
 constexpr double fixPerCheck = 1.3;
 constexpr double fixPeakPerFile = 2.0;
 constexpr int dtdDeclarations = 20000;
@@ -63,6 +67,29 @@ bool writeSmallFiles(const QString &folder)
             return false;
     }
     return true;
+}
+
+// A git work tree of repositoryFolders folders of small documents, each folder with a
+// .gitignore that leaves out one of them: a walk asks git of every file.
+bool writeRepository(const QString &folder)
+{
+    for (int i = 0; i < repositoryFolders; ++i) {
+        const QString sub = QStringLiteral("%1/src/p%2").arg(folder).arg(i);
+        if (!QDir().mkpath(sub))
+            return false;
+        QFile ignore(sub + QStringLiteral("/.gitignore"));
+        if (!ignore.open(QIODevice::WriteOnly) || ignore.write("doc00.xml\n") < 0)
+            return false;
+        for (int j = 0; j < repositoryFolderFiles; ++j) {
+            QFile file(QStringLiteral("%1/doc%2.xml").arg(sub).arg(j, 2, 10, QLatin1Char('0')));
+            if (!file.open(QIODevice::WriteOnly) || file.write("<r a=\"x\"/>\n") < 0)
+                return false;
+        }
+    }
+    QProcess git;
+    git.start(QStringLiteral("git"), { QStringLiteral("init"), QStringLiteral("-q"), folder });
+    return git.waitForFinished(60000) && git.exitStatus() == QProcess::NormalExit
+            && git.exitCode() == 0;
 }
 
 // The tasks over one set of files: xmllint, the check with one job, with all cores.
@@ -268,6 +295,13 @@ bool documentTargets(const QList<Task> &tasks, int first, const QString &name, q
     return met;
 }
 
+bool gitIgnoresTargets(const QList<Task> &tasks, int first)
+{
+    return report(QStringLiteral("--check of a git work tree, per --no-ignore"),
+                  tasks.at(first).result.seconds / tasks.at(first + 1).result.seconds,
+                  gitIgnoresPerNoIgnore, QStringLiteral(" x"));
+}
+
 bool legacyTargets(const QList<Task> &tasks, int first)
 {
     return report(QStringLiteral("--check, Windows-1252 per UTF-8"),
@@ -364,6 +398,23 @@ int main(int argc, char *argv[])
                 manyAttributesPath, all);
     const int legacyAt = tasks.size();
     addLegacyTasks(tasks, command, legacy, utf8);
+    const QString repository = folder.filePath(QStringLiteral("repository"));
+    const bool withGit = !QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()
+            && writeRepository(repository);
+    const int gitAt = tasks.size();
+    if (withGit) {
+        const int files = repositoryFolders * repositoryFolderFiles;
+        tasks.append({ QStringLiteral("--check, a git work tree of %1 files").arg(files),
+                       command,
+                       { QStringLiteral("--check"), repository },
+                       { 0 },
+                       {} });
+        tasks.append({ QStringLiteral("--check --no-ignore, the same"),
+                       command,
+                       { QStringLiteral("--check"), QStringLiteral("--no-ignore"), repository },
+                       { 0 },
+                       {} });
+    }
     runRounds(tasks, repetitions, folder.filePath(QStringLiteral("output")),
               ChildErrors::Discarded);
     printMeasurements(tasks, repetitions);
@@ -383,6 +434,10 @@ int main(int argc, char *argv[])
                           QFileInfo(dense).size(), false)
             && met;
     met = legacyTargets(tasks, legacyAt) && met;
+    if (withGit)
+        met = gitIgnoresTargets(tasks, gitAt) && met;
+    else
+        out() << "no git work tree: git is missing" << Qt::endl;
     const QStringList fixNames { QStringLiteral("%1 declarations").arg(dtdDeclarations),
                                  QStringLiteral("the same without the DTD"),
                                  QStringLiteral("one value of %1 MB").arg(longValueBytes / 1000000),
