@@ -70,7 +70,8 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     lint.selection = options.selection;
     lint.rules = options.rules;
     lint.format = options.checkFormat;
-    lint.fixInPlace = options.mode == CommandMode::Fix;
+    lint.fixInPlace = options.mode == CommandMode::Fix && options.inPlace;
+    lint.diff = options.diff;
     lint.jobs = options.jobs;
     lint.style.color = useColor(options.color);
     lint.style.width = outputWidth(options.width);
@@ -201,7 +202,8 @@ int main(int argc, char *argv[])
         return runLanguageServer(options.selection);
 
     StandardOutput standardOutput;
-    if (options.mode == CommandMode::Check || (options.mode == CommandMode::Fix && options.inPlace))
+    if (options.mode == CommandMode::Check
+        || (options.mode == CommandMode::Fix && (options.inPlace || options.diff)))
         return runLintOnFiles(options, argumentBytes, standardOutput, err);
     QTextStream out(&standardOutput);
     setUtf8(out);

@@ -49,7 +49,7 @@ else
     otherQt=6
 fi
 # The lint's tests: SARIF against its schema, and the pre-commit hooks in a git repository.
-scripts/install-packages.sh python3-jsonschema pre-commit git
+scripts/install-packages.sh python3-jsonschema pre-commit git patch
 # The manual page's test renders it with groff; the completions' test loads them in each shell.
 scripts/install-packages.sh groff zsh fish
 

@@ -79,7 +79,7 @@ void tst_InPlaceCommand::edges_data()
     QTest::newRow("a FIFO, checked: read once")
             << "mkfifo f && { printf '<r><VALID_ELEMENT TEXT=\"a\\nb\"/></r>' > f & } && "
                "$CMD --check f"
-            << false << 1 << "1 file checked: 1 warning; 1 fixable with --fix\n" << doc << before << any << any << any;
+            << false << 1 << "" << doc << before << any << any << any;
     QTest::newRow("a FIFO, in place: refused, never opened")
             << "mkfifo f && $CMD --fix --in-place f" << false << 2
             << "xmllinebreaks-compare: f: is a FIFO, not a regular file; --in-place replaces "
@@ -193,7 +193,13 @@ void tst_InPlaceCommand::edges()
     shell.setProcessEnvironment(environment);
     shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script });
     QVERIFY(shell.waitForFinished(60000));
-    const QString error = QString::fromUtf8(shell.readAllStandardError());
+    QString error = QString::fromUtf8(shell.readAllStandardError());
+    // The totals of a run that fixed or found something, which tst_fixdiff and tst_lintcommand
+    // hold: the edges here are the file's.
+    static const QRegularExpression totals(
+            QStringLiteral("(^|\n)1 file checked: 1 (fixed, 1 break written as references|"
+                           "warning; 1 fixable with --fix)\n$"));
+    error.replace(totals, QStringLiteral("\\1"));
     if (shell.exitCode() == cannot)
         QSKIP(qPrintable(QStringLiteral("this machine cannot: %1").arg(error)));
     QCOMPARE(shell.exitStatus(), QProcess::NormalExit);

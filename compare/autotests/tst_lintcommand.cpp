@@ -628,8 +628,11 @@ void tst_LintCommand::fixFolderInPlace()
     }
 
     const Run fixed = run({ QStringLiteral("--fix"), QStringLiteral("--in-place"), copy.path() });
-    QCOMPARE(fixed.err, QByteArray());
-    QCOMPARE(fixed.out, QByteArray());
+    // Each file replaced, then the totals.
+    QCOMPARE(fixed.err, QByteArray("2 files checked: 2 fixed, 3 breaks written as references\n"));
+    QCOMPARE(QString::fromUtf8(fixed.out),
+             copy.path() + QStringLiteral("/a.svg: 2 breaks written as references\n") + copy.path()
+                     + QStringLiteral("/sub/b.xml: 1 break written as references\n"));
     QCOMPARE(fixed.status, 1);
     QCOMPARE(readFile(copy.filePath(QStringLiteral("a.svg"))),
              QByteArray("<svg d=\"x\"><path d=\"M 0&#10;1\" id=\"a&#10;b\"/></svg>\n"));

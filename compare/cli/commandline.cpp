@@ -146,11 +146,16 @@ QString readMode(const QCommandLineParser &parser, CommandOptions &options)
         options.mode = CommandMode::LanguageServer;
         return QString();
     }
+    options.diff = parser.isSet(QStringLiteral("diff"));
+    if (options.diff && parser.isSet(QStringLiteral("check")))
+        return QStringLiteral("--diff shows what --fix writes: it cannot be combined with --check");
     if (parser.isSet(QStringLiteral("check")))
         options.mode = CommandMode::Check;
-    else if (parser.isSet(QStringLiteral("fix")))
+    else if (parser.isSet(QStringLiteral("fix")) || options.diff)
         options.mode = CommandMode::Fix;
     options.inPlace = parser.isSet(QStringLiteral("in-place"));
+    if (options.diff && options.inPlace)
+        return QStringLiteral("--diff writes no file: it cannot be combined with --in-place");
     if (options.inPlace && options.mode != CommandMode::Fix)
         return QStringLiteral("--in-place needs --fix");
     return QString();
@@ -166,11 +171,12 @@ QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
     }
     if (options.files.isEmpty())
         return QStringLiteral("no file given");
-    if (options.mode == CommandMode::Fix && !options.inPlace && options.files.size() != 1)
+    if (options.mode == CommandMode::Fix && !options.inPlace && !options.diff
+        && options.files.size() != 1)
         return QStringLiteral("--fix without --in-place takes exactly one file");
     if (options.inPlace && options.files.contains(QStringLiteral("-")))
         return QStringLiteral("--in-place cannot replace standard input");
-    if (options.mode == CommandMode::Fix && !options.inPlace
+    if (options.mode == CommandMode::Fix && !options.inPlace && !options.diff
         && QFileInfo(options.files.constFirst()).isDir())
         return QStringLiteral("--fix of a folder needs --in-place");
     return QString();

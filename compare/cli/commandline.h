@@ -27,6 +27,7 @@ struct CommandOptions
     int width = 0; // --width; 0: outputWidth()
     TableLayout layout = TableLayout::Auto;
     bool inPlace = false;
+    bool diff = false; // --diff: --fix as a diff, no file written
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
     int otherBuildTimeout = 600; // --port: seconds for each run of the other build; 0: no bound
     ReadingSelection selection;

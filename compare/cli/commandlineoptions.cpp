@@ -118,6 +118,14 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           QString(),
           OptionValue::None,
           {} },
+        { { QStringLiteral("diff") },
+          QString(),
+          QStringLiteral("The fixes of --fix as a unified diff on standard output, which git "
+                         "apply and patch -p1 apply in the working folder; writes no file, takes "
+                         "folders, and exits with 1 where there is something to fix."),
+          QString(),
+          OptionValue::None,
+          {} },
         { { QStringLiteral("in-place") },
           QString(),
           QStringLiteral("With --fix: replace each file atomically, keeping its owner, group, "

@@ -37,6 +37,9 @@ struct LintRunSummary
     int files = 0; // the files the run was given, those unchecked among them
     int exitStatus = 0;
     bool quiet = false; // errors alone: no totals
+    // --fix --in-place: the files replaced, and the breaks written as references in them.
+    int fixedFiles = 0;
+    qint64 fixedBreaks = 0;
 };
 
 // How the text formats show a finding: in colour (a terminal's), its line fitted to a width.

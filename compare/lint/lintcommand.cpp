@@ -8,6 +8,7 @@
 
 #include "core/heldfolder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -112,6 +113,8 @@ LintOutcome fixInPlace(FileReplacement &replacement, const QString &displayName,
         reportFailure(FailureKind::NotReplaced, replacement.errorString(), displayName, report);
         return LintOutcome::Error;
     }
+    if (report.fixed)
+        report.fixed(fix.fixed);
     return LintOutcome::Found;
 }
 
@@ -162,9 +165,11 @@ LintOutcome checkLiteralBreaks(const QString &path, const QString &displayName,
     return checkBytes(bytes, displayName, selection, report, rules);
 }
 
-LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
-                                 const QString &displayName, const ReadingSelection &selection,
-                                 const LintReport &report, const RuleSet &rules)
+namespace {
+
+// The bytes of name in the folder, opened as a regular file through its descriptor.
+bool readWholeAt(int folderHandle, const QByteArray &name, const QString &displayName,
+                 QByteArray &bytes, const LintReport &report)
 {
     struct stat status = {};
     QString error;
@@ -176,14 +181,63 @@ LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
         ::close(handle);
         error = file.errorString();
     }
-    QByteArray bytes;
     if (error.isEmpty())
         readDocumentBytes(file, bytes, error);
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         reportFailure(FailureKind::Unreadable, error, displayName, report);
+    return error.isEmpty();
+}
+
+// The fix of the bytes, verified, into fixed: kept only where nothing refused it.
+LintOutcome fixInMemory(const QByteArray &bytes, const QString &displayName,
+                        const ReadingSelection &selection, QByteArray &fixed,
+                        const LintReport &report, const RuleSet &rules)
+{
+    if (report.read)
+        report.read(bytes);
+    QBuffer kept(&fixed);
+    kept.open(QIODevice::WriteOnly);
+    const DocumentFix fix = fixDocument(
+            bytes, selection,
+            [&kept](const char *data, qint64 size) { return writeFully(kept, data, size); }, rules);
+    if (reportFixFailure(fix, displayName, kept, report)) {
+        fixed.clear();
         return LintOutcome::Error;
     }
+    return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
+}
+
+} // namespace
+
+LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
+                                 const QString &displayName, const ReadingSelection &selection,
+                                 const LintReport &report, const RuleSet &rules)
+{
+    QByteArray bytes;
+    if (!readWholeAt(folderHandle, name, displayName, bytes, report))
+        return LintOutcome::Error;
     return checkBytes(bytes, displayName, selection, report, rules);
+}
+
+LintOutcome fixLiteralBreaksInMemory(const QString &path, const QString &displayName,
+                                     const ReadingSelection &selection, QByteArray &fixed,
+                                     const LintReport &report, const RuleSet &rules)
+{
+    QByteArray bytes;
+    if (!readWhole(path, displayName, bytes, report))
+        return LintOutcome::Error;
+    return fixInMemory(bytes, displayName, selection, fixed, report, rules);
+}
+
+LintOutcome fixLiteralBreaksInMemoryAt(int folderHandle, const QByteArray &name,
+                                       const QString &displayName,
+                                       const ReadingSelection &selection, QByteArray &fixed,
+                                       const LintReport &report, const RuleSet &rules)
+{
+    QByteArray bytes;
+    if (!readWholeAt(folderHandle, name, displayName, bytes, report))
+        return LintOutcome::Error;
+    return fixInMemory(bytes, displayName, selection, fixed, report, rules);
 }
 
 LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,

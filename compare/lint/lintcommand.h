@@ -34,6 +34,9 @@ struct LintReport
     // stay until the check returns. May be left unset.
     std::function<void(const QByteArray &bytes)> read;
     DiagnosticHandler found; // each finding, in the order of the file
+    // --fix --in-place: the breaks written as references, once the file is replaced. May be
+    // left unset.
+    std::function<void(qint64 breaks)> fixed;
     // Why the file's check or fix stopped, after the findings before it: at most once, and
     // with the outcome Error. A document that does not parse is a ParseError, at the reader's
     // place where it gave one.
@@ -61,6 +64,17 @@ LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
                                  const QString &displayName, const ReadingSelection &selection,
                                  const LintReport &report,
                                  const RuleSet &rules = RuleSet::defaults());
+// --diff: the fix of the file at path (or of name in the folder), verified, into fixed, which
+// stays empty where there is nothing to fix; the original's bytes go to report.read first.
+LintOutcome fixLiteralBreaksInMemory(const QString &path, const QString &displayName,
+                                     const ReadingSelection &selection, QByteArray &fixed,
+                                     const LintReport &report,
+                                     const RuleSet &rules = RuleSet::defaults());
+LintOutcome fixLiteralBreaksInMemoryAt(int folderHandle, const QByteArray &name,
+                                       const QString &displayName,
+                                       const ReadingSelection &selection, QByteArray &fixed,
+                                       const LintReport &report,
+                                       const RuleSet &rules = RuleSet::defaults());
 LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,
                                       const QString &displayName, const ReadingSelection &selection,
                                       const LintReport &report,

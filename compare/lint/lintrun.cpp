@@ -1,11 +1,16 @@
 #include "lint/lintrun.h"
 
+#include "core/showntext.h"
 #include "lint/diagnosticwriter.h"
+#include "lint/fixdiff.h"
 #include "lint/foreignfiles.h"
 #include "lint/lintcommand.h"
 #include "lint/lintsummary.h"
 #include "lint/orderedoutput.h"
 #include "lint/sourcelines.h"
+#include "lint/workspacepaths.h"
+
+#include <QDir>
 
 #include <QBuffer>
 
@@ -57,6 +62,7 @@ struct FileResult
     LintOutcome outcome = LintOutcome::Clean;
     std::optional<Failure> failure;
     LintCounts counts;
+    qint64 fixedBreaks = 0; // --fix --in-place, --diff: written as references
 
     // A document that does not parse was checked up to its error, which is a diagnostic of
     // its own; one that could not be read at all was not.
@@ -84,9 +90,36 @@ public:
         LintReport report;
         // The file's text for the formats that show a finding's line, from its bytes.
         std::optional<SourceLines> source;
+        QByteArray original; // --diff: the file as it is
         report.read = [&](const QByteArray &bytes) {
             source.emplace(bytes);
             writer->beginFile(&*source);
+            original = bytes;
+        };
+        // --fix --in-place: each file it replaced, in the order of the files.
+        report.fixed = [&](qint64 breaks) {
+            result.fixedBreaks = breaks;
+            if (!m_options.quiet) {
+                output.buffer() += shownText(file.displayName).toUtf8() + ": "
+                        + counted(breaks, QStringLiteral("break"), QStringLiteral("breaks"))
+                                  .toUtf8()
+                        + " written as references\n";
+            }
+        };
+        QByteArray fixed; // --diff: the file as the fix would write it
+        const auto diffed = [&](LintOutcome outcome) {
+            if (outcome != LintOutcome::Found)
+                return outcome;
+            const QString relative = m_paths.relative(file.displayName);
+            const QString error = appendFixDiff(
+                    relative.isEmpty() ? m_paths.absolute(file.displayName) : relative, original,
+                    fixed, output.buffer());
+            if (!error.isEmpty()) {
+                report.failed(Failure { FailureKind::Unreadable, error, file.displayName });
+                return LintOutcome::Error;
+            }
+            output.flushIfFull();
+            return outcome;
         };
         report.found = [&](const Diagnostic &diagnostic) {
             result.counts.add(diagnostic);
@@ -136,6 +169,10 @@ public:
                                         file.displayName });
                 result.outcome = LintOutcome::Error;
             } else if (skipped(foreignLanguageAt(folder.handle(), file.name, file.displayName))) {
+            } else if (m_options.diff) {
+                result.outcome = diffed(fixLiteralBreaksInMemoryAt(
+                        folder.handle(), file.name, file.displayName, m_options.selection, fixed,
+                        report, m_options.rules));
             } else if (m_options.fixInPlace) {
                 result.outcome =
                         fixLiteralBreaksInPlaceAt(folder.handle(), file.name, file.displayName,
@@ -145,6 +182,10 @@ public:
                                                       m_options.selection, report, m_options.rules);
             }
         } else if (skipped(foreignLanguageOf(file.path, file.displayName))) {
+        } else if (m_options.diff) {
+            result.outcome = diffed(fixLiteralBreaksInMemory(file.path, file.displayName,
+                                                             m_options.selection, fixed, report,
+                                                             m_options.rules));
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
             result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,
@@ -160,6 +201,8 @@ public:
 private:
     const LintRunOptions &m_options;
     OrderedOutput &m_output;
+    // --diff names the files relative to the working folder, where patch -p1 applies it.
+    const WorkspacePaths m_paths { QString(), QDir::currentPath() };
 };
 
 } // namespace
@@ -169,7 +212,9 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
 {
     const std::unique_ptr<DiagnosticWriter> writer = options.format.makeWriter(options.style);
     OrderedOutput output(out, err, files.size(), writer->separator());
-    if (!options.fixInPlace)
+    // A fix writes no document of findings.
+    const bool fix = options.fixInPlace || options.diff;
+    if (!fix)
         output.writeOut(writer->begin());
 
     for (const LintFile &file : files) {
@@ -194,15 +239,24 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
         summary.counts.add(result.counts);
         if (result.unchecked())
             summary.unchecked.append(*result.failure);
+        if (result.fixedBreaks > 0) {
+            ++summary.fixedFiles;
+            summary.fixedBreaks += result.fixedBreaks;
+        }
     }
     if (options.statistics)
         output.writeOut(statisticsText(summary.counts).toUtf8());
-    else if (!options.fixInPlace)
+    else if (!fix)
         output.writeOut(writer->end(summary));
     output.flush();
     // The totals after everything else; a file that could not be read has said so itself.
-    if (options.totals && !options.fixInPlace && summary.counts.total() > 0 && !output.failed()) {
-        output.writeErr((summaryText(summary) + QLatin1Char('\n')).toUtf8());
+    QString totals;
+    if (!fix && summary.counts.total() > 0)
+        totals = summaryText(summary);
+    else if (options.fixInPlace && summary.fixedFiles > 0)
+        totals = fixSummaryText(summary);
+    if (options.totals && !totals.isEmpty() && !output.failed()) {
+        output.writeErr((totals + QLatin1Char('\n')).toUtf8());
         output.flush();
     }
     if (output.failed())

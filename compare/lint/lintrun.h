@@ -55,6 +55,7 @@ struct LintRunOptions
     CheckFormat format = checkFormats().constFirst();
     DiagnosticStyle style;
     bool fixInPlace = false; // --fix --in-place rather than --check
+    bool diff = false; // --diff: each file's fix as a unified diff on out, no file written
     bool verbose = false; // say what is skipped: files of another language (foreignfiles.h)
     int jobs = 1;
     bool quiet = false; // no warning nor note: errors alone

@@ -39,6 +39,21 @@ QString statisticsText(const LintCounts &counts)
     return text;
 }
 
+QString fixSummaryText(const LintRunSummary &summary)
+{
+    const qint64 unchecked = summary.unchecked.size();
+    QString text =
+            counted(summary.files - unchecked, QStringLiteral("file"), QStringLiteral("files"))
+            + QLatin1String(" checked");
+    if (unchecked > 0)
+        text += QStringLiteral(", %1 could not be").arg(unchecked);
+    return text
+            + QStringLiteral(": %1 fixed, %2 written as references")
+                      .arg(QString::number(summary.fixedFiles),
+                           counted(summary.fixedBreaks, QStringLiteral("break"),
+                                   QStringLiteral("breaks")));
+}
+
 QString summaryText(const LintRunSummary &summary)
 {
     const LintCounts &counts = summary.counts;

@@ -16,6 +16,10 @@ QString summaryText(const LintRunSummary &summary);
 // "COUNT  CODE  NAME", and "fixable" after the name where --fix fixes the rule's findings.
 QString statisticsText(const LintCounts &counts);
 
+// What --fix --in-place did, in a sentence: "3 files checked: 2 fixed, 4 breaks written as
+// references".
+QString fixSummaryText(const LintRunSummary &summary);
+
 // "1 warning", "2 warnings".
 QString counted(qint64 count, const QString &singular, const QString &plural);
 
