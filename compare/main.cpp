@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 // The command: the readings of each FILE side by side, as a table or as JSON; or,
 // with --check and --fix, the literal line breaks in its attribute values; or, with --lsp, all
@@ -39,6 +40,72 @@ void setUtf8(QTextStream &stream)
 #endif
 }
 
+// Each document's settings, from the configuration file that applies to it and the command
+// line, each distinct one kept once.
+class DocumentSettings
+{
+public:
+    explicit DocumentSettings(const CommandOptions &options)
+        : m_options(options), m_finder(options.configuration, options.configurationPath)
+    {
+    }
+
+    // The filter of the walk below a folder, or of a file named.
+    std::optional<DocumentFileFilter> filterFor(const QString &argument, bool folder)
+    {
+        std::optional<Failure> failure;
+        const Configuration *configuration = folder ? m_finder.forFolder(argument, failure)
+                                                    : m_finder.forDocument(argument, failure);
+        if (failure) {
+            m_failure = failure;
+            return std::nullopt;
+        }
+        const LintChoices choices = combinedChoices(configuration, m_options.choices);
+        DocumentFileFilter filter = m_options.fileFilter;
+        filter.includeGlobs = choices.include.value_or(QStringList());
+        filter.excludeGlobs = choices.exclude;
+        return filter;
+    }
+
+    // The row of the document's settings in settings(); -1 where it cannot be had.
+    int settingsOf(const QString &path)
+    {
+        std::optional<Failure> failure;
+        const Configuration *configuration = m_finder.forDocument(path, failure);
+        if (failure) {
+            m_failure = failure;
+            return -1;
+        }
+        const LintSettings settings = lintSettingsFor(configuration, m_options.choices, path);
+        for (int row = m_settings.size() - 1; row >= 0; --row) {
+            if (same(m_settings.at(row), settings))
+                return row;
+        }
+        m_settings.append(settings);
+        return m_settings.size() - 1;
+    }
+
+    const QVector<LintSettings> &settings() const { return m_settings; }
+    const std::optional<Failure> &failure() const { return m_failure; }
+
+private:
+    static bool same(const LintSettings &a, const LintSettings &b)
+    {
+        const ReadingSelection &x = a.selection;
+        const ReadingSelection &y = b.selection;
+        return a.rules == b.rules && x.allElements == y.allElements
+                && x.allAttributes == y.allAttributes && x.elementNames == y.elementNames
+                && x.attributeNames == y.attributeNames
+                && x.ignoredElementNames == y.ignoredElementNames
+                && x.ignoredAttributeNames == y.ignoredAttributeNames;
+    }
+
+    const CommandOptions &m_options;
+    ConfigurationFinder m_finder;
+    QVector<LintSettings> m_settings;
+    std::optional<Failure> m_failure;
+};
+
 // --check, and --fix --in-place: folders walked, files checked in parallel. A FILE named on the
 // command line is taken as the comparison takes it: standard input and a FIFO kept in a
 // temporary file, a name that does not decode faithfully refused.
@@ -48,27 +115,46 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     const InputUse use = options.inPlace ? InputUse::Replace : InputUse::Read;
     std::vector<std::unique_ptr<InputFile>> named; // kept to the end: their temporary files
     QVector<LintFile> files;
+    DocumentSettings settings(options);
     for (const QString &argument : options.files) {
         const QByteArray nativeName = argumentBytes.nativeName(argument);
         // A hook names the files itself: the exclude globs leave them out as a walk would.
-        if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)
-            && (QFileInfo(argument).isDir()
-                || !namedDocumentFile(argument, options.fileFilter).errorString.isEmpty())) {
-            for (const DocumentFile &file : listDocumentFiles({ argument }, options.fileFilter)) {
-                files.append({ file.path, file.displayName, file.errorString, file.errorKind,
-                               file.folder, file.name });
+        if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)) {
+            const bool folder = QFileInfo(argument).isDir();
+            const std::optional<DocumentFileFilter> filter = settings.filterFor(argument, folder);
+            if (!filter)
+                break;
+            if (folder || !namedDocumentFile(argument, *filter).errorString.isEmpty()) {
+                for (const DocumentFile &file : listDocumentFiles({ argument }, *filter)) {
+                    LintFile lintFile(file.path, file.displayName, file.errorString, file.errorKind,
+                                      file.folder, file.name);
+                    if (file.errorString.isEmpty())
+                        lintFile.settings = settings.settingsOf(file.path);
+                    files.append(lintFile);
+                }
+                continue;
             }
-            continue;
         }
         named.push_back(std::make_unique<InputFile>(argument, nativeName, use));
         const InputFile &file = *named.back();
-        files.append({ file.path(), file.displayName(), file.errorString() });
+        // Standard input is a document of the working folder.
+        const QString documentPath =
+                argument == QLatin1String("-") ? QStringLiteral("./-") : argument;
+        LintFile lintFile(file.path(), file.displayName(), file.errorString());
+        lintFile.settings = settings.settingsOf(documentPath);
+        files.append(lintFile);
+    }
+    // A configuration that cannot be read stops the command before any document is read.
+    if (settings.failure()) {
+        writeFailure(err, *settings.failure());
+        return settings.failure()->exitStatus();
     }
     QFile standardError;
     standardError.open(stderr, QIODevice::WriteOnly);
     LintRunOptions lint;
     lint.selection = options.selection;
     lint.rules = options.rules;
+    lint.fileSettings = settings.settings();
     lint.format = options.checkFormat;
     lint.fixInPlace = options.mode == CommandMode::Fix && options.inPlace;
     lint.diff = options.diff;
@@ -119,12 +205,20 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
             break;
         case CommandMode::Fix: {
             out.flush();
+            DocumentSettings settings(options);
+            const int row = settings.settingsOf(
+                    argument == QLatin1String("-") ? QStringLiteral("./-") : argument);
+            if (row < 0) {
+                writeFailure(err, *settings.failure());
+                return settings.failure()->exitStatus();
+            }
+            const LintSettings &chosen = settings.settings().at(row);
             LintReport report;
             report.failed = [&err](const Failure &failure) { writeFailure(err, failure); };
             status = qMax(status,
                           exitStatusOf(fixLiteralBreaks(file.path(), file.displayName(),
-                                                        options.selection, options.inPlace,
-                                                        standardOutput, report, options.rules)));
+                                                        chosen.selection, options.inPlace,
+                                                        standardOutput, report, chosen.rules)));
             break;
         }
         case CommandMode::LanguageServer:

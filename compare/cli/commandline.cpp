@@ -198,6 +198,36 @@ QString readRules(const QCommandLineParser &parser, CommandOptions &options)
                 .arg(ruleInfo(Rule::ParseError).code, ruleInfo(Rule::ParseError).name);
     options.rules = parser.isSet(QStringLiteral("select")) ? selected.rules : RuleSet::defaults();
     options.rules.subtract(ignored.rules);
+    if (parser.isSet(QStringLiteral("select")))
+        options.choices.selected = selected.rules;
+    options.choices.ignored = ignored.rules;
+    return QString();
+}
+
+// Which configuration file applies, and what the command line chooses over it.
+QString readConfiguration(const QCommandLineParser &parser, CommandOptions &options)
+{
+    const bool named = parser.isSet(QStringLiteral("config"));
+    const bool none = parser.isSet(QStringLiteral("no-config"));
+    if (named && none)
+        return QStringLiteral("--config and --no-config cannot be combined");
+    if (named)
+        options.configuration = ConfigurationFinder::Source::Named;
+    else if (none)
+        options.configuration = ConfigurationFinder::Source::None;
+    options.configurationPath = parser.value(QStringLiteral("config"));
+    if (named && options.configurationPath.isEmpty())
+        return QStringLiteral("--config takes a file");
+    LintChoices &choices = options.choices;
+    if (parser.isSet(QStringLiteral("element")))
+        choices.elements = withoutDuplicates(parser.values(QStringLiteral("element")));
+    if (parser.isSet(QStringLiteral("attribute")))
+        choices.attributes = withoutDuplicates(parser.values(QStringLiteral("attribute")));
+    if (parser.isSet(QStringLiteral("include")))
+        choices.include = parser.values(QStringLiteral("include"));
+    choices.exclude = parser.values(QStringLiteral("exclude"));
+    choices.ignoredElements = options.selection.ignoredElementNames;
+    choices.ignoredAttributes = options.selection.ignoredAttributeNames;
     return QString();
 }
 
@@ -210,7 +240,8 @@ QString readLintOptions(const QCommandLineParser &parser, CommandOptions &option
          { QStringLiteral("ignore-element"), QStringLiteral("ignore-attribute"),
            QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
            QStringLiteral("no-ignore"), QStringLiteral("verbose"), QStringLiteral("select"),
-           QStringLiteral("ignore"), QStringLiteral("exit-zero") }) {
+           QStringLiteral("ignore"), QStringLiteral("exit-zero"), QStringLiteral("config"),
+           QStringLiteral("no-config") }) {
         if (!lint && parser.isSet(option))
             return QStringLiteral("--%1 needs --check or --fix").arg(option);
     }
@@ -230,9 +261,11 @@ QString readLintOptions(const QCommandLineParser &parser, CommandOptions &option
             withoutDuplicates(parser.values(QStringLiteral("ignore-element")));
     options.selection.ignoredAttributeNames =
             withoutDuplicates(parser.values(QStringLiteral("ignore-attribute")));
-    const QString rulesError = readRules(parser, options);
-    if (!rulesError.isEmpty())
-        return rulesError;
+    for (const QString &error :
+         { readRules(parser, options), readConfiguration(parser, options) }) {
+        if (!error.isEmpty())
+            return error;
+    }
     options.jobs = qMax(1, QThread::idealThreadCount());
     if (parser.isSet(QStringLiteral("jobs"))) {
         bool ok = false;

@@ -1,6 +1,7 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
+#include "cli/configuration.h"
 #include "cli/documentfiles.h"
 #include "cli/outputformats.h"
 #include "cli/terminal.h"
@@ -32,6 +33,11 @@ struct CommandOptions
     int otherBuildTimeout = 600; // --port: seconds for each run of the other build; 0: no bound
     ReadingSelection selection;
     RuleSet rules = RuleSet::defaults(); // --check and --fix: the rules reported and fixed
+    // --check and --fix: where the configuration comes from, and what the command line
+    // chooses over it.
+    ConfigurationFinder::Source configuration = ConfigurationFinder::Source::Discovered;
+    QString configurationPath; // --config
+    LintChoices choices;
     QStringList files; // "-" for standard input; none for the language server
     DocumentFileFilter fileFilter; // which files of a folder --check and --fix take
     int jobs = 1; // files checked or fixed at the same time

@@ -223,6 +223,20 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           QString(),
           OptionValue::None,
           {} },
+        { { QStringLiteral("config") },
+          QStringLiteral("FILE"),
+          QStringLiteral("With --check and --fix: take the choices of this configuration file "
+                         "(default: the nearest .xmllinebreaks.ini from each document's folder "
+                         "upward); the command line's options go over it."),
+          QString(),
+          OptionValue::File,
+          {} },
+        { { QStringLiteral("no-config") },
+          QString(),
+          QStringLiteral("With --check and --fix: read no configuration file."),
+          QString(),
+          OptionValue::None,
+          {} },
         { { QStringLiteral("port") },
           QString(),
           QStringLiteral("Report what moving between Qt 5 and Qt 6 changes: every attribute of "

@@ -25,6 +25,7 @@ const FailureKindInfo failureKinds[] = {
     { FailureKind::FixLeftover, QLatin1String("%1"), 2, QLatin1String() },
     { FailureKind::NothingToCheck, QLatin1String("no document to check: %1"), 2, QLatin1String() },
     { FailureKind::Note, QLatin1String("note: %1"), 0, QLatin1String() },
+    { FailureKind::Configuration, QLatin1String("%1"), 2, QLatin1String() },
 };
 
 } // namespace
@@ -60,6 +61,10 @@ QString failureText(const Failure &failure)
         text = QStringLiteral("%1:%2:%3: error: %4\n")
                        .arg(fileName, QString::number(failure.line),
                             QString::number(failure.column), message);
+    } else if (failure.kind == FailureKind::Configuration && failure.line > 0) {
+        // A key of a configuration file, at its line, as compilers place an error.
+        text = QStringLiteral("%1:%2: error: %3\n")
+                       .arg(failure.fileName, QString::number(failure.line), message);
     } else if (failure.fileName.isEmpty()) {
         text = command + QLatin1String(": ") + message + QLatin1Char('\n');
     } else {

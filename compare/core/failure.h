@@ -23,6 +23,7 @@ enum class FailureKind {
     FixLeftover, // a walk: a temporary file of an in-place fix that was stopped
     NothingToCheck, // a FILE that stands for no document at all (an empty folder)
     Note, // no failure: what the command left out, and why; the exit status stays
+    Configuration, // a configuration file that cannot be read, or holds what is not taken
 };
 
 // One failure, as the command says it on standard error and as the summaries of --check

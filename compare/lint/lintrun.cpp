@@ -176,10 +176,10 @@ public:
             } else if (m_options.fixInPlace) {
                 result.outcome =
                         fixLiteralBreaksInPlaceAt(folder.handle(), file.name, file.displayName,
-                                                  m_options.selection, report, m_options.rules);
+                                                  selectionOf(file), report, rulesOf(file));
             } else {
                 result.outcome = checkLiteralBreaksAt(folder.handle(), file.name, file.displayName,
-                                                      m_options.selection, report, m_options.rules);
+                                                      selectionOf(file), report, rulesOf(file));
             }
         } else if (skipped(foreignLanguageOf(file.path, file.displayName))) {
         } else if (m_options.diff) {
@@ -188,17 +188,27 @@ public:
                                                              m_options.rules));
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
-            result.outcome = fixLiteralBreaks(file.path, file.displayName, m_options.selection,
-                                              true, nowhere, report, m_options.rules);
+            result.outcome = fixLiteralBreaks(file.path, file.displayName, selectionOf(file), true,
+                                              nowhere, report, rulesOf(file));
         } else {
-            result.outcome = checkLiteralBreaks(file.path, file.displayName, m_options.selection,
-                                                report, m_options.rules);
+            result.outcome = checkLiteralBreaks(file.path, file.displayName, selectionOf(file),
+                                                report, rulesOf(file));
         }
         writer->beginFile(nullptr);
         return result;
     }
 
 private:
+    const ReadingSelection &selectionOf(const LintFile &file) const
+    {
+        return file.settings < 0 ? m_options.selection
+                                 : m_options.fileSettings.at(file.settings).selection;
+    }
+    const RuleSet &rulesOf(const LintFile &file) const
+    {
+        return file.settings < 0 ? m_options.rules : m_options.fileSettings.at(file.settings).rules;
+    }
+
     const LintRunOptions &m_options;
     OrderedOutput &m_output;
     // --diff names the files relative to the working folder, where patch -p1 applies it.

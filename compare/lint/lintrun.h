@@ -5,6 +5,7 @@
 #include "core/heldfolder.h"
 #include "lint/checkformats.h"
 #include "lint/diagnosticwriter.h"
+#include "lint/lintsettings.h"
 #include "lint/ruleset.h"
 #include "src/readingsink.h"
 
@@ -40,6 +41,7 @@ struct LintFile
     // Found by a walk: opened by its name in this folder, never by its path.
     std::shared_ptr<HeldFolder> folder;
     QByteArray name;
+    int settings = -1; // its row of LintRunOptions::fileSettings; -1 for the options' own
 };
 
 } // namespace XmlLineBreaks
@@ -52,6 +54,8 @@ struct LintRunOptions
 {
     ReadingSelection selection;
     RuleSet rules = RuleSet::defaults();
+    // Settings of their own for some files (from their configuration files), by LintFile::settings.
+    QVector<LintSettings> fileSettings;
     CheckFormat format = checkFormats().constFirst();
     DiagnosticStyle style;
     bool fixInPlace = false; // --fix --in-place rather than --check

@@ -1,0 +1,408 @@
+#include "cli/configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <functional>
+
+namespace XmlLineBreaks {
+
+namespace {
+
+const QLatin1String pathSectionPrefix("path:");
+
+// The value as a list of names: QSettings reads "a, b" as a list, "a" as a string.
+QStringList namesOf(const QVariant &value)
+{
+    QStringList names;
+    const QStringList items = value.type() == QVariant::StringList
+            ? value.toStringList()
+            : QStringList { value.toString() };
+    for (const QString &item : items)
+        names.append(item.trimmed());
+    return names;
+}
+
+using KeyReader = std::function<QString(const QStringList &names, Configuration &configuration,
+                                        PathSection *section)>;
+
+struct KeyRow
+{
+    QLatin1String key;
+    bool inPathSection; // a key of a [path:GLOB] section, else of the top
+    KeyReader read; // an empty string, or why the value is not one it takes
+};
+
+QString readRules(const QStringList &names, RuleSet &rules, bool ignoring)
+{
+    const NamedRules named = namedRules(names);
+    if (!named.unknown.isEmpty())
+        return QStringLiteral("unknown rule '%1' (%2)")
+                .arg(named.unknown, RuleSet::every().codes().join(QLatin1String(", ")));
+    if (ignoring && named.rules.contains(Rule::ParseError))
+        return QStringLiteral("%1 cannot be ignored: a document that does not parse is not "
+                              "checked")
+                .arg(ruleInfo(Rule::ParseError).code);
+    rules.unite(named.rules);
+    return QString();
+}
+
+const QVector<KeyRow> &keyRows()
+{
+    static const QVector<KeyRow> rows {
+        { QLatin1String("elements"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              c.choices.elements = names;
+              return QString();
+          } },
+        { QLatin1String("attributes"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              c.choices.attributes = names;
+              return QString();
+          } },
+        { QLatin1String("ignore-elements"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              c.choices.ignoredElements += names;
+              return QString();
+          } },
+        { QLatin1String("ignore-attributes"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              c.choices.ignoredAttributes += names;
+              return QString();
+          } },
+        { QLatin1String("include"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              c.choices.include = names;
+              return QString();
+          } },
+        { QLatin1String("exclude"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              c.choices.exclude += names;
+              return QString();
+          } },
+        { QLatin1String("select"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              RuleSet rules;
+              const QString error = readRules(names, rules, false);
+              c.choices.selected = rules;
+              return error;
+          } },
+        { QLatin1String("ignore"), false,
+          [](const QStringList &names, Configuration &c, PathSection *) {
+              return readRules(names, c.choices.ignored, true);
+          } },
+        { QLatin1String("ignore"), true,
+          [](const QStringList &names, Configuration &, PathSection *section) {
+              return readRules(names, section->ignored, true);
+          } },
+        { QLatin1String("ignore-elements"), true,
+          [](const QStringList &names, Configuration &, PathSection *section) {
+              section->ignoredElements += names;
+              return QString();
+          } },
+        { QLatin1String("ignore-attributes"), true,
+          [](const QStringList &names, Configuration &, PathSection *section) {
+              section->ignoredAttributes += names;
+              return QString();
+          } },
+    };
+    return rows;
+}
+
+QStringList keysOf(bool inPathSection)
+{
+    QStringList keys;
+    for (const KeyRow &row : keyRows()) {
+        if (row.inPathSection == inPathSection)
+            keys.append(row.key);
+    }
+    return keys;
+}
+
+// The line of the key in the section, for the message of one that QSettings read: QSettings
+// gives no lines. Sections are named as QSettings names them, a backslash as a slash.
+int lineOfKey(const QByteArray &text, const QString &section, const QString &key)
+{
+    QString current;
+    int number = 0;
+    for (const QByteArray &bytes : text.split('\n')) {
+        ++number;
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            current = line.mid(1, line.size() - 2)
+                              .trimmed()
+                              .replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (current.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                current.clear();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && current == section && line.left(equals).trimmed() == key)
+            return number;
+    }
+    return 0;
+}
+
+QRegularExpression globExpression(const QString &glob)
+{
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob));
+}
+
+bool matchesGlob(const QString &glob, const QString &relativePath)
+{
+    const QString subject = glob.contains(QLatin1Char('/'))
+            ? relativePath
+            : relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1);
+    return globExpression(glob).match(subject).hasMatch();
+}
+
+} // namespace
+
+QStringList configurationKeys()
+{
+    return keysOf(false);
+}
+
+QStringList pathSectionKeys()
+{
+    return keysOf(true);
+}
+
+std::optional<Configuration> configurationFromKeys(const QVector<ConfigurationKey> &keys,
+                                                   const QString &source, Failure &failure)
+{
+    Configuration configuration;
+    const auto fail = [&](const ConfigurationKey &key, const QString &reason) {
+        failure = Failure { FailureKind::Configuration, reason, source, key.line };
+        return std::nullopt;
+    };
+    for (const ConfigurationKey &key : keys) {
+        PathSection *section = nullptr;
+        if (!key.section.isEmpty()) {
+            if (!key.section.startsWith(pathSectionPrefix))
+                return fail(key,
+                            QStringLiteral("unknown section [%1] (a section is [path:GLOB])")
+                                    .arg(key.section));
+            const QString glob = key.section.mid(pathSectionPrefix.size()).trimmed();
+            if (glob.isEmpty() || !globExpression(glob).isValid())
+                return fail(key, QStringLiteral("section [%1]: not a glob").arg(key.section));
+            for (PathSection &known : configuration.paths) {
+                if (known.glob == glob)
+                    section = &known;
+            }
+            if (!section) {
+                configuration.paths.append({ glob, RuleSet(), {}, {} });
+                section = &configuration.paths.last();
+            }
+        }
+        const KeyRow *row = nullptr;
+        for (const KeyRow &candidate : keyRows()) {
+            if (candidate.key == key.key && candidate.inPathSection == (section != nullptr))
+                row = &candidate;
+        }
+        if (!row)
+            return fail(key,
+                        QStringLiteral("unknown key '%1'%2 (%3)")
+                                .arg(key.key,
+                                     section ? QStringLiteral(" in section [%1]").arg(key.section)
+                                             : QString(),
+                                     keysOf(section != nullptr).join(QLatin1String(", "))));
+        if (key.value.type() != QVariant::String && key.value.type() != QVariant::StringList)
+            return fail(key,
+                        QStringLiteral("key '%1' takes a name or a list of names").arg(key.key));
+        const QStringList names = namesOf(key.value);
+        if (names.contains(QString()))
+            return fail(key, QStringLiteral("key '%1': an empty name").arg(key.key));
+        const QString error = row->read(names, configuration, section);
+        if (!error.isEmpty())
+            return fail(key, QStringLiteral("key '%1': %2").arg(key.key, error));
+    }
+    return configuration;
+}
+
+std::optional<Configuration> readConfigurationFile(const QString &path, Failure &failure)
+{
+    const auto fail = [&](const QString &reason) {
+        failure = Failure { FailureKind::Configuration, reason, path };
+        return std::nullopt;
+    };
+    // Read once, whole and bounded, for the lines of the keys; a FIFO or a device is refused
+    // before it is opened, so that nothing blocks on it.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("no such file"));
+    if (!info.isFile())
+        return fail(QStringLiteral("not a regular file"));
+    if (info.size() > configurationFileBytes)
+        return fail(QStringLiteral("larger than %1 bytes").arg(configurationFileBytes));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray text = file.read(configurationFileBytes + 1);
+    if (text.size() > configurationFileBytes)
+        return fail(QStringLiteral("larger than %1 bytes").arg(configurationFileBytes));
+
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return fail(QStringLiteral("not an INI file that QSettings reads (a section's name "
+                                   "without its ']'?)"));
+    QVector<ConfigurationKey> keys;
+    for (const QString &name : settings.allKeys()) {
+        // A section's name may hold slashes (a glob's): the key is what follows the last.
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        ConfigurationKey key;
+        key.section = slash < 0 ? QString() : name.left(slash);
+        key.key = name.mid(slash + 1);
+        key.value = settings.value(name);
+        key.line = lineOfKey(text, key.section, key.key);
+        keys.append(key);
+    }
+    // In the file's order, so that the first error in it is the one reported.
+    std::stable_sort(
+            keys.begin(), keys.end(),
+            [](const ConfigurationKey &a, const ConfigurationKey &b) { return a.line < b.line; });
+    std::optional<Configuration> configuration = configurationFromKeys(keys, path, failure);
+    if (configuration) {
+        configuration->path = path;
+        configuration->folder = info.absolutePath();
+    }
+    return configuration;
+}
+
+LintChoices combinedChoices(const Configuration *configuration, const LintChoices &commandLine)
+{
+    LintChoices combined = configuration ? configuration->choices : LintChoices();
+    if (commandLine.elements)
+        combined.elements = commandLine.elements;
+    if (commandLine.attributes)
+        combined.attributes = commandLine.attributes;
+    if (commandLine.include)
+        combined.include = commandLine.include;
+    combined.ignoredElements += commandLine.ignoredElements;
+    combined.ignoredAttributes += commandLine.ignoredAttributes;
+    combined.exclude += commandLine.exclude;
+    // The command line's --select stands for the whole choice of rules, the file's ignores
+    // with it; its --ignore adds to whichever choice that is.
+    if (commandLine.selected) {
+        combined.selected = commandLine.selected;
+        combined.ignored = commandLine.ignored;
+    } else {
+        combined.ignored.unite(commandLine.ignored);
+    }
+    return combined;
+}
+
+LintSettings lintSettingsFor(const Configuration *configuration, const LintChoices &commandLine,
+                             const QString &documentPath)
+{
+    const LintChoices choices = combinedChoices(configuration, commandLine);
+    LintSettings settings;
+    ReadingSelection &selection = settings.selection;
+    selection.allElements = !choices.elements;
+    if (choices.elements)
+        selection.elementNames = *choices.elements;
+    selection.allAttributes = !choices.attributes;
+    if (choices.attributes)
+        selection.attributeNames = *choices.attributes;
+    selection.ignoredElementNames = choices.ignoredElements;
+    selection.ignoredAttributeNames = choices.ignoredAttributes;
+    settings.rules = choices.selected ? *choices.selected : RuleSet::defaults();
+    settings.rules.subtract(choices.ignored);
+    if (configuration && !configuration->paths.isEmpty()) {
+        const QString relative =
+                QDir(configuration->folder)
+                        .relativeFilePath(QFileInfo(documentPath).absoluteFilePath());
+        for (const PathSection &section : configuration->paths) {
+            if (!matchesGlob(section.glob, relative))
+                continue;
+            settings.rules.subtract(section.ignored);
+            selection.ignoredElementNames += section.ignoredElements;
+            selection.ignoredAttributeNames += section.ignoredAttributes;
+        }
+    }
+    selection.ignoredElementNames.removeDuplicates();
+    selection.ignoredAttributeNames.removeDuplicates();
+    return settings;
+}
+
+ConfigurationFinder::ConfigurationFinder(Source source, const QString &namedPath)
+    : m_source(source), m_namedPath(namedPath)
+{
+}
+
+const ConfigurationFinder::Found &ConfigurationFinder::fileAt(const QString &path)
+{
+    auto known = m_files.find(path);
+    if (known == m_files.end()) {
+        Found found;
+        Failure failure;
+        if (std::optional<Configuration> read = readConfigurationFile(path, failure))
+            found.configuration = std::make_shared<const Configuration>(std::move(*read));
+        else
+            found.failure = failure;
+        known = m_files.insert(path, found);
+    }
+    return known.value();
+}
+
+const Configuration *ConfigurationFinder::forFolder(const QString &folder,
+                                                    std::optional<Failure> &failure)
+{
+    QString path;
+    if (m_source == Source::None)
+        return nullptr;
+    if (m_source == Source::Named) {
+        path = m_namedPath;
+    } else {
+        const QString start = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        auto known = m_fileOfFolder.constFind(start);
+        if (known != m_fileOfFolder.constEnd()) {
+            path = known.value();
+        } else {
+            // Up to the root, the nearest first; every folder passed learns the answer.
+            QStringList passed;
+            QDir dir(start);
+            for (;;) {
+                const QString here = dir.absolutePath();
+                const auto cached = m_fileOfFolder.constFind(here);
+                if (cached != m_fileOfFolder.constEnd()) {
+                    path = cached.value();
+                    break;
+                }
+                passed.append(here);
+                const QString candidate = dir.filePath(QLatin1String(configurationFileName));
+                const QFileInfo info(candidate);
+                if (info.exists() || info.isSymLink()) {
+                    path = candidate;
+                    break;
+                }
+                if (!dir.cdUp())
+                    break;
+            }
+            for (const QString &folderPassed : passed)
+                m_fileOfFolder.insert(folderPassed, path);
+        }
+        if (path.isEmpty())
+            return nullptr;
+    }
+    const Found &found = fileAt(path);
+    failure = found.failure;
+    return found.configuration.get();
+}
+
+const Configuration *ConfigurationFinder::forDocument(const QString &path,
+                                                      std::optional<Failure> &failure)
+{
+    return forFolder(QFileInfo(path).absolutePath(), failure);
+}
+
+void ConfigurationFinder::forget()
+{
+    m_fileOfFolder.clear();
+    m_files.clear();
+}
+
+} // namespace XmlLineBreaks
