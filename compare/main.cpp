@@ -293,7 +293,8 @@ int main(int argc, char *argv[])
         return out.status() == QTextStream::Ok ? 0 : 2;
     }
     if (options.mode == CommandMode::LanguageServer)
-        return runLanguageServer(options.selection);
+        return runLanguageServer(std::make_shared<ServerConfiguration>(
+                options.configuration, options.configurationPath, options.choices));
 
     StandardOutput standardOutput;
     if (options.mode == CommandMode::Check

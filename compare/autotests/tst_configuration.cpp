@@ -186,17 +186,16 @@ void tst_Configuration::errors()
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
 
-    // Found from a document's folder as named with --config: the same failure. Each reads a
-    // file of its own: QSettings keeps what it parsed of a path, and a second QSettings of the
-    // same unchanged file reports no format error.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QLatin1String(configurationFileName));
+    QVERIFY(writeTree(
+            dir.path(),
+            { QLatin1String(configurationFileName) + QLatin1Char('=') + QString::fromUtf8(file) }));
+    // Found from a document's folder, then named as with --config: the same failure each time
+    // the file is read (QSettings reports a format error of a path only the first time).
     for (const ConfigurationFinder::Source source :
          { ConfigurationFinder::Source::Discovered, ConfigurationFinder::Source::Named }) {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QLatin1String(configurationFileName));
-        QVERIFY(writeTree(dir.path(),
-                          { QLatin1String(configurationFileName) + QLatin1Char('=')
-                            + QString::fromUtf8(file) }));
         ConfigurationFinder finder(source, path);
         std::optional<Failure> failure;
         QVERIFY(!finder.forDocument(dir.filePath(QStringLiteral("doc.xml")), failure));

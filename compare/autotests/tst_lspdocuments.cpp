@@ -191,8 +191,10 @@ void tst_LspDocuments::diagnostics_data()
             << lsp << QString() << QStringLiteral("<R><VALID_ELEMENT TEXT=\"a&#10;b\"/></R>")
             << QJsonArray {};
     const QString otherElement = QStringLiteral("<R><item label=\"a\nb\"/></R>");
-    QTest::newRow("other elements: not by default")
-            << lsp << QString() << otherElement << QJsonArray {};
+    // As --check: every attribute of every element.
+    QTest::newRow("other elements: by default")
+            << lsp << QString() << otherElement
+            << QJsonArray { diagnostic(rangeOf(0, 17, 1, 0), QStringLiteral("XLB001")) };
     QTest::newRow("other elements: with --all")
             << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
             << otherElement

@@ -142,7 +142,7 @@ QString readMode(const QCommandLineParser &parser, CommandOptions &options)
         if (parser.isSet(QStringLiteral("check")) || parser.isSet(QStringLiteral("fix"))
             || parser.isSet(QStringLiteral("format")) || parser.isSet(QStringLiteral("in-place"))
             || parser.isSet(QStringLiteral("layout")))
-            return QStringLiteral("--lsp takes only --element, --attribute and --all");
+            return QStringLiteral("--lsp takes only the options that choose what is checked");
         options.mode = CommandMode::LanguageServer;
         return QString();
     }
@@ -235,13 +235,18 @@ QString readConfiguration(const QCommandLineParser &parser, CommandOptions &opti
 QString readLintOptions(const QCommandLineParser &parser, CommandOptions &options)
 {
     const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
-
+    // The language server checks what --check checks, with the same choices and file.
+    const bool checks = lint || options.mode == CommandMode::LanguageServer;
     for (const QString &option :
          { QStringLiteral("ignore-element"), QStringLiteral("ignore-attribute"),
-           QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
-           QStringLiteral("no-ignore"), QStringLiteral("verbose"), QStringLiteral("select"),
-           QStringLiteral("ignore"), QStringLiteral("exit-zero"), QStringLiteral("config"),
+           QStringLiteral("select"), QStringLiteral("ignore"), QStringLiteral("config"),
            QStringLiteral("no-config") }) {
+        if (!checks && parser.isSet(option))
+            return QStringLiteral("--%1 needs --check, --fix or --lsp").arg(option);
+    }
+    for (const QString &option :
+         { QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
+           QStringLiteral("no-ignore"), QStringLiteral("verbose"), QStringLiteral("exit-zero") }) {
         if (!lint && parser.isSet(option))
             return QStringLiteral("--%1 needs --check or --fix").arg(option);
     }
@@ -281,10 +286,11 @@ QString readLintOptions(const QCommandLineParser &parser, CommandOptions &option
 void readSelection(const QCommandLineParser &parser, CommandOptions &options)
 {
     ReadingSelection &selection = options.selection;
-    // The check and the fix look at every attribute unless told otherwise, and the port report
-    // compares every attribute, as it asks the other build to; the comparison and the language
-    // server keep the demo's names.
-    const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
+    // The check, the fix and the language server look at every attribute unless told
+    // otherwise, and the port report compares every attribute, as it asks the other build to;
+    // the comparison keeps the demo's names.
+    const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix
+            || options.mode == CommandMode::LanguageServer;
     const bool all =
             parser.isSet(QStringLiteral("all")) || lint || options.mode == CommandMode::Port;
     if (parser.isSet(QStringLiteral("element")))

@@ -6,7 +6,10 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <QDateTime>
+
 #include <functional>
+#include <mutex>
 
 namespace XmlLineBreaks {
 
@@ -159,6 +162,23 @@ bool matchesGlob(const QString &glob, const QString &relativePath)
     return globExpression(glob).match(subject).hasMatch();
 }
 
+// QSettings parses a file once per process and keeps what it read until the file changes: a
+// later QSettings of the same unchanged file reports no format error. The error is kept here,
+// by the file's path, size and time, to be reported each time the file is read.
+bool withoutFormatError(const QFileInfo &info, bool formatError)
+{
+    static std::mutex mutex;
+    static QHash<QString, QPair<qint64, qint64>> failed;
+    const QPair<qint64, qint64> stamp(info.size(), info.lastModified().toMSecsSinceEpoch());
+    const QString path = info.absoluteFilePath();
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (formatError)
+        failed.insert(path, stamp);
+    else if (failed.value(path, QPair<qint64, qint64>(-1, -1)) != stamp)
+        return true;
+    return false;
+}
+
 } // namespace
 
 QStringList configurationKeys()
@@ -246,7 +266,7 @@ std::optional<Configuration> readConfigurationFile(const QString &path, Failure 
         return fail(QStringLiteral("larger than %1 bytes").arg(configurationFileBytes));
 
     QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    if (!withoutFormatError(info, settings.status() != QSettings::NoError))
         return fail(QStringLiteral("not an INI file that QSettings reads (a section's name "
                                    "without its ']'?)"));
     QVector<ConfigurationKey> keys;
@@ -311,21 +331,32 @@ LintSettings lintSettingsFor(const Configuration *configuration, const LintChoic
     selection.ignoredAttributeNames = choices.ignoredAttributes;
     settings.rules = choices.selected ? *choices.selected : RuleSet::defaults();
     settings.rules.subtract(choices.ignored);
-    if (configuration && !configuration->paths.isEmpty()) {
-        const QString relative =
-                QDir(configuration->folder)
-                        .relativeFilePath(QFileInfo(documentPath).absoluteFilePath());
-        for (const PathSection &section : configuration->paths) {
-            if (!matchesGlob(section.glob, relative))
-                continue;
-            settings.rules.subtract(section.ignored);
-            selection.ignoredElementNames += section.ignoredElements;
-            selection.ignoredAttributeNames += section.ignoredAttributes;
-        }
-    }
+    if (configuration)
+        applyPathSections(*configuration, documentPath, settings);
     selection.ignoredElementNames.removeDuplicates();
     selection.ignoredAttributeNames.removeDuplicates();
     return settings;
+}
+
+void applyPathSections(const Configuration &configuration, const QString &documentPath,
+                       LintSettings &settings)
+{
+    if (configuration.paths.isEmpty())
+        return;
+    // Without a folder (an editor's settings with no workspace), the globs see the name alone.
+    const QString relative = configuration.folder.isEmpty()
+            ? QFileInfo(documentPath).fileName()
+            : QDir(configuration.folder)
+                      .relativeFilePath(QFileInfo(documentPath).absoluteFilePath());
+    for (const PathSection &section : configuration.paths) {
+        if (!matchesGlob(section.glob, relative))
+            continue;
+        settings.rules.subtract(section.ignored);
+        settings.selection.ignoredElementNames += section.ignoredElements;
+        settings.selection.ignoredAttributeNames += section.ignoredAttributes;
+    }
+    settings.selection.ignoredElementNames.removeDuplicates();
+    settings.selection.ignoredAttributeNames.removeDuplicates();
 }
 
 ConfigurationFinder::ConfigurationFinder(Source source, const QString &namedPath)

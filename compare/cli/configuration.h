@@ -80,6 +80,10 @@ QStringList pathSectionKeys();
 LintSettings lintSettingsFor(const Configuration *configuration, const LintChoices &commandLine,
                              const QString &documentPath);
 
+// Applies the configuration's sections that match the document's path below its folder.
+void applyPathSections(const Configuration &configuration, const QString &documentPath,
+                       LintSettings &settings);
+
 // The choices of both, the command line's over the configuration's: for the folder walk's
 // include and exclude.
 LintChoices combinedChoices(const Configuration *configuration, const LintChoices &commandLine);

@@ -192,7 +192,7 @@ QString PlacedDiagnostic::fixTitle() const
 }
 
 TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
-                           PositionEncoding encoding)
+                           PositionEncoding encoding, const RuleSet &rules)
 {
     const EditorTextBytes bytes = editorTextBytes(document.text());
     Placer placer(document, bytes, encoding);
@@ -207,6 +207,7 @@ TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection 
     } else {
         BreakFinderOptions options;
         options.withPositions = false; // the text's own lines place them
+        options.rules = rules;
         const BreakSearch search =
                 findLiteralBreaks(bytes.bytes, selection, options, [&](const Diagnostic &found) {
                     diagnosis.diagnostics.append(

@@ -2,6 +2,7 @@
 #define BREAKDIAGNOSTICS_H
 
 #include "lint/diagnostic.h"
+#include "lint/ruleset.h"
 #include "lsp/lspjson.h"
 #include "lsp/textdocument.h"
 #include "src/readingsink.h"
@@ -61,7 +62,7 @@ struct TextDiagnosis
 // What the check finds in the text the editor holds: the same findings as --check on the bytes
 // a reader would read (see editorTextBytes()), each placed in the text.
 TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
-                           PositionEncoding encoding);
+                           PositionEncoding encoding, const RuleSet &rules = RuleSet::defaults());
 
 } // namespace XmlLineBreaks
 

@@ -44,8 +44,9 @@ PositionEncoding negotiatedEncoding(const QJsonObject &capabilities)
 
 } // namespace
 
-LanguageServer::LanguageServer(const ReadingSelection &selection, Writer writer, QObject *parent)
-    : QObject(parent), m_selection(selection), m_writer(std::move(writer))
+LanguageServer::LanguageServer(std::shared_ptr<ServerConfiguration> configuration, Writer writer,
+                               QObject *parent)
+    : QObject(parent), m_configuration(std::move(configuration)), m_writer(std::move(writer))
 {
     m_workers.setStackSize(workerStackSize);
     if (m_temporaryFolder.isValid())
@@ -165,6 +166,11 @@ void LanguageServer::handleNotification(const QString &method, const QJsonObject
         didClose(params);
     else if (method == QLatin1String("$/cancelRequest"))
         cancel(params);
+    else if (method == QLatin1String("initialized"))
+        registerWatchedFiles();
+    else if (method == QLatin1String("workspace/didChangeConfiguration")
+             || method == QLatin1String("workspace/didChangeWatchedFiles"))
+        configurationChanged(method, params);
     // Anything else, didSave and initialized included, needs nothing of the server.
 }
 
@@ -179,6 +185,7 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
                                .value(QStringLiteral("documentChanges"))
                                .toBool();
     m_state = State::Running;
+    readClientConfiguration(params);
     const QJsonObject sync {
         { QStringLiteral("openClose"), true },
         { QStringLiteral("change"), 2 }, // incremental

@@ -5,6 +5,7 @@
 #include "lsp/jsonrpc.h"
 #include "lsp/messageframing.h"
 #include "lsp/opendocument.h"
+#include "lsp/serverconfiguration.h"
 #include "lsp/textdocument.h"
 #include "src/readingsink.h"
 
@@ -33,7 +34,8 @@ public:
     // The pause after the last change before a document is checked.
     static constexpr int checkDelayMilliseconds = 150;
 
-    LanguageServer(const ReadingSelection &selection, Writer writer, QObject *parent = nullptr);
+    LanguageServer(std::shared_ptr<ServerConfiguration> configuration, Writer writer,
+                   QObject *parent = nullptr);
     ~LanguageServer() override;
 
     void receive(const Frame &frame);
@@ -90,7 +92,16 @@ private:
     QJsonObject workspaceEdit(const QString &uri, const OpenDocument &document,
                               const QJsonArray &edits) const;
 
-    ReadingSelection m_selection;
+    // The configuration's files and the editor's settings (serverconfigurationnotifications.cpp).
+    void readClientConfiguration(const QJsonObject &initializeParams);
+    void registerWatchedFiles();
+    void configurationChanged(const QString &method, const QJsonObject &params);
+    LintSettings documentSettings(const QString &uri);
+    void showFailure(const Failure &failure);
+
+    std::shared_ptr<ServerConfiguration> m_configuration;
+    bool m_watchesFiles = false; // the client tells of changed configuration files
+    QString m_shownFailure; // the last configuration failure shown, not shown again
     Writer m_writer;
     State m_state = State::Uninitialized;
     bool m_finished = false;

@@ -147,12 +147,13 @@ void LanguageServer::startCheck(const QString &uri, OpenDocument &document)
     const TextDocument snapshot = document.text;
     const quint64 generation = document.generation;
     const qint64 version = document.version;
-    const ReadingSelection selection = m_selection;
+    const LintSettings settings = documentSettings(uri);
     const PositionEncoding encoding = m_encoding;
     // The pool is destroyed, waiting for its tasks, before the server is.
     m_workers.start([=] {
         passCheckGate();
-        const TextDiagnosis diagnosis = diagnoseText(snapshot, selection, encoding);
+        const TextDiagnosis diagnosis =
+                diagnoseText(snapshot, settings.selection, encoding, settings.rules);
         QMetaObject::invokeMethod(
                 this, [=] { checkDone(uri, generation, version, diagnosis); },
                 Qt::QueuedConnection);

@@ -61,12 +61,12 @@ bool StandardStreams::write(const QByteArray &message)
     return !m_outputClosed;
 }
 
-int runLanguageServer(const ReadingSelection &selection)
+int runLanguageServer(std::shared_ptr<ServerConfiguration> configuration)
 {
     // A client that closes its end makes writes fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     StandardStreams streams;
-    LanguageServer server(selection,
+    LanguageServer server(std::move(configuration),
                           [&streams](const QByteArray &message) { return streams.write(message); });
     QEventLoop loop;
     int status = 1;

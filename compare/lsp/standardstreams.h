@@ -2,6 +2,7 @@
 #define STANDARDSTREAMS_H
 
 #include "lsp/messageframing.h"
+#include "lsp/serverconfiguration.h"
 #include "src/readingsink.h"
 
 #include <QObject>
@@ -38,7 +39,7 @@ private:
 
 // Serves the language server on standard input and output until the client says exit or
 // closes its end; returns the exit status.
-int runLanguageServer(const ReadingSelection &selection);
+int runLanguageServer(std::shared_ptr<ServerConfiguration> configuration);
 
 } // namespace XmlLineBreaks
 
