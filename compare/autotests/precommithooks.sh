@@ -107,6 +107,15 @@ git add doc.xml picture.SVG notes.txt
 git commit -qm "Documents" >"$work/second.log" 2>&1 ||
     fail "the fixed documents were not committed: $(cat "$work/second.log")"
 pre-commit run --all-files >"$work/all.log" 2>&1 || fail "a run over the fixed files failed: $(cat "$work/all.log")"
+# The repository's configuration file holds for both hooks: what it leaves out passes as written.
+printf 'ignore = XLB004\n[path:*.svg]\nignore-attributes = d\n' >.xmllinebreaks.ini
+printf '<svg><path d="M 0\n0" title="a\tb"/></svg>\n' >kept.svg
+git add .xmllinebreaks.ini kept.svg
+git commit -qm "Kept" >"$work/kept.log" 2>&1 ||
+    fail "the configuration's choices were not honoured: $(cat "$work/kept.log")"
+[ "$(cat kept.svg)" = "$(printf '<svg><path d="M 0\n0" title="a\tb"/></svg>')" ] ||
+    fail "kept.svg changed: $(cat kept.svg)"
+
 echo "the hooks stop, fix and then pass a commit"
 
 # A walk of the repository leaves out what .gitignore, info/exclude and the user's excludes

@@ -154,12 +154,12 @@ QRegularExpression globExpression(const QString &glob)
     return QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob));
 }
 
-bool matchesGlob(const QString &glob, const QString &relativePath)
+bool matchesSection(const PathSection &section, const QString &relativePath)
 {
-    const QString subject = glob.contains(QLatin1Char('/'))
+    const QString subject = section.glob.contains(QLatin1Char('/'))
             ? relativePath
             : relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1);
-    return globExpression(glob).match(subject).hasMatch();
+    return section.pattern.match(subject).hasMatch();
 }
 
 // QSettings parses a file once per process and keeps what it read until the file changes: a
@@ -207,14 +207,15 @@ std::optional<Configuration> configurationFromKeys(const QVector<ConfigurationKe
                             QStringLiteral("unknown section [%1] (a section is [path:GLOB])")
                                     .arg(key.section));
             const QString glob = key.section.mid(pathSectionPrefix.size()).trimmed();
-            if (glob.isEmpty() || !globExpression(glob).isValid())
+            const QRegularExpression pattern = globExpression(glob);
+            if (glob.isEmpty() || !pattern.isValid())
                 return fail(key, QStringLiteral("section [%1]: not a glob").arg(key.section));
             for (PathSection &known : configuration.paths) {
                 if (known.glob == glob)
                     section = &known;
             }
             if (!section) {
-                configuration.paths.append({ glob, RuleSet(), {}, {} });
+                configuration.paths.append({ glob, pattern, RuleSet(), {}, {} });
                 section = &configuration.paths.last();
             }
         }
@@ -349,7 +350,7 @@ void applyPathSections(const Configuration &configuration, const QString &docume
             : QDir(configuration.folder)
                       .relativeFilePath(QFileInfo(documentPath).absoluteFilePath());
     for (const PathSection &section : configuration.paths) {
-        if (!matchesGlob(section.glob, relative))
+        if (!matchesSection(section, relative))
             continue;
         settings.rules.subtract(section.ignored);
         settings.selection.ignoredElementNames += section.ignoredElements;

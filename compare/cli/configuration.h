@@ -6,6 +6,7 @@
 #include "lint/ruleset.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,6 +41,7 @@ struct LintChoices
 struct PathSection
 {
     QString glob; // below the configuration's folder; without a slash, a file's name
+    QRegularExpression pattern; // the glob's, made once
     RuleSet ignored;
     QStringList ignoredElements;
     QStringList ignoredAttributes;
