@@ -62,6 +62,14 @@ void tst_Failure::text_data()
         "doc.xml", 3, 0, "doc.xml:3:0: error: Premature end of document.\n");
     row("parse error without a place", FailureKind::ParseError, "Encoding X cannot be loaded",
         "doc.xml", 0, 0, "xmllinebreaks-compare: doc.xml: Encoding X cannot be loaded\n");
+    // A configuration file's key at its line; without a line, as any file's failure.
+    row("configuration", FailureKind::Configuration, "unknown key 'x' (elements, ...)",
+        ".xmllinebreaks.ini", 3, 0,
+        ".xmllinebreaks.ini:3: error: unknown key 'x' (elements, ...)\n");
+    row("configuration without a line", FailureKind::Configuration, "no such file", "a.ini", 0, 0,
+        "xmllinebreaks-compare: a.ini: no such file\n");
+    row("control characters in a configuration's name", FailureKind::Configuration, "bad",
+        "a\n.ini", 2, 0, "a\\n.ini:2: error: bad\n");
     // Names and reasons are put in whole: a %1 in them is no place for the next part.
     row("placeholders in a parse error's name", FailureKind::ParseError, "bad %1 here",
         "a%1b%2.xml", 3, 7, "a%1b%2.xml:3:7: error: bad %1 here\n");

@@ -64,7 +64,7 @@ QString failureText(const Failure &failure)
     } else if (failure.kind == FailureKind::Configuration && failure.line > 0) {
         // A key of a configuration file, at its line, as compilers place an error.
         text = QStringLiteral("%1:%2: error: %3\n")
-                       .arg(failure.fileName, QString::number(failure.line), message);
+                       .arg(fileName, QString::number(failure.line), message);
     } else if (failure.fileName.isEmpty()) {
         text = command + QLatin1String(": ") + message + QLatin1Char('\n');
     } else {
