@@ -31,7 +31,8 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// "LINE:CHARACTER CODE" of each published diagnostic, from 0.
+// "LINE CODE" of each published diagnostic, from 0: the server places a break's range on the
+// break's own line, as editors show it, so its characters are not --check's column.
 QStringList publishedFindings(const QJsonObject &publish)
 {
     QStringList found;
@@ -44,15 +45,14 @@ QStringList publishedFindings(const QJsonObject &publish)
                                           .toObject()
                                           .value(QStringLiteral("start"))
                                           .toObject();
-        found.append(QStringLiteral("%1:%2 %3")
+        found.append(QStringLiteral("%1 %2")
                              .arg(start.value(QStringLiteral("line")).toInt())
-                             .arg(start.value(QStringLiteral("character")).toInt())
                              .arg(diagnostic.value(QStringLiteral("code")).toString()));
     }
     return found;
 }
 
-// The same of --check's JSON, its lines and columns from 1 made from 0 (the texts are ASCII).
+// The same of --check's JSON, its lines from 1 made from 0.
 QStringList checkFindings(const QStringList &arguments, const QString &path)
 {
     QProcess check;
@@ -69,9 +69,8 @@ QStringList checkFindings(const QStringList &arguments, const QString &path)
                                            .toArray();
     for (const QJsonValue &value : diagnostics) {
         const QJsonObject diagnostic = value.toObject();
-        found.append(QStringLiteral("%1:%2 %3")
+        found.append(QStringLiteral("%1 %2")
                              .arg(diagnostic.value(QStringLiteral("line")).toInt() - 1)
-                             .arg(diagnostic.value(QStringLiteral("column")).toInt() - 1)
                              .arg(diagnostic.value(QStringLiteral("code")).toString()));
     }
     return found;
@@ -99,27 +98,27 @@ void tst_LspConfiguration::sameAsCheck_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("defaults") << QStringList() << QByteArray()
-                              << QStringList { "1:12 XLB001", "2:7 XLB004", "5:10 XLB003" };
+                              << QStringList { "1 XLB001", "2 XLB004", "5 XLB003" };
     QTest::newRow("a configuration file")
             << QStringList() << QByteArray("ignore-attributes = d\nignore = XLB003\n")
-            << QStringList { "2:7 XLB004" };
+            << QStringList { "2 XLB004" };
     QTest::newRow("a per-path section")
             << QStringList() << QByteArray("[path:*.svg]\nignore = XLB004\n")
-            << QStringList { "1:12 XLB001", "5:10 XLB003" };
+            << QStringList { "1 XLB001", "5 XLB003" };
     QTest::newRow("the command line over the file")
             << QStringList { QStringLiteral("--select"), QStringLiteral("XLB004") }
-            << QByteArray("ignore = XLB004\n") << QStringList { "2:7 XLB004" };
+            << QByteArray("ignore = XLB004\n") << QStringList { "2 XLB004" };
     QTest::newRow("no file") << QStringList { QStringLiteral("--no-config") }
                              << QByteArray("ignore = XLB004\n")
-                             << QStringList { "1:12 XLB001", "2:7 XLB004", "5:10 XLB003" };
+                             << QStringList { "1 XLB001", "2 XLB004", "5 XLB003" };
     QTest::newRow("element and attribute named")
             << QStringList { QStringLiteral("--element"), QStringLiteral("path"),
                              QStringLiteral("--attribute"), QStringLiteral("t") }
-            << QByteArray() << QStringList { "2:7 XLB004" };
+            << QByteArray() << QStringList { "2 XLB004" };
     // The suppression's rules are not selected: it suppresses nothing.
     QTest::newRow("unused suppressions selected")
             << QStringList { QStringLiteral("--select"), QStringLiteral("XLB006") } << QByteArray()
-            << QStringList { "3:0 XLB006" };
+            << QStringList { "3 XLB006" };
 }
 
 void tst_LspConfiguration::sameAsCheck()
@@ -179,7 +178,7 @@ void tst_LspConfiguration::reload()
                                       QStringLiteral("workspace/"
                                                      "didChangeWatchedFiles") } } } } }));
     client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, svgText));
-    QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "5:10 XLB003" });
+    QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "5 XLB003" });
 
     QVERIFY(writeFile(ini, "ignore = XLB003\n"));
     client.notify(
@@ -188,7 +187,7 @@ void tst_LspConfiguration::reload()
                             QJsonArray { QJsonObject {
                                     { QStringLiteral("uri"), QUrl::fromLocalFile(ini).toString() },
                                     { QStringLiteral("type"), 2 } } } } });
-    QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "2:7 XLB004" });
+    QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "2 XLB004" });
 
     // Settings under the section's name, as VS Code sends them, with a section of their own.
     client.notify(
@@ -201,7 +200,7 @@ void tst_LspConfiguration::reload()
                                         { QStringLiteral("path:*.svg"),
                                           QJsonObject { { QStringLiteral("ignore"),
                                                           QStringLiteral("XLB004") } } } } } } } });
-    QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "1:12 XLB001" });
+    QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "1 XLB001" });
 }
 
 // A file that cannot be taken is said, at its line, and the document is still checked.
@@ -231,7 +230,7 @@ void tst_LspConfiguration::badConfiguration()
                                                  "'XLB040'")),
              qPrintable(message));
     QCOMPARE(publishedFindings(client.nextDiagnostics(uri)),
-             (QStringList { "1:12 XLB001", "2:7 XLB004", "5:10 XLB003" }));
+             (QStringList { "1 XLB001", "2 XLB004", "5 XLB003" }));
 }
 
 QTEST_GUILESS_MAIN(tst_LspConfiguration)

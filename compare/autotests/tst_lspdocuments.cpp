@@ -194,7 +194,7 @@ void tst_LspDocuments::diagnostics_data()
     // As --check: every attribute of every element.
     QTest::newRow("other elements: by default")
             << lsp << QString() << otherElement
-            << QJsonArray { diagnostic(rangeOf(0, 17, 1, 0), QStringLiteral("XLB001")) };
+            << QJsonArray { diagnostic(rangeOf(0, 16, 0, 17), QStringLiteral("XLB001")) };
     QTest::newRow("other elements: with --all")
             << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
             << otherElement
