@@ -171,8 +171,8 @@ public:
             } else if (skipped(foreignLanguageAt(folder.handle(), file.name, file.displayName))) {
             } else if (m_options.diff) {
                 result.outcome = diffed(fixLiteralBreaksInMemoryAt(
-                        folder.handle(), file.name, file.displayName, m_options.selection, fixed,
-                        report, m_options.rules));
+                        folder.handle(), file.name, file.displayName, selectionOf(file), fixed,
+                        report, rulesOf(file)));
             } else if (m_options.fixInPlace) {
                 result.outcome =
                         fixLiteralBreaksInPlaceAt(folder.handle(), file.name, file.displayName,
@@ -183,9 +183,8 @@ public:
             }
         } else if (skipped(foreignLanguageOf(file.path, file.displayName))) {
         } else if (m_options.diff) {
-            result.outcome = diffed(fixLiteralBreaksInMemory(file.path, file.displayName,
-                                                             m_options.selection, fixed, report,
-                                                             m_options.rules));
+            result.outcome = diffed(fixLiteralBreaksInMemory(
+                    file.path, file.displayName, selectionOf(file), fixed, report, rulesOf(file)));
         } else if (m_options.fixInPlace) {
             QBuffer nowhere;
             result.outcome = fixLiteralBreaks(file.path, file.displayName, selectionOf(file), true,
