@@ -136,14 +136,16 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           {} },
         { { QStringLiteral("ignore-element") },
           QStringLiteral("NAME"),
-          QStringLiteral("With --check and --fix: leave out elements of this name (repeatable)."),
+          QStringLiteral(
+                  "With --check, --fix and --lsp: leave out elements of this name (repeatable)."),
           QString(),
           OptionValue::Text,
           {} },
         { { QStringLiteral("ignore-attribute") },
           QStringLiteral("NAME"),
-          QStringLiteral("With --check and --fix: leave out attributes of this name, such as "
-                         "SVG's d or points (repeatable)."),
+          QStringLiteral(
+                  "With --check, --fix and --lsp: leave out attributes of this name, such as "
+                  "SVG's d or points (repeatable)."),
           QString(),
           OptionValue::Text,
           {} },
@@ -183,15 +185,16 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           {} },
         { { QStringLiteral("select") },
           QStringLiteral("CODE"),
-          QStringLiteral("With --check and --fix: check only this rule, a code such as XLB004 or "
-                         "a name such as literal-tab (repeatable; default: every rule but "
-                         "XLB006)."),
+          QStringLiteral(
+                  "With --check, --fix and --lsp: check only this rule, a code such as XLB004 or "
+                  "a name such as literal-tab (repeatable; default: every rule but "
+                  "XLB006)."),
           QString(),
           OptionValue::Choice,
           ruleCodes() },
         { { QStringLiteral("ignore") },
           QStringLiteral("CODE"),
-          QStringLiteral("With --check and --fix: leave this rule out (repeatable)."),
+          QStringLiteral("With --check, --fix and --lsp: leave this rule out (repeatable)."),
           QString(),
           OptionValue::Choice,
           ruleCodes() },
@@ -225,15 +228,16 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           {} },
         { { QStringLiteral("config") },
           QStringLiteral("FILE"),
-          QStringLiteral("With --check and --fix: take the choices of this configuration file "
-                         "(default: the nearest .xmllinebreaks.ini from each document's folder "
-                         "upward); the command line's options go over it."),
+          QStringLiteral(
+                  "With --check, --fix and --lsp: take the choices of this configuration file "
+                  "(default: the nearest .xmllinebreaks.ini from each document's folder "
+                  "upward); the command line's options go over it."),
           QString(),
           OptionValue::File,
           {} },
         { { QStringLiteral("no-config") },
           QString(),
-          QStringLiteral("With --check and --fix: read no configuration file."),
+          QStringLiteral("With --check, --fix and --lsp: read no configuration file."),
           QString(),
           OptionValue::None,
           {} },
