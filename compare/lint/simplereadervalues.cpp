@@ -41,7 +41,7 @@ ReadAttributeValue::ReadAttributeValue(qint64 elementIndex, const QString &attri
     digest = QCryptographicHash::hash(
             QByteArray::fromRawData(reinterpret_cast<const char *>(value.constData()),
                                     int(value.size() * qsizetype(sizeof(char16_t)))),
-            QCryptographicHash::Sha256);
+            QCryptographicHash::RealSha3_256);
 }
 
 // The SAX classes are deprecated in Qt 5.15; the simple reader is what the fix is checked

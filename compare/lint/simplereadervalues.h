@@ -11,7 +11,7 @@
 namespace XmlLineBreaks {
 
 // An attribute value as a reader read it, asked for by its element's place. A long value is
-// kept as its SHA-256 digest alone, so that the values of two readings are not held whole at
+// kept as its SHA3-256 digest alone, so that the values of two readings are not held whole at
 // once to be compared.
 struct ReadAttributeValue
 {
