@@ -194,11 +194,19 @@ QByteArray dtdDocument(bool withDtd)
     return bytes + "</r>\n";
 }
 
-// One value of about bytes bytes, a line feed in every 80.
-QByteArray longValueDocument(qint64 bytes)
+// One value of about bytes bytes, a line feed in every 80, written a line at a time: the
+// harness's own peak would count in every child's (a spawned child starts in its memory).
+bool writeLongValueDocument(const QString &path, qint64 bytes)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("<r><VALID_ELEMENT TEXT=\"") < 0)
+        return false;
     const QByteArray line = QByteArray(79, 'x') + '\n';
-    return "<r><VALID_ELEMENT TEXT=\"" + line.repeated(int(bytes / line.size())) + "\"/></r>\n";
+    for (qint64 written = 0; written + line.size() <= bytes; written += line.size()) {
+        if (file.write(line) != line.size())
+            return false;
+    }
+    return file.write("\"/></r>\n") > 0;
 }
 
 // One element of count attributes, each with a line feed.
@@ -370,7 +378,7 @@ int main(int argc, char *argv[])
     const QString fewAttributesPath = folder.filePath(QStringLiteral("fewattributes.xml"));
     const QString manyAttributesPath = folder.filePath(QStringLiteral("manyattributes.xml"));
     if (!writeBytes(withDtd, dtdDocument(true)) || !writeBytes(withoutDtd, dtdDocument(false))
-        || !writeBytes(longValue, longValueDocument(longValueBytes))
+        || !writeLongValueDocument(longValue, longValueBytes)
         || !writeBytes(fewAttributesPath, attributesDocument(fewAttributes))
         || !writeBytes(manyAttributesPath, attributesDocument(manyAttributes)))
         return 1;
