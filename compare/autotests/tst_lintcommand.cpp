@@ -773,6 +773,28 @@ void tst_LintCommand::reportOptions_data()
     QTest::newRow("--explain with a file")
             << QStringList { "--explain", "XLB001", "tree" } << 2 << QString()
             << "xmllinebreaks-compare: --explain takes a rule's code alone" + tryHelp;
+    // Options as people type them: one dash for two, a letter wrong, --help-all.
+    QTest::newRow("a long option with one dash")
+            << QStringList { "-check", "tree" } << 2 << QString()
+            << "xmllinebreaks-compare: unknown option '-check': long options take two dashes, "
+               "'--check'"
+                    + tryHelp;
+    QTest::newRow("a letter left out") << QStringList { "--chek", "tree" } << 2 << QString()
+                                       << "xmllinebreaks-compare: unknown option '--chek'; did "
+                                          "you mean '--check'?"
+                    + tryHelp;
+    QTest::newRow("two letters swapped, with a value")
+            << QStringList { "--check", "--fromat=json", "tree" } << 2 << QString()
+            << "xmllinebreaks-compare: unknown option '--fromat'; did you mean '--format'?"
+                    + tryHelp;
+    QTest::newRow("nothing close") << QStringList { "--xyzzy", "tree" } << 2 << QString()
+                                   << "xmllinebreaks-compare: Unknown option 'xyzzy'." + tryHelp;
+    // An option's value is not an option, whatever it looks like.
+    QTest::newRow("a value that looks like an option")
+            << QStringList { "--check", "--format=concise", "--exclude", "-chek", "tree/sub" } << 1
+            << "tree/sub/b.xml:1:7: warning: …"
+            << "1 file checked: 1 warning; …";
+    QTest::newRow("--help-all") << QStringList { "--help-all" } << 0 << "Usage: …" << QString();
     QTest::newRow("--exit-zero of the comparison")
             << QStringList { "--exit-zero", "tree/sub/b.xml" } << 2 << QString()
             << "xmllinebreaks-compare: --exit-zero needs --check or --fix" + tryHelp;

@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/commandlineoptions.h"
+#include "cli/optionsuggestion.h"
 #include "lint/rulepages.h"
 
 #include <QCommandLineParser>
@@ -311,12 +312,21 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
     setUpParser(parser);
 
     ParsedCommandLine parsed;
+    // A mistyped option is said with the one meant, before the parser says less.
+    const QString suggestion = optionSuggestion(application.arguments());
+    if (!suggestion.isEmpty()) {
+        parsed.usageError = suggestion;
+        return parsed;
+    }
     if (!parser.parse(application.arguments())) {
         parsed.usageError = parser.errorText();
         return parsed;
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    // The help with Qt's own options: the parser's process() shows it, and ends the process.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(application.arguments());
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
