@@ -1,5 +1,6 @@
 #include "cli/argumentbytes.h"
 #include "cli/commandline.h"
+#include "cli/commandlineoptions.h"
 #include "cli/documentfiles.h"
 #include "cli/inputfile.h"
 #include "cli/standardoutput.h"
@@ -239,6 +240,19 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
                 firstTable = false;
                 writeTable(comparison, style, out);
                 out.flush();
+                // The demo's names, which a document of its own seldom has: say what was
+                // looked for, and how to see the rest.
+                if (options.defaultNames && comparison.elements.isEmpty() && !comparison.failure) {
+                    writeFailure(err,
+                                 Failure { FailureKind::Note,
+                                           QStringLiteral("no element %1 with an attribute "
+                                                          "%2, the names the comparison "
+                                                          "takes by default; --all shows "
+                                                          "every attribute of every element")
+                                                   .arg(listed(options.selection.elementNames),
+                                                        listed(options.selection.attributeNames)),
+                                           file.displayName() });
+                }
             }
             break;
         }

@@ -690,7 +690,7 @@ void tst_LintCommand::formatOption_data()
             << unknown + "'SARIF' for --check (text, concise, json, sarif or github)" + tryHelp
             << QString();
     QTest::newRow("the comparison, empty: the table")
-            << QStringList { "--format=", file } << 0 << QString()
+            << QStringList { "--format=", "--all", file } << 0 << QString()
             << QStringLiteral("tree/sub/b.xml\nLine:Col");
     QTest::newRow("the comparison, text")
             << QStringList { "--format=text", file } << 2
@@ -795,6 +795,18 @@ void tst_LintCommand::reportOptions_data()
             << "tree/sub/b.xml:1:7: warning: …"
             << "1 file checked: 1 warning; …";
     QTest::newRow("--help-all") << QStringList { "--help-all" } << 0 << "Usage: …" << QString();
+    // The comparison of a document without the demo's names says what it looked for.
+    const QString noDemoNames = QStringLiteral(
+            "xmllinebreaks-compare: tree/sub/b.xml: note: no element INVALID_ELEMENT or "
+            "VALID_ELEMENT with an attribute TEXT, the names the comparison takes by default; "
+            "--all shows every attribute of every element\n");
+    QTest::newRow("the comparison without the demo's names")
+            << QStringList { "tree/sub/b.xml" } << 0 << "tree/sub/b.xml\nLine:Col…" << noDemoNames;
+    QTest::newRow("the comparison with --all") << QStringList { "--all", "tree/sub/b.xml" } << 0
+                                               << "tree/sub/b.xml\nLine:Col…" << QString();
+    QTest::newRow("the comparison of names given")
+            << QStringList { "--element=r", "tree/sub/b.xml" } << 0 << "tree/sub/b.xml\nLine:Col…"
+            << QString();
     QTest::newRow("--exit-zero of the comparison")
             << QStringList { "--exit-zero", "tree/sub/b.xml" } << 2 << QString()
             << "xmllinebreaks-compare: --exit-zero needs --check or --fix" + tryHelp;

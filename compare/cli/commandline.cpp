@@ -294,6 +294,8 @@ void readSelection(const QCommandLineParser &parser, CommandOptions &options)
             || options.mode == CommandMode::LanguageServer;
     const bool all =
             parser.isSet(QStringLiteral("all")) || lint || options.mode == CommandMode::Port;
+    options.defaultNames = !parser.isSet(QStringLiteral("element"))
+            && !parser.isSet(QStringLiteral("attribute")) && !all;
     if (parser.isSet(QStringLiteral("element")))
         selection.elementNames = withoutDuplicates(parser.values(QStringLiteral("element")));
     else

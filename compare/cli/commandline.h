@@ -32,6 +32,7 @@ struct CommandOptions
     QString otherBuild; // --port: the other Qt's build; empty to look beside this one
     int otherBuildTimeout = 600; // --port: seconds for each run of the other build; 0: no bound
     ReadingSelection selection;
+    bool defaultNames = false; // the comparison's demo names: no --element, --attribute or --all
     RuleSet rules = RuleSet::defaults(); // --check and --fix: the rules reported and fixed
     // --check and --fix: where the configuration comes from, and what the command line
     // chooses over it.
