@@ -143,13 +143,7 @@ void tst_ComparedValues::hostile_data()
                     + "<VALID_ELEMENT TEXT=\"deep\"/>" + QByteArray("</a>").repeated(levels);
     QTest::newRow("deep, never closed")
             << "<VALID_ELEMENT TEXT=\"top\">" + QByteArray("<a>").repeated(levels);
-    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE R [\n<!ENTITY a0 \"dha\">\n";
-    for (int level = 1; level < 10; ++level) {
-        laughs += "<!ENTITY a" + QByteArray::number(level) + " \""
-                + ("&a" + QByteArray::number(level - 1) + ';').repeated(10) + "\">\n";
-    }
-    QTest::newRow("entity expansion")
-            << laughs + "]>\n<R><VALID_ELEMENT TEXT=\"x\"/>&a9;<INVALID_ELEMENT TEXT=\"y\"/></R>";
+    // Entities that expand past the comparison's bound are refused whole (tst_entityexpansion).
     QTest::newRow("huge value") << "<R><VALID_ELEMENT TEXT=\""
                     + QByteArray("0123456\n").repeated(2 * 1024 * 1024) + "\"/></R>";
     QTest::newRow("NUL in a value") << QByteArray("<R><VALID_ELEMENT TEXT=\"a\0b\"/></R>", 34);

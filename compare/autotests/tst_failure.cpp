@@ -55,6 +55,10 @@ void tst_Failure::text_data()
         "XML-family extension\n");
     row("note", FailureKind::Note, "left out by the exclude glob 'gen/*'", "gen/a.xml", 0, 0,
         "xmllinebreaks-compare: gen/a.xml: note: left out by the exclude glob 'gen/*'\n");
+    row("refused", FailureKind::Refused, "past the limit", "doc.xml", 0, 0,
+        "xmllinebreaks-compare: doc.xml: refused: past the limit\n");
+    row("out of memory", FailureKind::OutOfMemory, "std::bad_alloc", "doc.xml", 0, 0,
+        "xmllinebreaks-compare: doc.xml: out of memory: std::bad_alloc\n");
     // As compilers write, where the reader placed it; its column as the reader gave it.
     row("parse error", FailureKind::ParseError, "Opening and ending tag mismatch.", "doc.xml", 4, 4,
         "doc.xml:4:4: error: Opening and ending tag mismatch.\n");

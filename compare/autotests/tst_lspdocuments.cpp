@@ -614,6 +614,16 @@ void tst_LspDocuments::hover_data()
             << QStringList { QStringLiteral("**b** of **e** (element 1)"),
                              QStringLiteral("| Preprocessed | `z` |") }
             << rangeOf(0, 14, 0, 19);
+    // Refused before it is compared: the simple reader would expand it all.
+    const QString expanding =
+            QStringLiteral("<!DOCTYPE r [<!ENTITY e \"%1\">]><r a=\"v\">%2</r>")
+                    .arg(QString(100000, QLatin1Char('x')), QStringLiteral("&e;").repeated(22000));
+    QTest::newRow("entities that expand past the limit")
+            << none << expanding << positionAt(0, 100036)
+            << QStringList { QStringLiteral("| Simple | ! its entity references expand to more "
+                                            "than 134217728 characters, the most the "
+                                            "comparison reads |") }
+            << QJsonObject();
     // The position and the range in bytes: \u00e9 is two, the pair four.
     QTest::newRow("UTF-8 positions")
             << QStringLiteral("utf-8")

@@ -281,6 +281,10 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
                        ReadingEnd::failedWith(ReadingFailure::ReadFailed, scan.readError),
                        Failure(FailureKind::Unreadable, scan.readError, displayName));
     }
+    if (!scan.refusal.isEmpty()) {
+        return refused(displayName, ReadingEnd::failedWith(ReadingFailure::LeftOut, scan.refusal),
+                       Failure(FailureKind::Refused, scan.refusal, displayName));
+    }
     reachReadStep(ReadStep::Scanned);
     const qint64 depthBound = scan.depthBound;
     ComparisonCollector collector(std::move(scan));

@@ -1,5 +1,6 @@
 #include "comparison/documentscan.h"
 
+#include "comparison/entityexpansion.h"
 #include "text/codeunits.h"
 
 #include <QFile>
@@ -113,11 +114,27 @@ public:
             if (token == QXmlStreamReader::StartDocument)
                 declaredEncoding = m_xml.documentEncoding().toString();
             else if (token == QXmlStreamReader::DTD)
-                m_entities += m_xml.entityDeclarations().size();
+                declareEntities();
             else if (token == QXmlStreamReader::StartElement)
                 break;
         }
         return declaredEncoding;
+    }
+
+    // What the references from the first start tag on expand to, in the units of the
+    // document; the reader stands at that tag.
+    template<typename Units, typename Offsets>
+    void countExpansion(const Units &units, Offsets offsets)
+    {
+        if (m_expansion.isEmpty() || !m_xml.isStartElement())
+            return;
+        qint64 begin = qMin(offsets.unitAt(m_xml.characterOffset()), units.size);
+        while (begin > 0 && units.at(begin) != '<')
+            --begin;
+        m_expansion.referencesIn(units, begin);
+        m_scan.entityCharacters = m_expansion.characters();
+        if (m_expansion.exceeded())
+            m_scan.refusal = m_expansion.refusal();
     }
 
     // Reads on from the first start tag to the end; place(xml) gives where the start tag just
@@ -157,6 +174,17 @@ public:
     }
 
 private:
+    void declareEntities()
+    {
+        const QXmlStreamEntityDeclarations declarations = m_xml.entityDeclarations();
+        m_entities += declarations.size();
+        // Internal ones only: no reader reads an external entity.
+        for (const QXmlStreamEntityDeclaration &entity : declarations) {
+            if (entity.systemId().isEmpty() && entity.notationName().isEmpty())
+                m_expansion.declare(entity.name().toString(), entity.value().toString());
+        }
+    }
+
     QXmlStreamReader m_xml;
     const ReadingSelection &m_selection;
     DocumentScan &m_scan;
@@ -164,6 +192,7 @@ private:
     qint64 m_maximumDepth = 0;
     qint64 m_entities = 0;
     qint64 m_elementIndex = -1;
+    EntityExpansion m_expansion;
 };
 
 // Where the start tag that the reader has just read begins in the file's code units: its
@@ -223,8 +252,10 @@ StartTagPosition unplaced(const QXmlStreamReader &)
 }
 
 // The pass that places the start tags in the file's bytes, held in memory. An encoding that
-// cannot be loaded, or a text too large to decode whole, leaves them unplaced.
-void scanHeld(const uchar *data, qint64 size, const ReadingSelection &selection, DocumentScan &scan)
+// cannot be loaded, or a text too large to decode whole, leaves them unplaced. With prologOnly,
+// the expansion alone is counted, and no start tag placed.
+void scanHeld(const uchar *data, qint64 size, const ReadingSelection &selection, DocumentScan &scan,
+              bool prologOnly = false)
 {
     MemoryDevice device(reinterpret_cast<const char *>(data), size);
     ScanPass pass(device, selection, scan);
@@ -237,11 +268,16 @@ void scanHeld(const uchar *data, qint64 size, const ReadingSelection &selection,
     const bool placed = encoding.isValid()
             && withHeldUnits(data, size, encoding,
                              [&](const auto &units, auto offsets, qint64 firstUnit) {
+                                 pass.countExpansion(units, offsets);
+                                 if (prologOnly)
+                                     return;
                                  LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
                                  pass.readElements([&](const QXmlStreamReader &xml) {
                                      return placeInUnits(xml, units, offsets, lines);
                                  });
                              });
+    if (prologOnly)
+        return;
     if (!placed)
         pass.readElements(unplaced);
     pass.finish([&] { return countMarkupBytes(reinterpret_cast<const char *>(data), size); });
@@ -299,6 +335,19 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
         scanUnplaced(device, selection, scan, [&] { return countMarkupBytes(bytes.data(), size); });
     }
     return scan;
+}
+
+QString comparisonRefusal(const QByteArray &bytes)
+{
+    DocumentScan scan;
+    try {
+        scanHeld(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(),
+                 ReadingSelection(), scan, true);
+    } catch (const std::bad_alloc &) {
+        // A text decoded whole that does not fit: the comparison tells what it can.
+        return QString();
+    }
+    return scan.refusal;
 }
 
 void setReadStepHook(std::function<void(ReadStep)> hook)

@@ -32,6 +32,11 @@ struct DocumentScan
     // Why the file could not be read as one document (a read error, or a file that shrank or
     // grew while it was read); empty where it was.
     QString readError;
+    // What the references to the document's own entities expand to, counted up to just past
+    // entityExpansionLimit, and why the comparison refuses the document where they expand
+    // past it (empty where they do not).
+    qint64 entityCharacters = 0;
+    QString refusal;
 
     // The position of the element's start tag, or nullptr where the scan did not get to it.
     const StartTagPosition *startTag(qint64 elementIndex) const;
@@ -40,6 +45,11 @@ struct DocumentScan
 // Reads the file's bytes whole, a piece at a time, into memory, as they are when its size is
 // taken, and scans them there: a file that changes meanwhile is an error, never a signal.
 DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selection);
+
+// For a document held in memory (an editor's text), before it is written out to be compared:
+// why the comparison refuses it (its entity references expand past entityExpansionLimit), or
+// empty where it does not. Reads its prolog, and the rest only where it declares entities.
+QString comparisonRefusal(const QByteArray &bytes);
 
 // The steps of a comparison between which the file may change under it, for a test to change it
 // there: the file's size taken, before its bytes are read; the scan done, before the readings.

@@ -26,6 +26,8 @@ const FailureKindInfo failureKinds[] = {
     { FailureKind::NothingToCheck, QLatin1String("no document to check: %1"), 2, QLatin1String() },
     { FailureKind::Note, QLatin1String("note: %1"), 0, QLatin1String() },
     { FailureKind::Configuration, QLatin1String("%1"), 2, QLatin1String() },
+    { FailureKind::Refused, QLatin1String("refused: %1"), 2, QLatin1String() },
+    { FailureKind::OutOfMemory, QLatin1String("out of memory: %1"), 2, QLatin1String() },
 };
 
 } // namespace

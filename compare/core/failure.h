@@ -24,6 +24,8 @@ enum class FailureKind {
     NothingToCheck, // a FILE that stands for no document at all (an empty folder)
     Note, // no failure: what the command left out, and why; the exit status stays
     Configuration, // a configuration file that cannot be read, or holds what is not taken
+    Refused, // a document past one of the command's documented limits
+    OutOfMemory, // memory ran out for a document
 };
 
 // One failure, as the command says it on standard error and as the summaries of --check

@@ -1,6 +1,7 @@
 #include "lsp/attributehover.h"
 
 #include "comparison/documentcomparison.h"
+#include "comparison/documentscan.h"
 #include "lsp/editortextbytes.h"
 #include "lsp/hovermarkdown.h"
 #include "lsp/lspjson.h"
@@ -33,6 +34,12 @@ DocumentComparison compareText(const HoverQuery &query, const QString &elementNa
     // Readable by this user only (QTemporaryFile's default), and gone when read.
     QTemporaryFile file(query.temporaryFolder + QStringLiteral("/hover-XXXXXX.xml"));
     const EditorTextBytes bytes = editorTextBytes(query.document.text());
+    // A document that the comparison refuses is not written out for it.
+    const QString refusal = comparisonRefusal(bytes.bytes);
+    if (!refusal.isEmpty()) {
+        comparison.ends.fill(ReadingEnd::failedWith(ReadingFailure::LeftOut, refusal));
+        return comparison;
+    }
     failed = !file.open() || file.write(bytes.bytes) != bytes.bytes.size() || !file.flush();
     if (failed) {
         // Every column says so, as for a file the command cannot open.
