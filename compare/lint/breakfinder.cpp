@@ -360,6 +360,7 @@ public:
             }
             if (pending && m_reportUnused && !xml.hasError())
                 tags.give({ -1, 0, std::move(pending) });
+            tags.finish();
         }
         if (!xml.hasError()) {
             for (const FileSuppression &file : m_fileSuppressions)

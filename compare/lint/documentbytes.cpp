@@ -3,6 +3,7 @@
 #include <QFileDevice>
 
 #include <limits>
+#include <new>
 
 namespace XmlLineBreaks {
 
@@ -31,7 +32,12 @@ bool readDocumentBytes(QFileDevice &file, QByteArray &bytes, QString &error)
     // At the size the file tells, into one array made once; a file that grows meanwhile, or
     // tells no size (a pipe), is read on to its end.
     using Size = decltype(bytes.size());
-    bytes.resize(Size(size));
+    try {
+        bytes.resize(Size(size));
+    } catch (const std::bad_alloc &) {
+        error = QStringLiteral("out of memory: its %1 bytes do not fit in memory").arg(size);
+        return false;
+    }
     qint64 read = 0;
     while (read < size) {
         const qint64 got = file.read(bytes.data() + read, size - read);

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,7 +17,9 @@ namespace XmlLineBreaks {
 // the other overlap. Items go across a batch at a time, and at most a few batches wait: the
 // memory stays small however long the document. Unthreaded (a small document, where a thread
 // would cost more than it saves, or a system that gives no thread), each item is taken at once
-// on the calling thread. Either way, every item given has been taken when finish() returns.
+// on the calling thread. Either way, every item given has been taken when finish() returns; an
+// exception that taking one threw on the other thread (memory run out) is thrown again there,
+// and the items after it are dropped.
 template<typename Item, typename Take>
 class Handoff
 {
@@ -33,7 +36,8 @@ public:
         }
     }
 
-    ~Handoff() { finish(); }
+    // Without finish(), as when the giving thread unwinds, a failure of the taker's is dropped.
+    ~Handoff() { join(); }
     Handoff(const Handoff &) = delete;
     Handoff &operator=(const Handoff &) = delete;
 
@@ -54,6 +58,19 @@ public:
         if (!m_taker.joinable())
             return;
         sendBatch();
+        join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    static constexpr int batchSize = 4096;
+    static constexpr size_t batchesWaiting = 4;
+
+    void join()
+    {
+        if (!m_taker.joinable())
+            return;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_closed = true;
@@ -61,10 +78,6 @@ public:
         m_changed.notify_all();
         m_taker.join();
     }
-
-private:
-    static constexpr int batchSize = 4096;
-    static constexpr size_t batchesWaiting = 4;
 
     void sendBatch()
     {
@@ -90,8 +103,14 @@ private:
             m_waiting.pop_front();
             lock.unlock();
             m_changed.notify_all();
-            for (const Item &item : batch)
-                m_take(item);
+            if (m_failure)
+                continue;
+            try {
+                for (const Item &item : batch)
+                    m_take(item);
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
         }
     }
 
@@ -101,6 +120,7 @@ private:
     std::condition_variable m_changed;
     std::deque<QVector<Item>> m_waiting;
     bool m_closed = false;
+    std::exception_ptr m_failure; // the taker's, read once it is joined
     std::thread m_taker;
 };
 

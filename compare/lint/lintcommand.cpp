@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <new>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,24 @@ void reportFailure(FailureKind kind, const QString &reason, const QString &displ
                    const LintReport &report)
 {
     report.failed(Failure { kind, reason, displayName });
+}
+
+// Memory that runs out for one file (Qt reports a string or array it cannot make so, on the
+// thread that made it, and the finder's and the fix's threads hand it on) ends that file's
+// check or fix, said as its failure; what it held is freed on the way, and the next file is
+// read.
+template<typename Work>
+LintOutcome withinMemory(const QString &displayName, const LintReport &report, Work &&work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        reportFailure(FailureKind::OutOfMemory,
+                      QStringLiteral("the document, or what was found in it, does not fit in "
+                                     "memory"),
+                      displayName, report);
+        return LintOutcome::Error;
+    }
 }
 
 // The file's bytes, read once: the finder works on them in place.
@@ -135,22 +155,24 @@ LintOutcome checkBytes(const QByteArray &bytes, const QString &displayName,
                        const ReadingSelection &selection, const LintReport &report,
                        const RuleSet &rules)
 {
-    if (report.read)
-        report.read(bytes);
-    // Each finding goes out as it is found: none is held.
-    bool foundAny = false;
-    BreakFinderOptions options;
-    options.rules = rules;
-    const BreakSearch search =
-            findLiteralBreaks(bytes, selection, options, [&](const Diagnostic &diagnostic) {
-                foundAny = true;
-                report.found(diagnostic);
-            });
-    if (search.failed) {
-        reportSearchError(search.error, displayName, report);
-        return LintOutcome::Error;
-    }
-    return foundAny ? LintOutcome::Found : LintOutcome::Clean;
+    return withinMemory(displayName, report, [&] {
+        if (report.read)
+            report.read(bytes);
+        // Each finding goes out as it is found: none is held.
+        bool foundAny = false;
+        BreakFinderOptions options;
+        options.rules = rules;
+        const BreakSearch search =
+                findLiteralBreaks(bytes, selection, options, [&](const Diagnostic &diagnostic) {
+                    foundAny = true;
+                    report.found(diagnostic);
+                });
+        if (search.failed) {
+            reportSearchError(search.error, displayName, report);
+            return LintOutcome::Error;
+        }
+        return foundAny ? LintOutcome::Found : LintOutcome::Clean;
+    });
 }
 
 } // namespace
@@ -245,7 +267,11 @@ LintOutcome fixLiteralBreaksInPlaceAt(int folderHandle, const QByteArray &name,
                                       const LintReport &report, const RuleSet &rules)
 {
     FileReplacement replacement(folderHandle, name);
-    return fixInPlace(replacement, displayName, selection, report, rules);
+    return withinMemory(displayName, report, [&] {
+        return withinMemory(displayName, report, [&] {
+            return fixInPlace(replacement, displayName, selection, report, rules);
+        });
+    });
 }
 
 LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
@@ -260,24 +286,27 @@ LintOutcome fixLiteralBreaks(const QString &path, const QString &displayName,
     if (!readWhole(path, displayName, bytes, report))
         return LintOutcome::Error;
 
-    // Kept aside as it is made: nothing reaches the output that the verification refuses.
-    QTemporaryFile kept;
-    if (!kept.open()) {
-        reportFailure(FailureKind::NoTemporaryFile, kept.errorString(), displayName, report);
-        return LintOutcome::Error;
-    }
-    const DocumentFix fix = fixDocument(
-            bytes, selection,
-            [&kept](const char *data, qint64 size) { return writeFully(kept, data, size); }, rules);
-    if (reportFixFailure(fix, displayName, kept, report))
-        return LintOutcome::Error;
-    const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
-                                        : copyToOutput(kept, out);
-    if (!written) {
-        reportFailure(FailureKind::CannotWrite, out.errorString(), displayName, report);
-        return LintOutcome::Error;
-    }
-    return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
+    return withinMemory(displayName, report, [&] {
+        // Kept aside as it is made: nothing reaches the output that the verification refuses.
+        QTemporaryFile kept;
+        if (!kept.open()) {
+            reportFailure(FailureKind::NoTemporaryFile, kept.errorString(), displayName, report);
+            return LintOutcome::Error;
+        }
+        const DocumentFix fix = fixDocument(
+                bytes, selection,
+                [&kept](const char *data, qint64 size) { return writeFully(kept, data, size); },
+                rules);
+        if (reportFixFailure(fix, displayName, kept, report))
+            return LintOutcome::Error;
+        const bool written = fix.fixed == 0 ? writeFully(out, bytes.constData(), bytes.size())
+                                            : copyToOutput(kept, out);
+        if (!written) {
+            reportFailure(FailureKind::CannotWrite, out.errorString(), displayName, report);
+            return LintOutcome::Error;
+        }
+        return fix.fixed == 0 ? LintOutcome::Clean : LintOutcome::Found;
+    });
 }
 
 } // namespace XmlLineBreaks
