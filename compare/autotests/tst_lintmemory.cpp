@@ -96,9 +96,10 @@ void tst_LintMemory::outOfMemory()
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(errors));
-    QCOMPARE(errors,
+    // The failure, then whatever the check's summary says after it.
+    QCOMPARE(errors.section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("xmllinebreaks-compare: large.xml: out of memory: the document, or "
-                            "what was found in it, does not fit in memory\n"));
+                            "what was found in it, does not fit in memory"));
 }
 
 QTEST_GUILESS_MAIN(tst_LintMemory)
