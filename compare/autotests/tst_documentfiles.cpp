@@ -220,9 +220,9 @@ void tst_DocumentFiles::gitIgnores_data()
     // libgit2 (1.5 to 1.9 at least) does not let a negation in a deeper .gitignore take back
     // what one above ignores, as git does: sub/x.gen.xml stays ignored until it is added.
     QTest::newRow("what git ignores is left out")
-            << repo << true
-            << QStringList { "repo/a.xml", "repo/build/forced.xml", "repo/keep.gen.xml",
-                             "repo/sub/deep/d.xml", "repo/sub/rooted.xml" };
+            << repo << true << QStringList { "repo/a.xml",          "repo/build/forced.xml",
+                                             "repo/keep.gen.xml",   "repo/sub/deep/d.xml",
+                                             "repo/sub/rooted.xml", "repo/vendor/lib/x.gen.xml" };
     QTest::newRow("--no-ignore") << repo << false
                                  << QStringList { "repo/a.xml",
                                                   "repo/build/b.xml",
@@ -237,6 +237,8 @@ void tst_DocumentFiles::gitIgnores_data()
                                                   "repo/sub/local.xml",
                                                   "repo/sub/rooted.xml",
                                                   "repo/sub/x.gen.xml",
+                                                  "repo/vendor/lib/own.xml",
+                                                  "repo/vendor/lib/x.gen.xml",
                                                   "repo/x.gen.xml" };
     // Below the work tree's top, the .gitignore files above the folder still say.
     QTest::newRow("a folder inside the work tree")
@@ -252,9 +254,14 @@ void tst_DocumentFiles::gitIgnores_data()
             << QStringList { "repo/only-ignored" } << true
             << QStringList { "repo/only-ignored: note: no document left to check: git ignores 2 "
                              "files" };
-    // Outside a work tree nothing is ignored, the user's global excludes included.
+    // Outside a work tree nothing is ignored, the user's global excludes included; a
+    // repository below has its own, as one inside another (vendor/lib above, whose files the
+    // outer *.gen.xml does not leave out) has.
     QTest::newRow("outside any repository")
-            << QStringList { "plain/" } << true << QStringList { "plain/global.xml" };
+            << QStringList { "plain/" } << true
+            << QStringList { "plain/global.xml", "plain/inner/keep.xml" };
+    QTest::newRow("a repository's own, named")
+            << QStringList { "repo/vendor" } << true << QStringList { "repo/vendor/lib/x.gen.xml" };
 }
 
 void tst_DocumentFiles::gitIgnores()
@@ -278,15 +285,34 @@ void tst_DocumentFiles::gitIgnores()
         QVERIFY(writeFile(root.filePath(QStringLiteral("repo/sub/.gitignore")),
                           "local.xml\n!x.gen.xml\n"));
         QVERIFY(writeFile(root.filePath(QStringLiteral("repo/.git/info/exclude")), "info.xml\n"));
-        for (const char *file :
-             { "repo/a.xml", "repo/rooted.xml", "repo/keep.gen.xml", "repo/x.gen.xml",
-               "repo/info.xml", "repo/global.xml", "repo/build/b.xml", "repo/build/forced.xml",
-               "repo/sub/local.xml", "repo/sub/x.gen.xml", "repo/sub/rooted.xml",
-               "repo/sub/deep/d.xml", "repo/only-ignored/a.old.xml", "repo/only-ignored/b.gen.xml",
-               "plain/global.xml" }) {
+        for (const char *file : { "repo/a.xml",
+                                  "repo/rooted.xml",
+                                  "repo/keep.gen.xml",
+                                  "repo/x.gen.xml",
+                                  "repo/info.xml",
+                                  "repo/global.xml",
+                                  "repo/build/b.xml",
+                                  "repo/build/forced.xml",
+                                  "repo/sub/local.xml",
+                                  "repo/sub/x.gen.xml",
+                                  "repo/sub/rooted.xml",
+                                  "repo/sub/deep/d.xml",
+                                  "repo/only-ignored/a.old.xml",
+                                  "repo/only-ignored/b.gen.xml",
+                                  "plain/global.xml",
+                                  "plain/inner/keep.xml",
+                                  "plain/inner/skip.xml",
+                                  "plain/inner/global.xml",
+                                  "repo/vendor/lib/own.xml",
+                                  "repo/vendor/lib/x.gen.xml" }) {
             QVERIFY(root.mkpath(QFileInfo(root.filePath(QString::fromLatin1(file))).path()));
             QVERIFY(touch(root.filePath(QString::fromLatin1(file))));
         }
+        for (const char *inner : { "plain/inner", "repo/vendor/lib" })
+            QVERIFY(makeRepository(QString::fromLatin1(inner)));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("plain/inner/.gitignore")), "skip.xml\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("repo/vendor/lib/.gitignore")),
+                          "own.xml\n"));
         QVERIFY(git(
                 { QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("build/forced.xml") },
                 QStringLiteral("repo")));

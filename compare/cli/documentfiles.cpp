@@ -247,28 +247,25 @@ public:
                 HeldFolder::openNamed(QFile::encodeName(m_root), error);
         if (!root)
             return { DocumentFile { m_prefix, m_root, error } };
-        if (m_filter.gitIgnores)
-            m_ignores = std::make_unique<GitIgnores>(m_root);
-        walkAll(root);
-        // Where git's ignores could not be used after all (a .gitignore below that is no
-        // regular file), what they had left out is taken again: nothing is ignored.
-        const QString note = m_ignores ? m_ignores->note() : QString();
-        if (!note.isEmpty() && m_leftOut.ignored > 0) {
-            m_ignores.reset();
+        walkAll(root,
+                m_gitIgnores ? std::make_shared<RepositoryIgnores>(*this, QString()) : nullptr);
+        // Every repository's ignores are gone with the last folder of theirs, and have said
+        // why they could not be used. Where that turned out only during the walk (a .gitignore
+        // below that is no regular file), what they had left out is taken again: nothing is
+        // ignored.
+        const QVector<DocumentFile> notes = m_notes;
+        if (!notes.isEmpty() && m_leftOut.ignored > 0) {
+            m_gitIgnores = false;
             m_found.clear();
             m_leftOut = LeftOut();
-            walkAll(root);
+            walkAll(root, nullptr);
         }
 
         std::sort(m_found.begin(), m_found.end(),
                   [](const Entry &a, const Entry &b) { return a.relativePath < b.relativePath; });
         QVector<DocumentFile> files;
-        files.reserve(m_found.size() + 1);
-        if (!note.isEmpty()) {
-            files.append({ QString(), m_root,
-                           QStringLiteral("git's ignores are not applied: ") + note,
-                           FailureKind::Note });
-        }
+        files.reserve(m_found.size() + notes.size() + 1);
+        files += notes;
         if (m_found.isEmpty())
             files.append(nothingFound());
         for (Entry &entry : m_found)
@@ -282,18 +279,45 @@ private:
         QString relativePath;
         DocumentFile file;
     };
+    // What git ignores in the work tree whose top is top below the named folder: held by the
+    // folders of the walk below it, and gone with the last of them (its libgit2 objects with
+    // it), when it leaves its note, where it has one.
+    struct RepositoryIgnores
+    {
+        RepositoryIgnores(FolderWalk &walk, const QString &top)
+            : walk(walk), top(top), ignores(walk.m_prefix + top)
+        {
+        }
+        ~RepositoryIgnores()
+        {
+            const QString note = ignores.note();
+            if (note.isEmpty())
+                return;
+            const std::lock_guard<std::mutex> lock(walk.m_notesMutex);
+            walk.m_notes.append({ QString(), top.isEmpty() ? walk.m_root : walk.m_prefix + top,
+                                  QStringLiteral("git's ignores are not applied: ") + note,
+                                  FailureKind::Note });
+        }
+
+        FolderWalk &walk;
+        const QString top;
+        GitIgnores ignores;
+    };
     struct WaitingFolder
     {
         QString relativePath; // with its slash at the end; empty for the named folder
         std::shared_ptr<HeldFolder> folder;
+        // What git ignores in it; none outside a work tree, and with --no-ignore.
+        std::shared_ptr<RepositoryIgnores> ignores;
     };
 
     // The system's reading of each folder takes most of a walk's time: walkers read folders
     // side by side, each taking the next folder found, until none is left and none is being
     // read. The files are sorted at the end, so the order they are found in does not matter.
-    void walkAll(const std::shared_ptr<HeldFolder> &root)
+    void walkAll(const std::shared_ptr<HeldFolder> &root,
+                 const std::shared_ptr<RepositoryIgnores> &ignores)
     {
-        m_waiting.append({ QString(), root });
+        m_waiting.append({ QString(), root, ignores });
         m_walkersLeft = qMax(1, QThread::idealThreadCount()) - 1;
         walk();
         // No folder is left to read: no walker is started any more.
@@ -381,7 +405,7 @@ private:
     // The chosen files of a folder that was read, and its chosen folders to read next.
     void take(const EntryChoice &choice, const WaitingFolder &folder,
               const QVector<FolderEntry> &entries, const QString &error,
-              QVector<WaitingFolder> &folders, QVector<Entry> &found, LeftOut &leftOut) const
+              QVector<WaitingFolder> &folders, QVector<Entry> &found, LeftOut &leftOut)
     {
         const QString &relativeFolder = folder.relativePath;
         const QString folderPath = m_prefix + relativeFolder;
@@ -389,6 +413,15 @@ private:
             const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
             found.append({ relativeFolder, { folderPath, shown, error } });
             return;
+        }
+        // A repository of its own below the named folder (a submodule, a clone in a folder
+        // that is in none): its own ignores, and no longer the outer one's, as git has it.
+        std::shared_ptr<RepositoryIgnores> ignores = folder.ignores;
+        if (m_gitIgnores && !relativeFolder.isEmpty()
+            && std::any_of(entries.cbegin(), entries.cend(), [](const FolderEntry &entry) {
+                   return entry.name == QLatin1String(".git") && entry.type != EntryType::Other;
+               })) {
+            ignores = std::make_shared<RepositoryIgnores>(*this, relativeFolder);
         }
         QSet<QString> chosenFiles;
         QVector<const FolderEntry *> hidden; // perhaps what a fix left behind
@@ -410,13 +443,15 @@ private:
                     found.append({ relativePath,
                                    { QString(), m_prefix + relativePath, unfaithfulNameError() } });
                 }
-            } else if ((chosenFolder || chosenFile) && m_ignores
-                       && m_ignores->isIgnored(chosenFolder ? relativePath + QLatin1Char('/')
-                                                            : relativePath)) {
+            } else if ((chosenFolder || chosenFile) && ignores
+                       && ignores->ignores.isIgnored(
+                               relativePath.mid(ignores->top.size())
+                               + (chosenFolder ? QStringLiteral("/") : QString()))) {
                 leftOut.ignored += chosenFile ? 1 : 0;
             } else if (chosenFolder) {
                 folders.append({ relativePath + QLatin1Char('/'),
-                                 std::make_shared<HeldFolder>(folder.folder, entry.nativeName) });
+                                 std::make_shared<HeldFolder>(folder.folder, entry.nativeName),
+                                 ignores });
             } else if (chosenFile) {
                 const QString path = m_prefix + relativePath;
                 DocumentFile file { path, path, QString() };
@@ -440,7 +475,9 @@ private:
     const QString m_root;
     const QString m_prefix;
     const DocumentFileFilter &m_filter;
-    std::unique_ptr<GitIgnores> m_ignores; // none with --no-ignore
+    bool m_gitIgnores = m_filter.gitIgnores; // off for a walk made again without them
+    std::mutex m_notesMutex; // apart: a folder's ignores may go while m_mutex is held
+    QVector<DocumentFile> m_notes; // why a repository's ignores could not be used
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

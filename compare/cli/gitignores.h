@@ -20,7 +20,8 @@ namespace XmlLineBreaks {
 // no command of its configuration, and fetches nothing.
 //
 // Where there is no repository, or the folder is itself ignored (a folder named on the
-// command line is walked whole, as a named file is read), nothing is ignored. Where the
+// command line is walked whole, as a named file is read), nothing is ignored. A walk makes
+// another for each folder below that holds a .git of its own. Where the
 // repository cannot be used (it cannot be opened, belongs to another user, or one of its
 // ignore files or its index is a link, not a regular file or over maxIgnoreFileSize), nothing is
 // ignored either, and note() says why: reading a FIFO there would block the walk, a link could lead
