@@ -1,3 +1,5 @@
+#include "terminalcolumns.h"
+
 #include <QtTest>
 
 #include <QFile>
@@ -25,6 +27,10 @@ private slots:
     void narrowed();
     void forms_data();
     void forms();
+    void widths_data();
+    void widths();
+    void repeats_data();
+    void repeats();
     void otherBuildBesideIt();
     void outputLost_data();
     void outputLost();
@@ -251,8 +257,8 @@ void tst_PortReport::forms_data()
 
     const QByteArray lineFeed = "<r>\n<e a=\"x\ny\"/></r>\n";
     const QByteArray xml11 = "<?xml version=\"1.1\"?>\n<r><e a=\"x\"/></r>\n";
-    const QByteArray key = "\\n line feed, \\r carriage return, \\t tab; \xe2\x80\xa6 shortened; "
-                           "\"\" empty; (none) no such attribute; (read) read where the other Qt "
+    const QByteArray key = "\\n line feed; \\r carriage return; \\t tab; \xe2\x80\xa6 shortened; "
+                           "\"\" empty; (none) no such attribute;\n(read) read where the other Qt "
                            "refuses\n";
     QTest::newRow("text") << QString() << lineFeed
                           << QByteArray("break.xml:2:8: note: the DOM: attribute a of element e: "
@@ -266,33 +272,38 @@ void tst_PortReport::forms_data()
                           "1:21: Unsupported XML version.), Qt 5 reads it [XLP004]\n");
     QTest::newRow("table") << QStringLiteral("table") << lineFeed
                            << "break.xml\n"
-                              "Line:Col  Element  Attribute  DOM Qt 5  DOM Qt 6  Cause\n"
-                              "2:8       e        a          x\\ny      x y       XLP001\n"
+                              "Line:Col  Element  Attribute  DOM (Qt 5)  DOM (Qt 6)  Cause\n"
+                              "2:8       e        a          x\\ny        x y         XLP001\n"
                     + key
                     + "XLP001 Qt 6 reads a literal line break or tab in the value as a space; "
-                      "--fix writes it as a character reference, which both read the same\n";
+                      "--fix writes it as a\n  character reference, which both read the same\n";
     // Qt 5's simple reader keeps the low 16 bits of a reference beyond U+FFFF (U+F600, one
     // column wide); the emoji is two. Each difference of an attribute is in its row.
     QTest::newRow("table of two readings and two attributes")
             << QStringLiteral("table") << QByteArray("<r><e a=\"&#x1F600;\" b=\"x\ny\"/></r>\n")
             << "break.xml\n"
-               "Line:Col  Element  Attribute  Simple Qt 5  Simple Qt 6  DOM Qt 5  DOM Qt 6  "
-               "Cause\n"
-               "1:4       e        a          \xef\x98\x80            \xf0\x9f\x98\x80           "
-               "\xef\x98\x80         \xf0\x9f\x98\x80        XLP900\n"
-               "1:25      e        b                                    x\\ny      x y       "
+               "Line:Col  Element  Attribute  Simple (Qt 5)  Simple (Qt 6)  DOM (Qt 5)  "
+               "DOM (Qt 6)  Cause\n"
+               "1:4       e        a          \xef\x98\x80              \xf0\x9f\x98\x80           "
+               "  "
+               "\xef\x98\x80           \xf0\x9f\x98\x80          XLP900\n"
+               "1:25      e        b                                        x\\ny        x y       "
+               "  "
                "XLP001\n"
                     + key
                     + "XLP001 Qt 6 reads a literal line break or tab in the value as a space; "
-                      "--fix writes it as a character reference, which both read the same\n"
+                      "--fix writes it as a\n  character reference, which both read the same\n"
                       "XLP900 the builds differ for none of the known causes\n";
-    QTest::newRow("table of a refusal")
-            << QStringLiteral("table") << xml11
-            << "break.xml\n"
-               "Line:Col  Element     Attribute  DOM Qt 5  DOM Qt 6                     Cause\n"
-               "1:21      (document)             (read)    error at 1:21: Unsupported\xe2\x80\xa6  "
-               "XLP004\n"
-                    + key + "XLP004 one Qt refuses the document, the other reads it\n";
+    QTest::newRow("table of a refusal") << QStringLiteral("table") << xml11
+                                        << "break.xml\n"
+                                           "Line:Col  Element     Attribute  DOM (Qt 5)  DOM (Qt "
+                                           "6)                               "
+                                           "Cause\n"
+                                           "1:21      (document)             (read)      error at "
+                                           "1:21: Unsupported XML version.  "
+                                           "XLP004\n"
+                    + key + "XLP004 one Qt refuses the document, the other reads it\n"
+                    + "1:21 DOM (Qt 6): error at 1:21: Unsupported XML version.\n";
     QTest::newRow("json")
             << QStringLiteral("json") << lineFeed
             << QByteArray("{\"version\":1,\"files\":[\n"
@@ -344,6 +355,116 @@ void tst_PortReport::forms()
     QVERIFY2(result.err.isEmpty(), result.err.constData());
     QCOMPARE(result.out, expected);
     QCOMPARE(result.status, 1);
+}
+
+namespace {
+
+// Seven elements that take the DTD's default (one row, grouped), a literal line feed, a
+// reference beyond U+FFFF (which Qt 5's simple reader cuts), and a long value.
+const QByteArray repeatedDefaults = "<!DOCTYPE r [<!ATTLIST e d CDATA \"dflt\">]>\n<r>\n"
+                                    "<e/>\n<e/>\n<e/>\n<e/>\n<e/>\n<e/>\n"
+                                    "<e a=\"x\ny\" b=\"&#x1F600;\"/>\n"
+                                    "<f c=\"a long value that a narrow table has to cut\n"
+                                    "somewhere in its middle\"/>\n</r>\n";
+
+// The lines of a report with their wrapping undone: each continued line's indent and mark
+// stand for the space the line was broken at.
+QString unwrapped(const QByteArray &out)
+{
+    QString text = QString::fromUtf8(out);
+    text.replace(QRegularExpression(QStringLiteral("\n +(\u21aa )?")), QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+void tst_PortReport::widths_data()
+{
+    QTest::addColumn<int>("width");
+    for (int width : { 40, 60, 80, 120, 200 })
+        QTest::addRow("%d columns", width) << width;
+}
+
+// Every line of the table fits the width, with the columns' titles whole and the refusal's
+// error in full after it, from the narrowest width the table takes.
+void tst_PortReport::widths()
+{
+    QFETCH(int, width);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(writeFile(file(QStringLiteral("defaults.xml")), repeatedDefaults));
+    QVERIFY(writeFile(file(QStringLiteral("refused.xml")),
+                      "<?xml version=\"1.1\"?>\n<r><e a=\"x\"/></r>\n"));
+    const Run result = run(QStringLiteral(COMMAND_PATH),
+                           { QStringLiteral("--port"), QStringLiteral("--other-build"),
+                             m_otherBuild, QStringLiteral("--format"), QStringLiteral("table"),
+                             QStringLiteral("--width"), QString::number(width),
+                             QStringLiteral("defaults.xml"), QStringLiteral("refused.xml") });
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    QCOMPARE(result.status, 1);
+    const QString out = QString::fromUtf8(result.out);
+    const QStringList wider = linesWiderThan(out, width);
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QLatin1Char('\n'))));
+    for (const QString &title :
+         { QStringLiteral("DOM (Qt 5)"), QStringLiteral("DOM (Qt 6)"),
+           QStringLiteral("Simple (Qt 5)"), QStringLiteral("Simple (Qt 6)") })
+        QVERIFY2(out.contains(title), qPrintable(title));
+    const QString text = unwrapped(result.out);
+    QVERIFY2(text.contains(QLatin1String("1:21 DOM (Qt 6): error at 1:21: Unsupported XML "
+                                         "version.\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("XLP002 \u00d77: element e, attribute d, at 3:1, 4:1, "
+                                          "5:1 and 4 more\n")),
+             qPrintable(text));
+}
+
+void tst_PortReport::repeats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected"); // lines, in their order, that the output holds
+
+    QTest::newRow("text") << QStringLiteral("text")
+                          << QStringList { "defaults.xml:3:1: note: the DOM: attribute d of "
+                                           "element e: Qt 5 (none), Qt 6 \"dflt\"",
+                                           "defaults.xml:4:1: note: the same 6 more times, at "
+                                           "4:1, 5:1, 6:1 and 3 more [XLP002]",
+                                           "defaults.xml:9:8: note: the DOM: attribute a" };
+    QTest::newRow("table") << QStringLiteral("table")
+                           << QStringList { "3:1       e        d ", "XLP002 \u00d77\n",
+                                            "XLP002 \u00d77: element e, attribute d, at 3:1, "
+                                            "4:1, 5:1 and 4 more" };
+}
+
+// A difference repeated in other places is one note or row, with its count and first places;
+// the JSON keeps each one.
+void tst_PortReport::repeats()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(writeFile(file(QStringLiteral("defaults.xml")), repeatedDefaults));
+    const QStringList arguments {
+        QStringLiteral("--port"),  QStringLiteral("--other-build"), m_otherBuild,
+        QStringLiteral("--width"), QStringLiteral("200"),           QStringLiteral("--format")
+    };
+    const Run result =
+            run(QStringLiteral(COMMAND_PATH), arguments + QStringList { format, "defaults.xml" });
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    const QString out = QString::fromUtf8(result.out);
+    int from = 0;
+    for (const QString &line : expected) {
+        const int at = out.indexOf(line, from);
+        QVERIFY2(at >= 0, qPrintable(line + QLatin1String("\nin\n") + out));
+        from = at + line.size();
+    }
+    QCOMPARE(out.count(QLatin1String("XLP002")), format == QLatin1String("text") ? 2 : 3);
+
+    const Run json = run(QStringLiteral(COMMAND_PATH),
+                         arguments + QStringList { QStringLiteral("json"), "defaults.xml" });
+    QCOMPARE(differencesOf(json.out).filter(QStringLiteral("dom XLP002")),
+             (QStringList { "dom XLP002 3:1", "dom XLP002 4:1", "dom XLP002 5:1", "dom XLP002 6:1",
+                            "dom XLP002 7:1", "dom XLP002 8:1", "dom XLP002 9:1" }));
 }
 
 // Installed side by side, each build finds the other under its install name.

@@ -8,8 +8,11 @@ class QTextStream;
 namespace XmlLineBreaks {
 
 // The port report of each file as a table: one row per element and attribute that differs
-// (and one per refused reading), a Qt 5 and a Qt 6 column for each reader that differs in the
-// file, the causes' codes, and then the key to the codes.
+// (and one per refused reading; rows that say the same in other places are one, counted), a
+// Qt 5 and a Qt 6 column for each reader that differs in the file, the causes' codes, and then
+// the key to the codes, the repeated rows' first places and each refusal's error in full.
+// Every line fits the width (at least 40 columns): where the rows do not, each is a block of
+// lines, as the comparison's records are.
 class PortTableWriter : public PortWriter
 {
 public:
