@@ -128,8 +128,8 @@ void tst_CompareCommand::golden_data()
                            << QStringLiteral("data/xml_example.table") + suffix;
     // The width of most terminals, and of any output that is none: each row still shows
     // every reading's line break, or its absence.
-    QTest::newRow("table at 80") << example << never << 80
-                                 << QStringLiteral("data/xml_example.table80") + suffix;
+    QTest::newRow("at 80") << example << never << 80
+                           << QStringLiteral("data/xml_example.table80") + suffix;
     QTest::newRow("json") << example
                           << QStringList { QStringLiteral("--format"), QStringLiteral("json") }
                           << 132 << QStringLiteral("data/xml_example.json") + suffix;

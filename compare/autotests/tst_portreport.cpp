@@ -31,6 +31,7 @@ private slots:
     void widths();
     void repeats_data();
     void repeats();
+    void folders();
     void otherBuildBesideIt();
     void outputLost_data();
     void outputLost();
@@ -465,6 +466,35 @@ void tst_PortReport::repeats()
     QCOMPARE(differencesOf(json.out).filter(QStringLiteral("dom XLP002")),
              (QStringList { "dom XLP002 3:1", "dom XLP002 4:1", "dom XLP002 5:1", "dom XLP002 6:1",
                             "dom XLP002 7:1", "dom XLP002 8:1", "dom XLP002 9:1" }));
+}
+
+// A folder is walked as --check walks it: its XML files, below folders too, none behind a
+// link, none in a hidden folder.
+void tst_PortReport::folders()
+{
+    if (!requireOtherBuild())
+        return;
+    const QByteArray lineFeed = "<r>\n<e a=\"x\ny\"/></r>\n";
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tree/sub")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tree/.hidden")));
+    QVERIFY(writeFile(file(QStringLiteral("tree/a.xml")), lineFeed));
+    QVERIFY(writeFile(file(QStringLiteral("tree/sub/b.svg")), lineFeed));
+    QVERIFY(writeFile(file(QStringLiteral("tree/.hidden/c.xml")), lineFeed));
+    QVERIFY(writeFile(file(QStringLiteral("tree/notes.txt")), lineFeed));
+    QVERIFY(writeFile(file(QStringLiteral("outside.xml")), lineFeed));
+    QVERIFY(QFile::link(file(QStringLiteral("outside.xml")),
+                        file(QStringLiteral("tree/link.xml"))));
+    const Run result = run(QStringLiteral(COMMAND_PATH),
+                           { QStringLiteral("--port"), QStringLiteral("--other-build"),
+                             m_otherBuild, QStringLiteral("tree") });
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    QCOMPARE(result.status, 1);
+    QStringList places;
+    for (const QByteArray &line : result.out.split('\n')) {
+        if (!line.isEmpty())
+            places.append(QString::fromUtf8(line.left(line.indexOf(": note:"))));
+    }
+    QCOMPARE(places, (QStringList { "tree/a.xml:2:8", "tree/sub/b.svg:2:8" }));
 }
 
 // Installed side by side, each build finds the other under its install name.

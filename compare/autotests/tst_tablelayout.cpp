@@ -21,6 +21,8 @@ private slots:
     void showsDifferences_data();
     void showsDifferences();
     void controlCharacters();
+    void titles_data();
+    void titles();
 };
 
 namespace {
@@ -77,7 +79,8 @@ QString describe(const ComparedRows &rows, int row)
     QStringList cells;
     for (Reading reading : allComparedReadings) {
         const RowCell cell = rows.cell(row, reading);
-        static const char *const kinds[] = { "blank", "agrees", "absent", "value", "error" };
+        static const char *const kinds[] = { "blank", "agrees", "absent",
+                                             "value", "error",  "namespace" };
         cells.append(QString::fromLatin1(kinds[cell.kind])
                      + (cell.kind == RowCell::Value ? QLatin1Char(':') + cell.text : QString()));
     }
@@ -103,6 +106,7 @@ QString tableOf(const DocumentComparison &comparison, int width, TableLayout lay
 Q_DECLARE_METATYPE(ComparedValue)
 Q_DECLARE_METATYPE(Document)
 Q_DECLARE_METATYPE(DocumentComparison)
+Q_DECLARE_METATYPE(TableLayout)
 
 void tst_TableLayout::cells_data()
 {
@@ -146,6 +150,24 @@ void tst_TableLayout::cells_data()
     Document middle = endError;
     middle.stopsAfter = { -2, 0, -2, -2, -2 };
     middle.rows[1][4] = present(QStringLiteral("b"));
+    // The DOM alone reports a namespace declaration among the attributes: the others' cells
+    // say so, instead of that they have no such attribute.
+    for (const QString &name : { QStringLiteral("xmlns"), QStringLiteral("xmlns:xlink") }) {
+        Document declaration;
+        declaration.attributeName = name;
+        declaration.rows = { { absent, absent, absent, absent,
+                               present(QStringLiteral("http://www.w3.org/2000/svg")) } };
+        QTest::addRow("namespace declaration %s", qPrintable(name))
+                << declaration
+                << QStringList { QStringLiteral(
+                           "namespace|agrees|agrees|agrees|value:http://www.w3.org/2000/svg") };
+    }
+    Document notDeclaration;
+    notDeclaration.attributeName = QStringLiteral("xmlnsx");
+    notDeclaration.rows = { { absent, absent, absent, absent, present(QStringLiteral("v")) } };
+    QTest::newRow("an attribute that starts as a declaration")
+            << notDeclaration
+            << QStringList { QStringLiteral("absent|agrees|agrees|agrees|value:v") };
     QTest::newRow("error in the middle")
             << middle
             << QStringList { QStringLiteral("value:a|agrees|agrees|agrees|blank"),
@@ -227,13 +249,14 @@ void tst_TableLayout::showsDifferences_data()
                                  << 80
                                  << QStringList { QStringLiteral("8.25"), QStringLiteral("8.29"),
                                                   QStringLiteral("8.25"), QStringLiteral("8.29") };
-    QTest::newRow("a line break at 80")
+    // Past 80 columns: at 80 the readings' titles, kept whole, leave too little for the values.
+    QTest::newRow("a line break at 90")
             << Values { present(QStringLiteral("first line\nsecond line")),
                         present(QStringLiteral("first line second line")),
                         present(QStringLiteral("first line second line")),
                         present(QStringLiteral("first line\r\nsecond line")),
                         present(QStringLiteral("first line\nsecond line")) }
-            << 80
+            << 90
             << QStringList { QStringLiteral("e\\ns"), QStringLiteral("e s"),
                              QStringLiteral("e\\r\\ns"), QStringLiteral("e\\ns") };
 }
@@ -272,6 +295,47 @@ void tst_TableLayout::controlCharacters()
                  qPrintable(text));
         QVERIFY2(text.startsWith(QLatin1String("odd\\u001b]0;title\\u0007\\nname.xml\n")),
                  qPrintable(text));
+    }
+}
+
+void tst_TableLayout::titles_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<TableLayout>("layout");
+    QTest::addColumn<QString>("value"); // every reading's
+
+    const QString path =
+            QStringLiteral("M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.5");
+    for (int width : { 60, 80, 120 }) {
+        QTest::addRow("%d columns", width) << width << TableLayout::Auto << path;
+        QTest::addRow("%d columns, a table asked for", width)
+                << width << TableLayout::Table << path;
+    }
+}
+
+// The readings' titles stay whole where the table is laid out: the values are cut first, and
+// where even that does not leave them room, the rows are records.
+void tst_TableLayout::titles()
+{
+    QFETCH(int, width);
+    QFETCH(TableLayout, layout);
+    QFETCH(QString, value);
+
+    Document document;
+    document.rows = { { present(value), present(value), present(value), present(value),
+                        present(value + QLatin1Char('x')) } };
+    const QString text = tableOf(comparisonOf(document), width, layout);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 2, qPrintable(text));
+    if (!lines.at(1).startsWith(QLatin1String("Line:Col"))) {
+        QVERIFY2(layout == TableLayout::Auto, qPrintable(text));
+        return;
+    }
+    for (Reading reading : allComparedReadings) {
+        const QString title = comparedReadingTitle(reading);
+        QVERIFY2(
+                lines.at(1).contains(QRegularExpression(QStringLiteral("(^| )%1( |$)").arg(title))),
+                qPrintable(title + QLatin1Char('\n') + text));
     }
 }
 

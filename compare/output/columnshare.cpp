@@ -45,6 +45,11 @@ QVector<int> shareColumns(const QVector<ColumnDemand> &demands, int available)
     }
     QVector<int> widths(demands.size(), 1);
     int left = available - int(demands.size());
+    // The titles before the values are cut.
+    QVector<int> titles;
+    for (int i = 0; i < demands.size(); ++i)
+        titles.append(qMin(needed.at(i), qMax(1, demands.at(i).title)));
+    fillUpTo(widths, titles, left);
     fillUpTo(widths, needed, left);
     return widths;
 }

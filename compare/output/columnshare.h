@@ -15,8 +15,8 @@ struct ColumnDemand
 
 // Shares the available columns out: each column gets what it needs where all needs fit; what
 // is left goes first to the titles, then to the narrowest columns that want more, up to their
-// natural width. Where the needs do not fit, the narrowest that need more get it first. Every
-// column gets at least 1.
+// natural width. Where the needs do not fit, each title is kept (up to what its column needs),
+// and then the narrowest that need more get it first. Every column gets at least 1.
 QVector<int> shareColumns(const QVector<ColumnDemand> &demands, int available);
 
 } // namespace XmlLineBreaks

@@ -4,6 +4,11 @@ namespace XmlLineBreaks {
 
 namespace {
 
+bool isNamespaceDeclaration(const QString &name)
+{
+    return name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"));
+}
+
 // How many code units two values share from their start.
 int commonPrefix(const QString &a, const QString &b)
 {
@@ -18,7 +23,7 @@ int commonPrefix(const QString &a, const QString &b)
 bool readsLikeMark(const QString &value)
 {
     return value.isEmpty() || value == agreeingMark() || value == absentMark()
-            || value == endLabel() || value.startsWith(errorMark());
+            || value == namespaceMark() || value == endLabel() || value.startsWith(errorMark());
 }
 
 } // namespace
@@ -31,6 +36,11 @@ QString agreeingMark()
 QString absentMark()
 {
     return QStringLiteral("(none)");
+}
+
+QString namespaceMark()
+{
+    return QStringLiteral("(xmlns)");
 }
 
 QString endLabel()
@@ -70,6 +80,17 @@ ComparedRows::ComparedRows(const DocumentComparison &comparison) : m_comparison(
         m_rows.append(Row());
 }
 
+bool ComparedRows::hasNamespaceDeclarations() const
+{
+    for (int row = 0; row < count(); ++row) {
+        for (Reading reading : allComparedReadings) {
+            if (cell(row, reading).kind == RowCell::NamespaceDeclaration)
+                return true;
+        }
+    }
+    return false;
+}
+
 const ComparedValue *ComparedRows::shownValue(int row, Reading reading) const
 {
     const int errorRow = m_errorRows[columnOf(reading)];
@@ -92,8 +113,13 @@ RowCell ComparedRows::cell(int row, Reading reading) const
         if (left && left->state == value->state && left->value == value->value)
             return { RowCell::Agrees, agreeingMark() };
     }
-    if (value->state == ComparedValue::Absent)
+    if (value->state == ComparedValue::Absent) {
+        // A reader that keeps namespace declarations apart has no such attribute: no
+        // difference from the DOM, which reports the declaration among them.
+        if (isNamespaceDeclaration(m_rows.at(row).attribute->name))
+            return { RowCell::NamespaceDeclaration, namespaceMark() };
         return { RowCell::Absent, absentMark() };
+    }
     if (readsLikeMark(value->value)) {
         const QString quote = QStringLiteral("\"");
         return { RowCell::Value, quote + value->value + quote, focusOf(row, reading) + 1 };

@@ -16,6 +16,9 @@ struct RowCell
         Absent, // "(none)": the element has no such attribute
         Value,
         Error, // where the reading stopped
+        // "(xmlns)": a namespace declaration, which this reading keeps apart from the
+        // attributes (the DOM alone reports it as one)
+        NamespaceDeclaration,
     };
     Kind kind = NotReported;
     QString text; // the value (quoted where it reads like a mark), or the error
@@ -41,6 +44,8 @@ public:
     int elementNameFocus(int row) const;
     int attributeNameFocus(int row) const;
     const DocumentComparison &comparison() const { return m_comparison; }
+    // Whether a cell shows namespaceMark(): the key then explains it.
+    bool hasNamespaceDeclarations() const;
 
 private:
     struct Row
@@ -61,6 +66,7 @@ private:
 // The texts of the marks, as the table, the records and their key give them.
 QString agreeingMark();
 QString absentMark();
+QString namespaceMark();
 QString endLabel();
 QString errorMark(); // before a reading's error in its column
 

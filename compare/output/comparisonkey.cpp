@@ -1,6 +1,7 @@
 #include "output/comparisonkey.h"
 
 #include "core/showntext.h"
+#include "output/comparedrows.h"
 #include "output/textlines.h"
 #include "output/valuedisplay.h"
 #include "text/displaywidth.h"
@@ -28,6 +29,13 @@ QStringList escapeMarks()
 {
     return { QStringLiteral("\\n line feed"), QStringLiteral("\\r carriage return"),
              QStringLiteral("\\t tab") };
+}
+
+QString namespaceDeclarationKey()
+{
+    return namespaceMark()
+            + QStringLiteral(" a namespace declaration, which the reading keeps apart from the "
+                             "attributes (only the DOM reports it as one)");
 }
 
 void writeKey(const QStringList &marks, int width, QTextStream &out)

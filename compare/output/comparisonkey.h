@@ -18,6 +18,9 @@ void writeErrors(const DocumentComparison &comparison, int width, bool color, QT
 // The key's explanations of the escapes that every layout uses.
 QStringList escapeMarks();
 
+// The key's explanation of the mark of a namespace declaration that only the DOM reports.
+QString namespaceDeclarationKey();
+
 } // namespace XmlLineBreaks
 
 #endif // COMPARISONKEY_H

@@ -29,13 +29,14 @@ public:
         writeFileName(m_rows.comparison(), m_width, m_style.color, m_out);
         for (int row = 0; row < m_rows.count(); ++row)
             writeRecord(row);
-        writeKey(escapeMarks()
-                         + QStringList { agreeingMark() + QStringLiteral(" as the reading above"),
-                                         absentMark() + QStringLiteral(" no such attribute"),
-                                         QStringLiteral("\"\" empty"),
-                                         QString(continuationMark())
-                                                 + QStringLiteral(" continued") },
-                 m_width, m_out);
+        QStringList marks = escapeMarks()
+                + QStringList { agreeingMark() + QStringLiteral(" as the reading above"),
+                                absentMark() + QStringLiteral(" no such attribute"),
+                                QStringLiteral("\"\" empty"),
+                                QString(continuationMark()) + QStringLiteral(" continued") };
+        if (m_rows.hasNamespaceDeclarations())
+            marks << namespaceDeclarationKey();
+        writeKey(marks, m_width, m_out);
     }
 
 private:
@@ -75,6 +76,7 @@ private:
             return;
         case RowCell::Agrees:
         case RowCell::Absent:
+        case RowCell::NamespaceDeclaration:
             lines = QStringList { cell.text };
             tone = Tone::Dim;
             break;

@@ -19,6 +19,8 @@ const QString elementTitle = QStringLiteral("Element");
 const QString attributeTitle = QStringLiteral("Attribute");
 // An error's cell needs no more than its start: the whole error follows the key.
 constexpr int errorCellNeed = 2;
+// The narrowest a name's column becomes to leave the readings' titles whole.
+constexpr int namesGiveWayTo = 4;
 
 struct TableCell
 {
@@ -49,13 +51,14 @@ public:
         writeLine(header, out);
         for (int row = 0; row < m_rows.count(); ++row)
             writeLine(cells(row), out);
-        writeKey(escapeMarks()
-                         + QStringList { agreeingMark()
-                                                 + QStringLiteral(" as the column to its left"),
-                                         QString(shortenedMark()) + QStringLiteral(" shortened"),
-                                         absentMark() + QStringLiteral(" no such attribute"),
-                                         QStringLiteral("\"\" empty") },
-                 m_width, out);
+        QStringList marks = escapeMarks()
+                + QStringList { agreeingMark() + QStringLiteral(" as the column to its left"),
+                                QString(shortenedMark()) + QStringLiteral(" shortened"),
+                                absentMark() + QStringLiteral(" no such attribute"),
+                                QStringLiteral("\"\" empty") };
+        if (m_rows.hasNamespaceDeclarations())
+            marks << namespaceDeclarationKey();
+        writeKey(marks, m_width, out);
         writeErrors(m_rows.comparison(), m_width, m_style.color, out);
     }
 
@@ -83,6 +86,7 @@ private:
                 break;
             case RowCell::Agrees:
             case RowCell::Absent:
+            case RowCell::NamespaceDeclaration:
                 cells.append({ cell.text, Tone::Dim });
                 break;
             case RowCell::Value:
@@ -114,8 +118,9 @@ private:
         const QStringList titles = columnTitles();
         for (int column = 0; column < columnCount; ++column) {
             const int title = displayWidth(titles.at(column));
-            // Titles are cut before the values are.
-            demands[column] = { column < nameColumns ? title : 1, title, title };
+            // Values are cut before the titles are: a row whose value needs more than the
+            // title leaves makes the table records.
+            demands[column] = { title, title, title };
         }
         for (int row = 0; row < m_rows.count(); ++row) {
             const QVector<TableCell> line = cells(row);
@@ -178,8 +183,24 @@ private:
             return m_width - used;
         };
         const int valueColumns = columnCount - nameColumns;
-        if (available() < valueColumns)
+        int titles = 0;
+        for (int column = nameColumns; column < columnCount; ++column)
+            titles += demands.at(column).title;
+        if (available() < titles)
             m_separator = 1;
+        // The names give way to the readings' titles, the widest first, down to a few
+        // columns each (the position stays whole).
+        for (;;) {
+            int widest = -1;
+            for (int column = 1; column < nameColumns; ++column) {
+                if (m_widths.at(column) > namesGiveWayTo
+                    && (widest < 0 || m_widths.at(column) >= m_widths.at(widest)))
+                    widest = column;
+            }
+            if (widest < 0 || available() >= titles)
+                break;
+            --m_widths[widest];
+        }
         for (int column = nameColumns - 1; column >= 0 && available() < valueColumns; --column)
             m_widths[column] = qMax(1, m_widths.at(column) - (valueColumns - available()));
         const QVector<int> values = shareColumns(demands.mid(nameColumns), available());

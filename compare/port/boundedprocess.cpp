@@ -77,7 +77,10 @@ void BoundedProcess::start(const QString &program, const QStringList &arguments,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (limits.input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, limits.input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     posix_spawnattr_t attributes;

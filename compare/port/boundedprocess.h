@@ -22,6 +22,7 @@ struct ProcessLimits
     qint64 outputBytes = 64 * 1024; // standard output: past this the run is ended
     qint64 errorBytes = 64 * 1024; // standard error: its start kept, the rest read and dropped
     int timeoutSeconds = 0; // from its start to its end; 0 waits as long as it takes
+    int input = -1; // a descriptor it reads as its standard input; -1 for /dev/null
 };
 
 struct ProcessResult

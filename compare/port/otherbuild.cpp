@@ -160,13 +160,14 @@ qint64 otherBuildOutputLimit(qint64 fileSize)
 }
 
 void OtherBuildRun::start(const QString &program, const QStringList &arguments, qint64 outputLimit,
-                          int timeoutSeconds)
+                          int timeoutSeconds, int input)
 {
     m_outputLimit = outputLimit;
     m_timeoutSeconds = timeoutSeconds;
     ProcessLimits limits;
     limits.outputBytes = outputLimit;
     limits.timeoutSeconds = timeoutSeconds;
+    limits.input = input;
     m_process.start(program, arguments, limits);
 }
 

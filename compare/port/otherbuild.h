@@ -49,9 +49,10 @@ qint64 otherBuildOutputLimit(qint64 fileSize);
 class OtherBuildRun
 {
 public:
-    // Starts it; the command meanwhile reads the file itself.
+    // Starts it; the command meanwhile reads the file itself. input: a descriptor of the file
+    // that it reads as its standard input, or -1.
     void start(const QString &program, const QStringList &arguments, qint64 outputLimit,
-               int timeoutSeconds);
+               int timeoutSeconds, int input = -1);
     // Waits for it to end; its whole standard output, or an error that says why there is none.
     bool finish(QByteArray &output, QString &error);
 

@@ -2,6 +2,7 @@
 
 #include "cli/argumentbytes.h"
 #include "cli/commandline.h"
+#include "cli/documentfiles.h"
 #include "cli/inputfile.h"
 #include "cli/standardoutput.h"
 #include "cli/terminal.h"
@@ -12,7 +13,10 @@
 #include "port/porttablewriter.h"
 #include "port/porttextwriter.h"
 
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -32,6 +36,24 @@ std::unique_ptr<PortWriter> writerFor(OutputFormat format, int width, QIODevice 
         break;
     }
     return std::make_unique<PortTextWriter>(out);
+}
+
+// A file of a folder's walk, opened through the folder the walk found it in.
+PortOutcome reportFound(PortReport &report, const DocumentFile &file, QTextStream &err)
+{
+    const HeldFolder::Hold folder = file.folder->holdForFile();
+    QString error = folder.errorString();
+    if (folder.isValid()) {
+        struct stat status;
+        const int handle = openRegularFileAt(folder.handle(), file.name, status, error);
+        if (handle >= 0) {
+            const PortOutcome outcome = report.reportOpened(handle, file.displayName, err);
+            ::close(handle);
+            return outcome;
+        }
+    }
+    writeFailure(err, Failure { FailureKind::Unreadable, error, file.displayName });
+    return PortOutcome::Error;
 }
 
 int statusOf(PortOutcome outcome)
@@ -66,6 +88,36 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
                 writerFor(options.format, outputWidth(options.width), standardOutput, out);
         PortReport report(other.path, options.selection, *writer, options.otherBuildTimeout);
         for (const QString &argument : options.files) {
+            // A folder is walked as --check walks it.
+            if (argument != QLatin1String("-") && QFileInfo(argument).isDir()) {
+                const QVector<DocumentFile> files =
+                        listDocumentFiles({ argument }, options.fileFilter);
+                // Each folder stays open from its first file to its last.
+                for (const DocumentFile &found : files) {
+                    if (found.folder && found.errorString.isEmpty())
+                        found.folder->expectFile();
+                }
+                for (const DocumentFile &found : files) {
+                    out.flush();
+                    if (!found.errorString.isEmpty()) {
+                        const Failure failure { found.errorKind, found.errorString,
+                                                found.displayName };
+                        writeFailure(err, failure);
+                        status = qMax(status, failure.exitStatus());
+                        continue;
+                    }
+                    if (found.folder) {
+                        status = qMax(status, statusOf(reportFound(report, found, err)));
+                    } else {
+                        status = qMax(status,
+                                      statusOf(report.report(found.path, found.displayName, err)));
+                    }
+                    out.flush();
+                    if (reportOutputLost(standardOutput, err))
+                        return 2;
+                }
+                continue;
+            }
             const InputFile file(argument, argumentBytes.nativeName(argument), InputUse::Read);
             if (!file.isReadable()) {
                 out.flush();

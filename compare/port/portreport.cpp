@@ -61,10 +61,25 @@ PortReport::PortReport(const QString &otherBuild, const ReadingSelection &select
 
 PortOutcome PortReport::report(const QString &path, const QString &displayName, QTextStream &err)
 {
+    return compare(path, -1, displayName, err);
+}
+
+PortOutcome PortReport::reportOpened(int handle, const QString &displayName, QTextStream &err)
+{
+    // Opening the descriptor's name opens the file it holds, whatever is at its path now.
+    return compare(QStringLiteral("/proc/self/fd/%1").arg(handle), handle, displayName, err);
+}
+
+PortOutcome PortReport::compare(const QString &path, int handle, const QString &displayName,
+                                QTextStream &err)
+{
     OtherBuildRun other;
     // "--" keeps a file name that starts with a dash a file name.
-    other.start(m_otherBuild, m_otherArguments + QStringList { QStringLiteral("--"), path },
-                otherBuildOutputLimit(QFileInfo(path).size()), m_otherBuildTimeout);
+    other.start(m_otherBuild,
+                m_otherArguments
+                        + QStringList { QStringLiteral("--"),
+                                        handle >= 0 ? QStringLiteral("-") : path },
+                otherBuildOutputLimit(QFileInfo(path).size()), m_otherBuildTimeout, handle);
     const ReadingsJson own = ownReadings(path, displayName, m_selection);
 
     if (!own.error.isEmpty() || own.files.size() != 1) {

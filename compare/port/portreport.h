@@ -29,8 +29,14 @@ public:
                int otherBuildTimeout = 0);
 
     PortOutcome report(const QString &path, const QString &displayName, QTextStream &err);
+    // A file a folder's walk opened: the other build reads it from its descriptor, and this
+    // one through the descriptor's own name, so that neither opens it by its path again.
+    PortOutcome reportOpened(int handle, const QString &displayName, QTextStream &err);
 
 private:
+    PortOutcome compare(const QString &path, int handle, const QString &displayName,
+                        QTextStream &err);
+
     QString m_otherBuild;
     int m_otherBuildTimeout = 0; // seconds for each of its runs; 0: no bound
     ReadingSelection m_selection;

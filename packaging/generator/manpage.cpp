@@ -174,7 +174,10 @@ QString manPage(const QString &version)
 
     page += section(QStringLiteral("ENVIRONMENT"));
     page += item(roffBold(QStringLiteral("NO_COLOR")),
-                 QStringLiteral("Set and not empty: no colour, whatever --color says."));
+                 QStringLiteral("Set and not empty: no colour unless --color always asks for "
+                                "it."));
+    page += item(roffBold(QStringLiteral("TERM")),
+                 QStringLiteral("dumb: no colour unless --color always asks for it."));
     page += item(roffBold(QStringLiteral("COLUMNS")),
                  QStringLiteral("The width the table is fitted to, in terminal columns; without "
                                 "it, the terminal's width, or 80 where the output is no "
