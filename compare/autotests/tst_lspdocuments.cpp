@@ -32,6 +32,8 @@ private slots:
     void fixAllWritesWhatFixWrites();
     void hover_data();
     void hover();
+    void hoverNotes_data();
+    void hoverNotes();
     void hoverAcrossChange_data();
     void hoverAcrossChange();
     void cancelledHover_data();
@@ -663,6 +665,65 @@ void tst_LspDocuments::hover()
                  qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
     if (!range.isEmpty())
         COMPARE_JSON(result.toObject().value(QStringLiteral("range")), range);
+}
+
+// The hover reads the attribute's tag, not the whole document: where the check of the version
+// says the document does not parse, or has not said yet, the hover tells what that means.
+void tst_LspDocuments::hoverNotes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("checkedFirst"); // the hover asked once the diagnostics are in
+    QTest::addColumn<QString>("line"); // the start of a line of the Markdown
+    QTest::addColumn<QString>("absent"); // no line starts so; empty: not looked for
+
+    const QString note = QStringLiteral("Read from this start tag");
+    const QString parses = QStringLiteral("<R><e a=\"v\"/></R>");
+    QTest::newRow("a document that parses")
+            << parses << true << QStringLiteral("All five readings agree.") << note;
+    QTest::newRow("not checked yet") << parses << false << note << QString();
+    QTest::newRow("a parse error after the tag")
+            << QStringLiteral("<R><e a=\"v\"/>\n<e></R>") << true
+            << QStringLiteral("The document does not parse after this tag (line 2: ") << QString();
+    QTest::newRow("a parse error before the tag")
+            << QStringLiteral("<R><e>\n</R><e a=\"v\"/>") << true
+            << QStringLiteral("The document does not parse before this attribute (line 2: ")
+            << QStringLiteral("| Preprocessed | `v` |");
+}
+
+void tst_LspDocuments::hoverNotes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, checkedFirst);
+    QFETCH(QString, line);
+    QFETCH(QString, absent);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    if (checkedFirst)
+        QVERIFY(!client.nextDiagnostics(uri).isEmpty());
+    const int column = text.indexOf(QLatin1String("a=\""))
+            - text.lastIndexOf(QLatin1Char('\n'), text.indexOf(QLatin1String("a=\""))) - 1;
+    const int lineNumber = text.left(text.indexOf(QLatin1String("a=\""))).count(QLatin1Char('\n'));
+    client.request(5, QStringLiteral("textDocument/hover"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("position"), positionAt(lineNumber, column) } });
+    const QString markdown = client.nextResponse(5)
+                                     .value(QStringLiteral("result"))
+                                     .toObject()
+                                     .value(QStringLiteral("contents"))
+                                     .toObject()
+                                     .value(QStringLiteral("value"))
+                                     .toString();
+    const QStringList lines = markdown.split(QLatin1Char('\n'));
+    const auto has = [&](const QString &start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString &each) { return each.startsWith(start); });
+    };
+    QVERIFY2(has(line), qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
+    if (!absent.isEmpty())
+        QVERIFY2(!has(absent), qPrintable(markdown + QStringLiteral("\n-- has: ") + absent));
 }
 
 namespace {

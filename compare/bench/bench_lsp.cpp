@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -22,8 +24,10 @@
 // (against --check, plus the server's pause after a change), a first hover (against the
 // table) and a hover of a version already read, and the server's resident memory with both
 // documents open; then, on a document of about 2.9 MB, two hovers of different attributes sent
-// at once against one hover alone, each on a new version (the medians, alternated). Exits with 1
-// when a target is missed.
+// at once against one hover alone, each on a new version (the medians, alternated); last, the
+// first hover of a version on documents of 50 KB and 50 MB, the server's peak memory during it,
+// and the time from a hover's cancellation to idle threads. Exits with 1 when a target is
+// missed.
 
 namespace {
 
@@ -37,6 +41,12 @@ constexpr int concurrentElements = 38000; // about 77 bytes a matching element: 
 constexpr int concurrentRounds = 4; // at the least, of each
 constexpr qint64 memoryFilePart = 3;
 constexpr qint64 memoryAllowance = 64 * 1024 * 1024;
+// A hover reads the attribute's tag and what its readings need, whatever the document's size.
+constexpr int smallHoverElements = 650; // about 50 KB
+constexpr int largeHoverElements = 650000; // about 50 MB
+constexpr double largeHoverPerSmall = 2;
+constexpr double cancelledToIdleSeconds = 0.050;
+constexpr qint64 hoverMemoryAllowance = 64 * 1024 * 1024;
 
 QTextStream &out()
 {
@@ -138,6 +148,26 @@ public:
                 peak = fields.at(1).toLongLong() * 1024;
         }
         return { resident, peak };
+    }
+
+    // Starts VmHWM again from VmRSS (Linux's clear_refs), so that the next peak is one's own.
+    void clearPeak() const
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_server.processId()));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    // The CPU time of all the server's threads so far, in nanoseconds.
+    qint64 cpuNanoseconds() const
+    {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_server.processId());
+        qint64 total = 0;
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+            if (schedstat.open(QIODevice::ReadOnly))
+                total += schedstat.readAll().split(' ').value(0).toLongLong();
+        }
+        return total;
     }
 
 private:
@@ -349,6 +379,109 @@ Figures measure(Client &client, const QString &path, const QString &uri, int rep
     return figures;
 }
 
+// The position of the last VALID_ELEMENT's TEXT value: the hover that passes the whole text.
+QJsonObject lastTextValue(const QString &text)
+{
+    const QString start = QStringLiteral("TEXT=\"");
+    const int at = text.indexOf(start, text.lastIndexOf(QLatin1String("<VALID_ELEMENT")));
+    const int lineStart = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    return position(text.left(at).count(QLatin1Char('\n')), at - lineStart + start.size());
+}
+
+struct HoverSizeFigures
+{
+    qint64 smallBytes = 0;
+    qint64 largeBytes = 0;
+    double smallHover = 0; // the fastest first hover of a version, at the first element
+    double largeHover = 0;
+    double largeLastHover = 0; // at the last element
+    double cancelledToIdle = 0; // from the cancellation of a hover at the last element
+    qint64 residentBefore = 0; // before the large document's first hover
+    qint64 peakDuring = 0; // while it was read
+};
+
+// A first hover on a new version of each document, and a cancelled one on the large one.
+HoverSizeFigures hoverSizes(Client &client, const QTemporaryDir &folder, int repeat)
+{
+    HoverSizeFigures figures;
+    int version = 1;
+    const auto firstHover = [&](const QString &uri, const QJsonObject &where) {
+        // A new version (a space typed and taken out again would do as well), checked first.
+        client.notify(QStringLiteral("textDocument/didChange"),
+                      { { QStringLiteral("textDocument"),
+                          QJsonObject { { QStringLiteral("uri"), uri },
+                                        { QStringLiteral("version"), ++version } } },
+                        { QStringLiteral("contentChanges"),
+                          QJsonArray { QJsonObject {
+                                  { QStringLiteral("range"),
+                                    QJsonObject { { QStringLiteral("start"), position(0, 0) },
+                                                  { QStringLiteral("end"), position(0, 0) } } },
+                                  { QStringLiteral("text"), QString() } } } } });
+        client.waitForDiagnostics(uri, version);
+        const QJsonObject hover { { QStringLiteral("textDocument"),
+                                    QJsonObject { { QStringLiteral("uri"), uri } } },
+                                  { QStringLiteral("position"), where } };
+        QElapsedTimer timer;
+        timer.start();
+        client.request(QStringLiteral("textDocument/hover"), hover);
+        return timer.nsecsElapsed() / 1e9;
+    };
+    QString large;
+    QString largeUri;
+    for (const int elements : { smallHoverElements, largeHoverElements }) {
+        BenchDocumentOptions options;
+        options.matchingElements = elements;
+        const QString path = folder.filePath(QStringLiteral("hover-%1.xml").arg(elements));
+        writeBenchDocument(path, options);
+        const QByteArray bytes = documentBytes(path);
+        const QString text = QString::fromUtf8(bytes);
+        const QString uri = QStringLiteral("file:///bench/hover-%1.xml").arg(elements);
+        version = 1;
+        openInEditor(client, uri, text);
+        const QJsonObject where = firstTextValue(text);
+        if (elements == smallHoverElements) {
+            figures.smallBytes = bytes.size();
+            figures.smallHover = fastest(repeat, [&] { return firstHover(uri, where); });
+            continue;
+        }
+        figures.largeBytes = bytes.size();
+        figures.residentBefore = client.memory().first;
+        client.clearPeak();
+        figures.largeHover = fastest(repeat, [&] { return firstHover(uri, where); });
+        figures.peakDuring = client.memory().second;
+        figures.largeLastHover =
+                fastest(repeat, [&] { return firstHover(uri, lastTextValue(text)); });
+        large = text;
+        largeUri = uri;
+    }
+    // Cancelled at once: the time until the server's threads are idle (no 0.5 ms of CPU in a
+    // 5 ms window).
+    figures.cancelledToIdle = 1e9;
+    for (int round = 0; round < repeat; ++round) {
+        firstHover(largeUri, position(0, 0)); // a new version, checked, its hover short
+        const QJsonObject hover { { QStringLiteral("textDocument"),
+                                    QJsonObject { { QStringLiteral("uri"), largeUri } } },
+                                  { QStringLiteral("position"), lastTextValue(large) } };
+        const int id = client.ask(QStringLiteral("textDocument/hover"), hover);
+        QElapsedTimer timer;
+        timer.start();
+        client.notify(QStringLiteral("$/cancelRequest"), { { QStringLiteral("id"), id } });
+        qint64 before = client.cpuNanoseconds();
+        for (;;) {
+            QThread::usleep(5000);
+            const qint64 now = client.cpuNanoseconds();
+            if (now - before < 500000)
+                break;
+            before = now;
+        }
+        // The window that showed it idle does not count.
+        figures.cancelledToIdle =
+                std::min(figures.cancelledToIdle, qMax(0.0, timer.nsecsElapsed() / 1e9 - 0.005));
+        client.waitForResponses({ id });
+    }
+    return figures;
+}
+
 bool report(const QString &what, double value, double target, const QString &unit)
 {
     const bool met = value <= target;
@@ -438,6 +571,24 @@ int main(int argc, char *argv[])
           << qMax(concurrentRounds, repeat) << ")\n";
     met &= report(QStringLiteral("two hovers at once, per hover alone"),
                   hovers.twoHovers / hovers.oneHover, twoHoversPerHover, QStringLiteral("x"));
+
+    const HoverSizeFigures sizes = hoverSizes(client, folder, repeat);
+    out() << "\nfirst hover of a version, " << QString::number(sizes.smallBytes / 1e3, 'f', 0)
+          << " KB and " << QString::number(sizes.largeBytes / 1e6, 'f', 1) << " MB\n";
+    report(QStringLiteral("first hover, small document (no target)"), sizes.smallHover, 1e9,
+           QStringLiteral("s"));
+    report(QStringLiteral("first hover, large document (no target)"), sizes.largeHover, 1e9,
+           QStringLiteral("s"));
+    met &= report(QStringLiteral("first hover, large per small"),
+                  sizes.largeHover / sizes.smallHover, largeHoverPerSmall, QStringLiteral("x"));
+    report(QStringLiteral("first hover at its last element (no target)"), sizes.largeLastHover, 1e9,
+           QStringLiteral("s"));
+    met &= report(QStringLiteral("cancelled hover to idle threads"), sizes.cancelledToIdle,
+                  cancelledToIdleSeconds, QStringLiteral("s"));
+    met &= report(QStringLiteral("peak resident memory during the hover"),
+                  sizes.peakDuring / (1024.0 * 1024),
+                  double(sizes.residentBefore + hoverMemoryAllowance) / (1024 * 1024),
+                  QStringLiteral("MiB"));
     out().flush();
     return met ? 0 : 1;
 }

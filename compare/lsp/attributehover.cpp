@@ -3,6 +3,7 @@
 #include "comparison/documentcomparison.h"
 #include "comparison/documentscan.h"
 #include "lsp/editortextbytes.h"
+#include "lsp/hoverexcerpt.h"
 #include "lsp/hovermarkdown.h"
 #include "lsp/lspjson.h"
 
@@ -26,14 +27,13 @@ QStringList elementNamesFor(const QString &qualifiedName)
     return names;
 }
 
-DocumentComparison compareText(const HoverQuery &query, const QString &elementName,
-                               const QString &attributeName, bool &failed)
+DocumentComparison compareText(const HoverQuery &query, const HoverExcerpt &excerpt, bool &failed)
 {
     DocumentComparison comparison;
     comparison.displayName = query.displayName;
     // Readable by this user only (QTemporaryFile's default), and gone when read.
     QTemporaryFile file(query.temporaryFolder + QStringLiteral("/hover-XXXXXX.xml"));
-    const EditorTextBytes bytes = editorTextBytes(query.document.text());
+    const EditorTextBytes bytes = editorTextBytes(excerpt.text);
     // A document that the comparison refuses is not written out for it.
     const QString refusal = comparisonRefusal(bytes.bytes);
     if (!refusal.isEmpty()) {
@@ -49,21 +49,35 @@ DocumentComparison compareText(const HoverQuery &query, const QString &elementNa
         return comparison;
     }
     ReadingSelection selection;
-    selection.elementNames = elementNamesFor(elementName);
-    selection.attributeNames = QStringList { attributeName };
+    selection.elementNames = elementNamesFor(excerpt.elementName);
+    selection.attributeNames = QStringList { excerpt.attributeName };
     return compareDocument(file.fileName(), query.displayName, selection);
 }
 
-} // namespace
-
-// Indexed under the lock: every hover needs the index first, so the others would wait anyway.
-const StartTagIndex &HoverCache::startTags(const QString &text)
+// What the hover adds where the rest of the document, which it does not read, decides.
+QString parseNote(const DocumentParse &parse, const HoverExcerpt &excerpt)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_startTags)
-        m_startTags = indexStartTags(text);
-    return *m_startTags;
+    switch (parse.state) {
+    case DocumentParse::Parses:
+        return QString();
+    case DocumentParse::NotKnownYet:
+        return QStringLiteral("\n\nRead from this start tag with the prolog and the namespace "
+                              "declarations in scope; whether the rest of the document parses "
+                              "is not checked yet.");
+    case DocumentParse::Fails:
+        break;
+    }
+    const QString where = QStringLiteral("line %1: %2").arg(parse.line).arg(parse.message);
+    if (parse.offset < excerpt.end)
+        return QStringLiteral("\n\nThe document does not parse before this attribute (%1): no "
+                              "reading gets to it.")
+                .arg(where);
+    return QStringLiteral("\n\nThe document does not parse after this tag (%1): the DOM reads "
+                          "the whole document first and refuses it; the values are those the "
+                          "readings give this tag once that is fixed.")
+            .arg(where);
 }
+} // namespace
 
 std::shared_ptr<const DocumentComparison>
 HoverCache::comparison(const QString &elementName, const QString &attributeName,
@@ -116,21 +130,29 @@ QJsonValue attributeHover(const HoverQuery &query)
 {
     const QString &text = query.document.text();
     const qint64 offset = query.document.offsetAt(query.position, query.encoding);
-    const AttributeAtOffset attribute = attributeAt(query.cache->startTags(text), text, offset);
-    if (!attribute.found)
+    static const std::atomic<bool> never { false };
+    const HoverExcerpt excerpt =
+            hoverExcerpt(text, offset, query.cancelled ? *query.cancelled : never);
+    if (!excerpt.found)
         return QJsonValue(QJsonValue::Null);
-    const std::shared_ptr<const DocumentComparison> comparison = query.cache->comparison(
-            attribute.elementName, attribute.attributeName, [&](bool &failed) {
-                return compareText(query, attribute.elementName, attribute.attributeName, failed);
-            });
-    const TextRange range { query.document.positionAt(attribute.start, query.encoding),
-                            query.document.positionAt(attribute.end, query.encoding) };
+    const bool unread =
+            query.parse.state == DocumentParse::Fails && query.parse.offset < excerpt.end;
+    // Kept by the tag, whose excerpt it read: two elements of a name have excerpts of their own.
+    const QString key = QStringLiteral("%1@%2").arg(excerpt.elementName).arg(excerpt.tagStart);
+    const std::shared_ptr<const DocumentComparison> comparison = unread
+            ? std::make_shared<const DocumentComparison>()
+            : query.cache->comparison(key, excerpt.attributeName, [&](bool &failed) {
+                  return compareText(query, excerpt, failed);
+              });
+    const TextRange range { query.document.positionAt(excerpt.start, query.encoding),
+                            query.document.positionAt(excerpt.end, query.encoding) };
     return QJsonObject {
         { QStringLiteral("contents"),
           QJsonObject { { QStringLiteral("kind"), QStringLiteral("markdown") },
                         { QStringLiteral("value"),
-                          hoverMarkdown(*comparison, attribute.elementIndex, attribute.elementName,
-                                        attribute.attributeName) } } },
+                          hoverMarkdown(*comparison, excerpt.excerptIndex, excerpt.elementIndex,
+                                        excerpt.elementName, excerpt.attributeName)
+                                  + parseNote(query.parse, excerpt) } } },
         { QStringLiteral("range"), rangeJson(range) }
     };
 }

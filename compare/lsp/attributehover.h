@@ -1,26 +1,25 @@
 #ifndef ATTRIBUTEHOVER_H
 #define ATTRIBUTEHOVER_H
 
-#include "lsp/starttags.h"
 #include "lsp/textdocument.h"
 
 #include <QJsonValue>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace XmlLineBreaks {
 
 struct DocumentComparison;
 
-// What the hovers of one version of a document have read: its start tags, and the comparisons
-// of the last element and attribute names asked for. Shared by the hovers' threads; a new
-// version gets a new one.
+// What the hovers of one version of a document have read: the comparisons of the last
+// elements (by any key that tells them apart) and attribute names asked for. Shared by the hovers'
+// threads; a new version gets a new one.
 class HoverCache
 {
 public:
@@ -29,7 +28,6 @@ public:
     // hovers that wait for it, so the memory is bounded by this and by the hovers' threads.
     static constexpr size_t keptComparisons = 4;
 
-    const StartTagIndex &startTags(const QString &text);
     // The comparison of those names: made by compare() on this thread unless it is kept, or
     // being made on another, which it then waits for. It is made outside the lock, so that
     // hovers of other names read the document meanwhile. One that compare() says failed is
@@ -51,9 +49,19 @@ private:
     void forget(quint64 serial);
 
     std::mutex m_mutex;
-    std::optional<StartTagIndex> m_startTags;
     std::vector<Kept> m_comparisons;
     quint64 m_nextSerial = 0;
+};
+
+// What the check of the hovered version says of the whole document, which the hover does not
+// read: whether it parses, and where it does not.
+struct DocumentParse
+{
+    enum State { NotKnownYet, Parses, Fails };
+    State state = NotKnownYet;
+    qint64 offset = 0; // where it fails, in the text
+    qint64 line = 0; // from 1
+    QString message;
 };
 
 struct HoverQuery
@@ -64,11 +72,17 @@ struct HoverQuery
     QString displayName; // the document's name in the readings' messages
     QString temporaryFolder; // private to the server: the text is written there to be read
     std::shared_ptr<HoverCache> cache;
+    DocumentParse parse;
+    // Set when the answer is no longer wanted (cancelled, or the document changed): the hover
+    // stops at its next look.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
 // The hover of the attribute at the position: the protocol's Hover, or null where no attribute
-// is there. The five readings read the text from a private temporary file, as they read any
-// file, with a selection of that element and attribute.
+// is there (or the hover was cancelled). The five readings read the attribute's excerpt (see
+// hoverExcerpt()) from a private temporary file, as they read any file, with a selection of
+// that element and attribute; where a parse error of the whole document decides what they
+// read, the hover says so.
 QJsonValue attributeHover(const HoverQuery &query);
 
 } // namespace XmlLineBreaks

@@ -74,7 +74,7 @@ const ComparedValue *valueOf(const ComparedElement *element, const QString &attr
 
 } // namespace
 
-QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
+QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex, qint64 shownIndex,
                       const QString &elementName, const QString &attributeName)
 {
     const ComparedElement *element = nullptr;
@@ -85,7 +85,7 @@ QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
     QString markdown =
             QStringLiteral("**%1** of **%2** (element %3)\n\n| Reading | Value |\n|---|---|\n")
                     .arg(escapedText(attributeName), escapedText(elementName))
-                    .arg(elementIndex);
+                    .arg(shownIndex);
     QString previousKey;
     QSet<QString> values;
     int readValues = 0;

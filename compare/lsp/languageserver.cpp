@@ -214,6 +214,11 @@ void LanguageServer::cancel(const QJsonObject &params)
     if (!isValidId(id) || !m_pendingRequests.remove(JsonRpc::idKey(id)))
         return; // answered already, or never asked
     for (auto &entry : m_documents) {
+        auto &hovers = entry.second->runningHovers;
+        for (const RunningHover &hover : hovers) {
+            if (JsonRpc::idKey(hover.id) == JsonRpc::idKey(id))
+                hover.cancelled->store(true, std::memory_order_relaxed);
+        }
         auto &waiting = entry.second->waitingCodeActions;
         waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
                                      [&](const WaitingRequest &request) {

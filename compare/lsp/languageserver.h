@@ -77,6 +77,8 @@ private:
     void didClose(const QJsonObject &params);
     OpenDocument *document(const QJsonObject &params);
     void documentChanged(OpenDocument &document);
+    // Stops the hovers of the document's version and answers them: it changed or closed.
+    void stopHovers(OpenDocument &document);
     void startCheck(const QString &uri, OpenDocument &document);
     void checkDone(const QString &uri, quint64 generation, qint64 version,
                    const TextDiagnosis &diagnosis);

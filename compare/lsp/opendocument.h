@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct WaitingRequest
 {
     QJsonValue id;
     QJsonObject params;
+};
+
+// A hover being read: its flag stops it once its answer is not wanted.
+struct RunningHover
+{
+    QJsonValue id;
+    std::shared_ptr<std::atomic<bool>> cancelled;
 };
 
 // One document the editor has open, as the server holds it.
@@ -35,6 +43,7 @@ struct OpenDocument
     qint64 firstLoneCr = -1; // of the text diagnosed
     std::vector<WaitingRequest> waitingCodeActions; // until this version is diagnosed
     std::shared_ptr<HoverCache> hoverCache = std::make_shared<HoverCache>();
+    std::vector<RunningHover> runningHovers; // of this version
 };
 
 } // namespace XmlLineBreaks

@@ -126,6 +126,7 @@ void LanguageServer::didClose(const QJsonObject &params)
         if (m_pendingRequests.remove(JsonRpc::idKey(request.id)))
             reply(request.id, QJsonArray());
     }
+    stopHovers(*found->second);
     const QString uri = found->first;
     m_documents.erase(found);
     releaseFreedMemory();
@@ -133,8 +134,19 @@ void LanguageServer::didClose(const QJsonObject &params)
     publish(uri, -1, "[]");
 }
 
+void LanguageServer::stopHovers(OpenDocument &document)
+{
+    for (const RunningHover &hover : document.runningHovers) {
+        hover.cancelled->store(true, std::memory_order_relaxed);
+        if (m_pendingRequests.remove(JsonRpc::idKey(hover.id)))
+            replyError(hover.id, JsonRpc::ContentModified, QStringLiteral("The document changed"));
+    }
+    document.runningHovers.clear();
+}
+
 void LanguageServer::documentChanged(OpenDocument &document)
 {
+    stopHovers(document);
     document.hoverCache = std::make_shared<HoverCache>();
     document.checkDelay.start();
 }

@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
 namespace XmlLineBreaks {
 
 namespace {
@@ -73,6 +77,26 @@ bool isListed(const PlacedDiagnostic &placed, const QJsonArray &listed)
     return false;
 }
 
+// What the check of the document's version found of its parse, for a hover that reads less.
+DocumentParse documentParse(const OpenDocument &document, PositionEncoding encoding)
+{
+    DocumentParse parse;
+    if (document.diagnosedVersion != document.version)
+        return parse;
+    parse.state = DocumentParse::Parses;
+    const QString parseError = ruleInfo(Rule::ParseError).code;
+    for (const PlacedDiagnostic &placed : document.diagnostics) {
+        if (placed.code == parseError) {
+            parse.state = DocumentParse::Fails;
+            parse.offset = document.text.offsetAt(placed.found.start, encoding);
+            parse.line = placed.found.start.line + 1;
+            parse.message = placed.message;
+            break;
+        }
+    }
+    return parse;
+}
+
 QString displayNameOf(const QString &uri)
 {
     const QString name = QUrl(uri).fileName();
@@ -100,6 +124,10 @@ void LanguageServer::hover(const QJsonValue &id, const QJsonObject &params)
     query.temporaryFolder =
             m_temporaryFolder.isValid() ? m_temporaryFolder.path() : QDir::tempPath();
     query.cache = hovered->hoverCache;
+    query.parse = documentParse(*hovered, m_encoding);
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    query.cancelled = cancelled;
+    hovered->runningHovers.push_back({ id, cancelled });
     m_pendingRequests.insert(JsonRpc::idKey(id));
     const quint64 generation = hovered->generation;
     const qint64 version = hovered->version;
@@ -115,9 +143,17 @@ void LanguageServer::hoverDone(const QJsonValue &id, const QString &uri, quint64
                                qint64 version, const QJsonValue &result)
 {
     releaseFreedMemory();
-    if (!m_pendingRequests.remove(JsonRpc::idKey(id)))
-        return; // cancelled
     const auto found = m_documents.find(uri);
+    if (found != m_documents.end()) {
+        auto &running = found->second->runningHovers;
+        running.erase(std::remove_if(running.begin(), running.end(),
+                                     [&](const RunningHover &hover) {
+                                         return JsonRpc::idKey(hover.id) == JsonRpc::idKey(id);
+                                     }),
+                      running.end());
+    }
+    if (!m_pendingRequests.remove(JsonRpc::idKey(id)))
+        return; // cancelled, or answered when the document changed
     if (found == m_documents.end() || found->second->generation != generation
         || found->second->version != version) {
         replyError(id, JsonRpc::ContentModified, QStringLiteral("The document changed"));

@@ -1,7 +1,5 @@
 #include "lsp/starttags.h"
 
-#include <QXmlStreamReader>
-
 #include <algorithm>
 
 namespace XmlLineBreaks {
@@ -71,28 +69,6 @@ private:
 };
 
 } // namespace
-
-StartTagIndex indexStartTags(const QString &text)
-{
-    StartTagIndex index;
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
-    qint64 elementIndex = 0;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        // The reader stands just after the tag's ">". No "<" can stand inside a start tag, so
-        // the last one before is its own; a tag from an entity's replacement text is not there.
-        const qint64 end = reader.characterOffset();
-        const qint64 start = end > 0 ? text.lastIndexOf(QLatin1Char('<'), int(end - 1)) : -1;
-        const bool written = start >= 0 && text.at(int(end - 1)) == QLatin1Char('>')
-                && (index.tags.empty() || index.tags.back().start < start);
-        if (written)
-            index.tags.push_back({ start, end, elementIndex });
-        ++elementIndex;
-    }
-    return index;
-}
 
 AttributeAtOffset attributeAt(const StartTagIndex &index, const QString &text, qint64 offset)
 {

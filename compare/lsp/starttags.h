@@ -17,12 +17,8 @@ struct StartTag
 
 struct StartTagIndex
 {
-    std::vector<StartTag> tags; // those written in the text, in order
+    std::vector<StartTag> tags; // those written in the text, in order (see hoverExcerpt())
 };
-
-// One QXmlStreamReader pass over the text, without namespace processing, up to its end or its
-// first error. Start tags from entity replacement text are counted but not listed.
-StartTagIndex indexStartTags(const QString &text);
 
 // The attribute whose name or value (quotes included) holds the offset.
 struct AttributeAtOffset
