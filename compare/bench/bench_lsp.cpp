@@ -396,8 +396,8 @@ struct HoverSizeFigures
     double largeHover = 0;
     double largeLastHover = 0; // at the last element
     double cancelledToIdle = 0; // from the cancellation of a hover at the last element
-    qint64 residentBefore = 0; // before the large document's first hover
-    qint64 peakDuring = 0; // while it was read
+    qint64 residentBefore = 0; // before a first hover at the large document's last element
+    qint64 peakDuring = 0; // the peak while that hover was read
 };
 
 // A first hover on a new version of each document, and a cancelled one on the large one.
@@ -405,7 +405,9 @@ HoverSizeFigures hoverSizes(Client &client, const QTemporaryDir &folder, int rep
 {
     HoverSizeFigures figures;
     int version = 1;
-    const auto firstHover = [&](const QString &uri, const QJsonObject &where) {
+    // With peak set, the server's highest resident memory while it reads the hover.
+    const auto firstHover = [&](const QString &uri, const QJsonObject &where,
+                                qint64 *peak = nullptr) {
         // A new version (a space typed and taken out again would do as well), checked first.
         client.notify(QStringLiteral("textDocument/didChange"),
                       { { QStringLiteral("textDocument"),
@@ -421,10 +423,17 @@ HoverSizeFigures hoverSizes(Client &client, const QTemporaryDir &folder, int rep
         const QJsonObject hover { { QStringLiteral("textDocument"),
                                     QJsonObject { { QStringLiteral("uri"), uri } } },
                                   { QStringLiteral("position"), where } };
+        if (peak) {
+            figures.residentBefore = client.memory().first;
+            client.clearPeak();
+        }
         QElapsedTimer timer;
         timer.start();
         client.request(QStringLiteral("textDocument/hover"), hover);
-        return timer.nsecsElapsed() / 1e9;
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (peak)
+            *peak = client.memory().second;
+        return seconds;
     };
     QString large;
     QString largeUri;
@@ -445,10 +454,8 @@ HoverSizeFigures hoverSizes(Client &client, const QTemporaryDir &folder, int rep
             continue;
         }
         figures.largeBytes = bytes.size();
-        figures.residentBefore = client.memory().first;
-        client.clearPeak();
         figures.largeHover = fastest(repeat, [&] { return firstHover(uri, where); });
-        figures.peakDuring = client.memory().second;
+        firstHover(uri, lastTextValue(text), &figures.peakDuring);
         figures.largeLastHover =
                 fastest(repeat, [&] { return firstHover(uri, lastTextValue(text)); });
         large = text;

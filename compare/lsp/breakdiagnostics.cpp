@@ -2,7 +2,7 @@
 
 #include "lint/breakfinder.h"
 #include "lsp/editortextbytes.h"
-#include "lsp/safeedits.h"
+#include "lsp/clientsafeedits.h"
 
 #include <QHash>
 #include <QSet>
@@ -144,7 +144,8 @@ void appendPosition(QByteArray &json, const TextPosition &at)
     json += '}';
 }
 
-// The diagnostics as JSON text, each message escaped once by Qt's writer.
+} // namespace
+
 QByteArray diagnosticsJson(const QVector<PlacedDiagnostic> &diagnostics)
 {
     QHash<QString, QByteArray> escaped;
@@ -174,8 +175,6 @@ QByteArray diagnosticsJson(const QVector<PlacedDiagnostic> &diagnostics)
     json += ']';
     return json;
 }
-
-} // namespace
 
 QJsonObject PlacedDiagnostic::json() const
 {

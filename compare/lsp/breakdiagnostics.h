@@ -59,6 +59,9 @@ struct TextDiagnosis
     qint64 firstLoneCr = -1; // the text's first lone CR (see clientSafeEdits()), or -1
 };
 
+// The diagnostics as the protocol's JSON array, each message escaped once by Qt's writer.
+QByteArray diagnosticsJson(const QVector<PlacedDiagnostic> &diagnostics);
+
 // What the check finds in the text the editor holds: the same findings as --check on the bytes
 // a reader would read (see editorTextBytes()), each placed in the text.
 TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,

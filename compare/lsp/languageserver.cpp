@@ -1,5 +1,6 @@
 #include "lsp/languageserver.h"
 
+#include "lsp/breakhints.h"
 #include "lsp/lspjson.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,9 @@ void LanguageServer::handleRequest(const QJsonValue &id, const QString &method,
         hover(id, params);
     } else if (method == QLatin1String("textDocument/codeAction")) {
         codeAction(id, params);
+    } else if (method == QLatin1String("textDocument/diagnostic")
+               || method == QLatin1String("textDocument/inlayHint")) {
+        afterCheck(id, method, params);
     } else {
         replyError(id, JsonRpc::MethodNotFound, QStringLiteral("Unknown method %1").arg(method));
     }
@@ -184,6 +188,11 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
                                .toObject()
                                .value(QStringLiteral("documentChanges"))
                                .toBool();
+    // A client that pulls the diagnostics would show pushed ones a second time.
+    m_pulledDiagnostics = capabilities.value(QStringLiteral("textDocument"))
+                                  .toObject()
+                                  .contains(QStringLiteral("diagnostic"));
+    m_inlayHints = inlayHintsAsked(params);
     m_state = State::Running;
     readClientConfiguration(params);
     const QJsonObject sync {
@@ -191,7 +200,7 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
         { QStringLiteral("change"), 2 }, // incremental
         { QStringLiteral("save"), QJsonObject { { QStringLiteral("includeText"), false } } },
     };
-    const QJsonObject serverCapabilities {
+    QJsonObject serverCapabilities {
         { QStringLiteral("positionEncoding"), positionEncodingName(m_encoding) },
         { QStringLiteral("textDocumentSync"), sync },
         { QStringLiteral("hoverProvider"), true },
@@ -199,7 +208,13 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
           QJsonObject { { QStringLiteral("codeActionKinds"),
                           QJsonArray { QStringLiteral("quickfix"),
                                        QStringLiteral("source.fixAll") } } } },
+        { QStringLiteral("diagnosticProvider"),
+          QJsonObject { { QStringLiteral("identifier"), QStringLiteral("xmllinebreaks") },
+                        { QStringLiteral("interFileDependencies"), false },
+                        { QStringLiteral("workspaceDiagnostics"), false } } },
     };
+    if (m_inlayHints)
+        serverCapabilities.insert(QStringLiteral("inlayHintProvider"), true);
     return QJsonObject {
         { QStringLiteral("capabilities"), serverCapabilities },
         { QStringLiteral("serverInfo"),
@@ -219,7 +234,7 @@ void LanguageServer::cancel(const QJsonObject &params)
             if (JsonRpc::idKey(hover.id) == JsonRpc::idKey(id))
                 hover.cancelled->store(true, std::memory_order_relaxed);
         }
-        auto &waiting = entry.second->waitingCodeActions;
+        auto &waiting = entry.second->waitingRequests;
         waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
                                      [&](const WaitingRequest &request) {
                                          return JsonRpc::idKey(request.id) == JsonRpc::idKey(id);

@@ -89,6 +89,14 @@ private:
     void hoverDone(const QJsonValue &id, const QString &uri, quint64 generation, qint64 version,
                    const QJsonValue &result);
     void codeAction(const QJsonValue &id, const QJsonObject &params);
+    // The requests answered from the diagnostics of the document's version, once they are in.
+    void afterCheck(const QJsonValue &id, const QString &method, const QJsonObject &params);
+    void answerAfterCheck(const WaitingRequest &request, const QString &uri,
+                          const OpenDocument &document);
+    // textDocument/diagnostic: the findings of the version, or "unchanged" where the client
+    // holds them already (its previousResultId).
+    void replyDiagnostics(const QJsonValue &id, const OpenDocument &document,
+                          const QJsonObject &params);
     QJsonArray codeActions(const QString &uri, const OpenDocument &document,
                            const QJsonObject &params) const;
     QJsonObject workspaceEdit(const QString &uri, const OpenDocument &document,
@@ -109,6 +117,8 @@ private:
     bool m_finished = false;
     PositionEncoding m_encoding = PositionEncoding::Utf16;
     bool m_versionedEdits = false; // the client takes documentChanges in a workspace edit
+    bool m_pulledDiagnostics = false; // the client pulls them: none are pushed
+    bool m_inlayHints = false; // the client asked for them in initializationOptions
     quint64 m_nextGeneration = 1;
     std::map<QString, std::unique_ptr<OpenDocument>> m_documents; // by URI
     QSet<QString> m_pendingRequests; // the ids (JsonRpc::idKey) of requests not yet answered

@@ -16,11 +16,13 @@
 
 namespace XmlLineBreaks {
 
-// A code action asked for before the diagnostics of the document's version were there.
+// A request asked before the diagnostics of the document's version were there: a code action,
+// pulled diagnostics, inlay hints.
 struct WaitingRequest
 {
     QJsonValue id;
     QJsonObject params;
+    QString method;
 };
 
 // A hover being read: its flag stops it once its answer is not wanted.
@@ -41,7 +43,7 @@ struct OpenDocument
     qint64 diagnosedVersion = -1; // the version the diagnostics below are for
     QVector<PlacedDiagnostic> diagnostics;
     qint64 firstLoneCr = -1; // of the text diagnosed
-    std::vector<WaitingRequest> waitingCodeActions; // until this version is diagnosed
+    std::vector<WaitingRequest> waitingRequests; // until this version is diagnosed
     std::shared_ptr<HoverCache> hoverCache = std::make_shared<HoverCache>();
     std::vector<RunningHover> runningHovers; // of this version
 };

@@ -1,7 +1,7 @@
 // The documents the editor holds: opened, changed, closed, and checked once typing pauses.
 
 #include "lsp/languageserver.h"
-#include "lsp/safeedits.h"
+#include "lsp/clientsafeedits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,8 +122,14 @@ void LanguageServer::didClose(const QJsonObject &params)
     const auto found = m_documents.find(uriOf(params));
     if (found == m_documents.end())
         return;
-    for (const WaitingRequest &request : found->second->waitingCodeActions) {
-        if (m_pendingRequests.remove(JsonRpc::idKey(request.id)))
+    for (const WaitingRequest &request : found->second->waitingRequests) {
+        if (!m_pendingRequests.remove(JsonRpc::idKey(request.id)))
+            continue;
+        if (request.method == QLatin1String("textDocument/diagnostic"))
+            reply(request.id,
+                  QJsonObject { { QStringLiteral("kind"), QStringLiteral("full") },
+                                { QStringLiteral("items"), QJsonArray() } });
+        else
             reply(request.id, QJsonArray());
     }
     stopHovers(*found->second);
@@ -131,7 +137,8 @@ void LanguageServer::didClose(const QJsonObject &params)
     m_documents.erase(found);
     releaseFreedMemory();
     // The editor keeps what was published until it is told there is nothing.
-    publish(uri, -1, "[]");
+    if (!m_pulledDiagnostics)
+        publish(uri, -1, "[]");
 }
 
 void LanguageServer::stopHovers(OpenDocument &document)
@@ -190,12 +197,13 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
     checked.diagnosedVersion = version;
     checked.diagnostics = diagnosis.diagnostics;
     checked.firstLoneCr = diagnosis.firstLoneCr;
-    publish(uri, version, diagnosis.json);
+    if (!m_pulledDiagnostics)
+        publish(uri, version, diagnosis.json);
     std::vector<WaitingRequest> waiting;
-    waiting.swap(checked.waitingCodeActions);
+    waiting.swap(checked.waitingRequests);
     for (const WaitingRequest &request : waiting) {
         if (m_pendingRequests.remove(JsonRpc::idKey(request.id)))
-            reply(request.id, codeActions(uri, checked, request.params));
+            answerAfterCheck(request, uri, checked);
     }
 }
 

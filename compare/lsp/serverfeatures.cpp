@@ -3,11 +3,14 @@
 #include "lsp/languageserver.h"
 
 #include "lint/rules.h"
+#include "lsp/breakhints.h"
 #include "lsp/lspjson.h"
-#include "lsp/safeedits.h"
+#include "lsp/clientsafeedits.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QUrl>
 
@@ -84,17 +87,24 @@ DocumentParse documentParse(const OpenDocument &document, PositionEncoding encod
     if (document.diagnosedVersion != document.version)
         return parse;
     parse.state = DocumentParse::Parses;
-    const QString parseError = ruleInfo(Rule::ParseError).code;
-    for (const PlacedDiagnostic &placed : document.diagnostics) {
-        if (placed.code == parseError) {
-            parse.state = DocumentParse::Fails;
-            parse.offset = document.text.offsetAt(placed.found.start, encoding);
-            parse.line = placed.found.start.line + 1;
-            parse.message = placed.message;
-            break;
-        }
-    }
+    // Where the check stops, its error is the last finding (diagnoseText()).
+    if (document.diagnostics.isEmpty()
+        || document.diagnostics.constLast().code != ruleInfo(Rule::ParseError).code)
+        return parse;
+    const PlacedDiagnostic &placed = document.diagnostics.constLast();
+    parse.state = DocumentParse::Fails;
+    parse.offset = document.text.offsetAt(placed.found.start, encoding);
+    parse.line = placed.found.start.line + 1;
+    parse.message = placed.message;
     return parse;
+}
+
+QString uriOf(const QJsonObject &params)
+{
+    return params.value(QStringLiteral("textDocument"))
+            .toObject()
+            .value(QStringLiteral("uri"))
+            .toString();
 }
 
 QString displayNameOf(const QString &uri)
@@ -142,7 +152,8 @@ void LanguageServer::hover(const QJsonValue &id, const QJsonObject &params)
 void LanguageServer::hoverDone(const QJsonValue &id, const QString &uri, quint64 generation,
                                qint64 version, const QJsonValue &result)
 {
-    releaseFreedMemory();
+    // After the answer: giving the freed memory back takes a while on a large heap.
+    const auto release = qScopeGuard([] { releaseFreedMemory(); });
     const auto found = m_documents.find(uri);
     if (found != m_documents.end()) {
         auto &running = found->second->runningHovers;
@@ -174,13 +185,62 @@ void LanguageServer::codeAction(const QJsonValue &id, const QJsonObject &params)
                                 .toObject()
                                 .value(QStringLiteral("uri"))
                                 .toString();
-    if (asked->diagnosedVersion == asked->version) {
-        reply(id, codeActions(uri, *asked, params));
+    afterCheck(id, QStringLiteral("textDocument/codeAction"), params);
+}
+
+void LanguageServer::afterCheck(const QJsonValue &id, const QString &method,
+                                const QJsonObject &params)
+{
+    OpenDocument *asked = document(params);
+    if (!asked) {
+        replyError(id, JsonRpc::InvalidParams, QStringLiteral("No open document of that URI"));
         return;
     }
-    // The fixes are those of this version's diagnostics, which are on their way.
+    const WaitingRequest request { id, params, method };
+    if (asked->diagnosedVersion == asked->version) {
+        answerAfterCheck(request, uriOf(params), *asked);
+        return;
+    }
+    // The answer is made of this version's diagnostics, which are on their way.
     m_pendingRequests.insert(JsonRpc::idKey(id));
-    asked->waitingCodeActions.push_back({ id, params });
+    asked->waitingRequests.push_back(request);
+}
+
+void LanguageServer::answerAfterCheck(const WaitingRequest &request, const QString &uri,
+                                      const OpenDocument &document)
+{
+    if (request.method == QLatin1String("textDocument/diagnostic")) {
+        replyDiagnostics(request.id, document, request.params);
+    } else if (request.method == QLatin1String("textDocument/inlayHint")) {
+        TextRange range;
+        if (!m_inlayHints || !readRange(request.params.value(QStringLiteral("range")), range))
+            reply(request.id, QJsonArray());
+        else
+            reply(request.id, breakInlayHints(document.diagnostics, range));
+    } else {
+        reply(request.id, codeActions(uri, document, request.params));
+    }
+}
+
+void LanguageServer::replyDiagnostics(const QJsonValue &id, const OpenDocument &document,
+                                      const QJsonObject &params)
+{
+    // A version of the document the server holds names its findings: a reopened document
+    // starts again with a new generation.
+    const QString resultId =
+            QStringLiteral("%1.%2").arg(document.generation).arg(document.diagnosedVersion);
+    if (params.value(QStringLiteral("previousResultId")).toString() == resultId) {
+        reply(id,
+              QJsonObject { { QStringLiteral("kind"), QStringLiteral("unchanged") },
+                            { QStringLiteral("resultId"), resultId } });
+        return;
+    }
+    // Written as text, as the pushed diagnostics are.
+    QByteArray idJson = QJsonDocument(QJsonArray { id }).toJson(QJsonDocument::Compact);
+    idJson = idJson.mid(1, idJson.size() - 2);
+    sendBody("{\"jsonrpc\":\"2.0\",\"id\":" + idJson
+             + ",\"result\":{\"kind\":\"full\",\"resultId\":\"" + resultId.toLatin1()
+             + "\",\"items\":" + diagnosticsJson(document.diagnostics) + "}}");
 }
 
 QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &document,

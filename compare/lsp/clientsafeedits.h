@@ -1,5 +1,5 @@
-#ifndef SAFEEDITS_H
-#define SAFEEDITS_H
+#ifndef CLIENTSAFEEDITS_H
+#define CLIENTSAFEEDITS_H
 
 #include "lsp/breakdiagnostics.h"
 #include "lsp/textdocument.h"
@@ -29,4 +29,4 @@ qint64 firstLoneCarriageReturn(const QString &text, qint64 from = 0);
 
 } // namespace XmlLineBreaks
 
-#endif // SAFEEDITS_H
+#endif // CLIENTSAFEEDITS_H

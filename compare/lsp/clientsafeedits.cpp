@@ -1,4 +1,4 @@
-#include "lsp/safeedits.h"
+#include "lsp/clientsafeedits.h"
 
 #include "text/lineends.h"
 
