@@ -34,6 +34,9 @@ private slots:
     void hover();
     void hoverNotes_data();
     void hoverNotes();
+    void pulledDiagnostics();
+    void inlayHints_data();
+    void inlayHints();
     void hoverAcrossChange_data();
     void hoverAcrossChange();
     void cancelledHover_data();
@@ -724,6 +727,101 @@ void tst_LspDocuments::hoverNotes()
     QVERIFY2(has(line), qPrintable(markdown + QStringLiteral("\n-- lacks: ") + line));
     if (!absent.isEmpty())
         QVERIFY2(!has(absent), qPrintable(markdown + QStringLiteral("\n-- has: ") + absent));
+}
+
+// A client that pulls the diagnostics gets the findings of the version it asks of, once they
+// are in, under a result id; asked again with that id, "unchanged"; none are pushed to it.
+void tst_LspDocuments::pulledDiagnostics()
+{
+    LspClient client;
+    QVERIFY(client.started());
+    const QJsonObject capabilities {
+        { QStringLiteral("textDocument"),
+          QJsonObject { { QStringLiteral("diagnostic"), QJsonObject {} } } }
+    };
+    COMPARE_JSON(client.initialize(capabilities),
+                 (QJsonObject {
+                         { QStringLiteral("capabilities"),
+                           QJsonObject { { QStringLiteral("diagnosticProvider"),
+                                           QJsonObject { { QStringLiteral("interFileDependencies"),
+                                                           false } } } } } }));
+    const auto pull = [&](int id, const QJsonValue &previous) {
+        QJsonObject params { { QStringLiteral("textDocument"), documentId() } };
+        if (!previous.isUndefined())
+            params.insert(QStringLiteral("previousResultId"), previous);
+        client.request(id, QStringLiteral("textDocument/diagnostic"), params);
+        // Nothing is pushed before the answer, which waits for the check.
+        const QJsonObject next = client.next();
+        return next.value(QStringLiteral("id")).toInt() == id
+                ? next.value(QStringLiteral("result")).toObject()
+                : QJsonObject { { QStringLiteral("unexpected"), next } };
+    };
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+    const QJsonObject first = pull(3, QJsonValue::Undefined);
+    COMPARE_JSON(first,
+                 (QJsonObject { { QStringLiteral("kind"), QStringLiteral("full") },
+                                { QStringLiteral("items"),
+                                  QJsonArray { diagnostic(rangeOf(0, 24, 0, 25),
+                                                          QStringLiteral("XLB001")) } } }));
+    const QJsonValue resultId = first.value(QStringLiteral("resultId"));
+    QVERIFY(resultId.isString());
+    COMPARE_JSON(pull(4, resultId),
+                 (QJsonObject { { QStringLiteral("kind"), QStringLiteral("unchanged") },
+                                { QStringLiteral("resultId"), resultId } }));
+    client.notify(QStringLiteral("textDocument/didChange"),
+                  changeParams(2, { change(rangeOf(0, 25, 1, 0), QString()) }));
+    const QJsonObject changed = pull(5, resultId);
+    COMPARE_JSON(changed,
+                 (QJsonObject { { QStringLiteral("kind"), QStringLiteral("full") },
+                                { QStringLiteral("items"), QJsonArray {} } }));
+    QVERIFY(changed.value(QStringLiteral("resultId")) != resultId);
+}
+
+// Inlay hints at the breaks, only for a client that asked for them in initializationOptions.
+void tst_LspDocuments::inlayHints_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QJsonObject>("range");
+    QTest::addColumn<QJsonArray>("expected");
+
+    const auto hint = [](int line, int character) {
+        return QJsonObject { { QStringLiteral("position"), positionAt(line, character) },
+                             { QStringLiteral("label"), QStringLiteral("read as a space") } };
+    };
+    QTest::newRow("asked for: at each break")
+            << true << rangeOf(0, 0, 2, 0) << QJsonArray { hint(0, 25), hint(1, 1) };
+    QTest::newRow("asked for: those in the range")
+            << true << rangeOf(1, 0, 1, 5) << QJsonArray { hint(1, 1) };
+    QTest::newRow("not asked for: none") << false << rangeOf(0, 0, 2, 0) << QJsonArray {};
+}
+
+void tst_LspDocuments::inlayHints()
+{
+    QFETCH(bool, asked);
+    QFETCH(QJsonObject, range);
+    QFETCH(QJsonArray, expected);
+
+    LspClient client;
+    QVERIFY(client.started());
+    QJsonObject params { { QStringLiteral("processId"), QJsonValue(QJsonValue::Null) },
+                         { QStringLiteral("capabilities"), QJsonObject {} } };
+    if (asked)
+        params.insert(QStringLiteral("initializationOptions"),
+                      QJsonObject { { QStringLiteral("inlayHints"), true } });
+    client.request(1, QStringLiteral("initialize"), params);
+    const QJsonObject offered = client.nextResponse(1)
+                                        .value(QStringLiteral("result"))
+                                        .toObject()
+                                        .value(QStringLiteral("capabilities"))
+                                        .toObject();
+    QCOMPARE(offered.value(QStringLiteral("inlayHintProvider")).toBool(), asked);
+    client.notify(QStringLiteral("initialized"));
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  openParams(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\tc\"/></R>"), 1));
+    client.request(2, QStringLiteral("textDocument/inlayHint"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("range"), range } });
+    COMPARE_JSON(client.nextResponse(2).value(QStringLiteral("result")), expected);
 }
 
 namespace {

@@ -420,6 +420,8 @@ HoverSizeFigures hoverSizes(Client &client, const QTemporaryDir &folder, int rep
                                                   { QStringLiteral("end"), position(0, 0) } } },
                                   { QStringLiteral("text"), QString() } } } } });
         client.waitForDiagnostics(uri, version);
+        // A request the server answers at once: its thread has let the check's findings go.
+        client.request(QStringLiteral("xml/none"), {});
         const QJsonObject hover { { QStringLiteral("textDocument"),
                                     QJsonObject { { QStringLiteral("uri"), uri } } },
                                   { QStringLiteral("position"), where } };

@@ -50,6 +50,7 @@ LanguageServer::LanguageServer(std::shared_ptr<ServerConfiguration> configuratio
     : QObject(parent), m_configuration(std::move(configuration)), m_writer(std::move(writer))
 {
     m_workers.setStackSize(workerStackSize);
+    m_hoverWorkers.setStackSize(workerStackSize);
     if (m_temporaryFolder.isValid())
         m_temporaryRemoval.holdFolder(QFile::encodeName(m_temporaryFolder.path()));
 }

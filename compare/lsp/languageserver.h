@@ -44,7 +44,10 @@ public:
 
     bool hasFinished() const { return m_finished; }
     // Whether readings or checks still run (the process may end without waiting for them).
-    bool busy() const { return m_workers.activeThreadCount() > 0; }
+    bool busy() const
+    {
+        return m_workers.activeThreadCount() > 0 || m_hoverWorkers.activeThreadCount() > 0;
+    }
     // Removes the text of hovers still being read.
     void removeTemporaryFiles()
     {
@@ -81,7 +84,7 @@ private:
     void stopHovers(OpenDocument &document);
     void startCheck(const QString &uri, OpenDocument &document);
     void checkDone(const QString &uri, quint64 generation, qint64 version,
-                   const TextDiagnosis &diagnosis);
+                   TextDiagnosis &&diagnosis);
     void publish(const QString &uri, qint64 version, const QByteArray &diagnostics);
 
     // What the editor asks about a document (serverfeatures.cpp).
@@ -124,7 +127,12 @@ private:
     QSet<QString> m_pendingRequests; // the ids (JsonRpc::idKey) of requests not yet answered
     RemovalOnSignal m_temporaryRemoval; // the folder, also when a signal ends the server
     QTemporaryDir m_temporaryFolder;
-    QThreadPool m_workers; // last: it waits for its tasks before the rest is destroyed
+    // Last: they wait for their tasks before the rest is destroyed. The hovers have threads of
+    // their own: glibc gives each thread its memory arena, and a check's thread holds the
+    // hundreds of thousands of small blocks a large document's findings freed, which the next
+    // allocation there sorts first (some 15 ms on 50 MB).
+    QThreadPool m_hoverWorkers;
+    QThreadPool m_workers;
 };
 
 } // namespace XmlLineBreaks

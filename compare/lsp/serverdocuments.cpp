@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -171,19 +172,29 @@ void LanguageServer::startCheck(const QString &uri, OpenDocument &document)
     // The pool is destroyed, waiting for its tasks, before the server is.
     m_workers.start([=] {
         passCheckGate();
-        const TextDiagnosis diagnosis =
+        TextDiagnosis diagnosis =
                 diagnoseText(snapshot, settings.selection, encoding, settings.rules);
+        // Moved: the findings are freed on the protocol's thread, before it gives the memory
+        // back, and this thread keeps none of them.
         QMetaObject::invokeMethod(
-                this, [=] { checkDone(uri, generation, version, diagnosis); },
+                this,
+                [=, diagnosis = std::move(diagnosis)]() mutable {
+                    checkDone(uri, generation, version, std::move(diagnosis));
+                },
                 Qt::QueuedConnection);
     });
 }
 
 void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 version,
-                               const TextDiagnosis &diagnosis)
+                               TextDiagnosis &&diagnosis)
 {
+    // Once what was found before and what is not kept are freed: a reading's own release of
+    // memory (the DOM's) would otherwise pay for them, in the next hover.
+    const auto release = qScopeGuard([&diagnosis] {
+        diagnosis = TextDiagnosis();
+        releaseFreedMemory();
+    });
     const auto found = m_documents.find(uri);
-    releaseFreedMemory();
     if (found == m_documents.end() || found->second->generation != generation)
         return; // closed since
     OpenDocument &checked = *found->second;
@@ -195,7 +206,7 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
         return;
     }
     checked.diagnosedVersion = version;
-    checked.diagnostics = diagnosis.diagnostics;
+    checked.diagnostics = std::move(diagnosis.diagnostics);
     checked.firstLoneCr = diagnosis.firstLoneCr;
     if (!m_pulledDiagnostics)
         publish(uri, version, diagnosis.json);

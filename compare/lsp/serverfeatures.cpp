@@ -141,7 +141,7 @@ void LanguageServer::hover(const QJsonValue &id, const QJsonObject &params)
     m_pendingRequests.insert(JsonRpc::idKey(id));
     const quint64 generation = hovered->generation;
     const qint64 version = hovered->version;
-    m_workers.start([=] {
+    m_hoverWorkers.start([=] {
         const QJsonValue result = attributeHover(query);
         QMetaObject::invokeMethod(
                 this, [=] { hoverDone(id, uri, generation, version, result); },

@@ -18,7 +18,7 @@ bool startsLine(const QString &text, qint64 offset)
 }
 
 // The line starts in [from, to], in order.
-void appendLineStarts(const QString &text, qint64 from, qint64 to, std::vector<qint64> &starts)
+void appendLineStarts(const QString &text, qint64 from, qint64 to, QVector<qint64> &starts)
 {
     for (qint64 offset = qMax<qint64>(from, 1); offset <= to; ++offset) {
         if (startsLine(text, offset))
@@ -93,9 +93,9 @@ qint64 TextDocument::offsetAt(const TextPosition &position, PositionEncoding enc
 TextPosition TextDocument::positionAt(qint64 offset, PositionEncoding encoding) const
 {
     offset = qBound<qint64>(0, offset, m_text.size());
-    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+    const auto after = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
     TextPosition position;
-    position.line = qint64(after - m_lineStarts.begin()) - 1;
+    position.line = qint64(after - m_lineStarts.cbegin()) - 1;
     const qint64 start = lineStart(position.line);
     position.character = encoding == PositionEncoding::Utf16 ? offset - start
                                                              : utf8Length(m_text, start, offset);
@@ -134,11 +134,11 @@ void TextDocument::replace(qint64 start, qint64 end, const QString &replacement)
     // Only the starts in [start, start + inserted] can differ: each depends on the characters
     // just before and at it. Those before stay, those after move with the text.
     const qint64 delta = replacement.size() - (end - start);
-    const auto firstChanged =
-            std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), qMax<qint64>(start, 1));
-    const auto firstKept = std::upper_bound(firstChanged, m_lineStarts.end(), end);
-    std::vector<qint64> tail(firstKept, m_lineStarts.end());
-    m_lineStarts.erase(firstChanged, m_lineStarts.end());
+    const auto begin = m_lineStarts.cbegin();
+    const auto firstChanged = std::lower_bound(begin, m_lineStarts.cend(), qMax<qint64>(start, 1));
+    const auto firstKept = std::upper_bound(firstChanged, m_lineStarts.cend(), end);
+    const QVector<qint64> tail = m_lineStarts.mid(int(firstKept - begin));
+    m_lineStarts.resize(int(firstChanged - begin));
     appendLineStarts(m_text, start, start + replacement.size(), m_lineStarts);
     for (const qint64 old : tail) {
         if (old + delta > start + replacement.size())

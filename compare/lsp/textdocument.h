@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include <vector>
+#include <QVector>
 
 namespace XmlLineBreaks {
 
@@ -27,7 +27,7 @@ public:
 
     const QString &text() const { return m_text; }
     qint64 lineCount() const { return qint64(m_lineStarts.size()); }
-    qint64 lineStart(qint64 line) const { return m_lineStarts[size_t(line)]; }
+    qint64 lineStart(qint64 line) const { return m_lineStarts.at(int(line)); }
     // Where the line's text ends, before its line break.
     qint64 lineEnd(qint64 line) const;
 
@@ -45,7 +45,9 @@ public:
 
 private:
     QString m_text;
-    std::vector<qint64> m_lineStarts; // the first is 0
+    // The first is 0. Shared by the copies, as the text is: a hover's or a check's snapshot
+    // costs nothing however long the document.
+    QVector<qint64> m_lineStarts;
 };
 
 // The UTF-8 length of text[from, to).
