@@ -128,9 +128,7 @@ private:
     RemovalOnSignal m_temporaryRemoval; // the folder, also when a signal ends the server
     QTemporaryDir m_temporaryFolder;
     // Last: they wait for their tasks before the rest is destroyed. The hovers have threads of
-    // their own: glibc gives each thread its memory arena, and a check's thread holds the
-    // hundreds of thousands of small blocks a large document's findings freed, which the next
-    // allocation there sorts first (some 15 ms on 50 MB).
+    // their own, so that one never waits for the checks of many documents to free a thread.
     QThreadPool m_hoverWorkers;
     QThreadPool m_workers;
 };
