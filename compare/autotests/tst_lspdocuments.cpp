@@ -28,6 +28,8 @@ private slots:
     void manyChangesNeverStale();
     void codeActions_data();
     void codeActions();
+    void suppressionAction_data();
+    void suppressionAction();
     void fixAllWritesWhatFixWrites_data();
     void fixAllWritesWhatFixWrites();
     void hover_data();
@@ -468,6 +470,69 @@ void tst_LspDocuments::codeActions()
                                          changeParams(2, { change({}, changedTo) }))
                        + asked);
     }
+    // The fixes; the suppressions have a test of their own.
+    QJsonArray fixes;
+    for (const QJsonValue &action :
+         client.nextResponse(4).value(QStringLiteral("result")).toArray()) {
+        if (action.toObject().value(QStringLiteral("kind")) != QStringLiteral("quickfix.suppress"))
+            fixes.append(action);
+    }
+    COMPARE_JSON(fixes, expected);
+}
+
+// The quick fix that keeps a break: the comment that turns its rule off for the tag, written
+// just before the tag on a line of its own, indented as the tag's line is.
+void tst_LspDocuments::suppressionAction_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonObject>("range"); // asked at
+    QTest::addColumn<QJsonArray>("expected"); // the quickfix.suppress actions
+
+    const auto suppression = [](const QString &code, const QJsonObject &at, const QString &text) {
+        return QJsonObject {
+            { QStringLiteral("title"), QStringLiteral("Turn %1 off for this tag").arg(code) },
+            { QStringLiteral("kind"), QStringLiteral("quickfix.suppress") },
+            { QStringLiteral("edit"),
+              QJsonObject {
+                      { QStringLiteral("changes"),
+                        QJsonObject { { uri,
+                                        QJsonArray { QJsonObject {
+                                                { QStringLiteral("range"), at },
+                                                { QStringLiteral("newText"), text } } } } } } } }
+        };
+    };
+    QTest::newRow("a tag after another on its line")
+            << oneBreak << rangeOf(0, 24, 0, 24)
+            << QJsonArray { suppression(
+                       QStringLiteral("XLB001"), rangeOf(0, 3, 0, 3),
+                       QStringLiteral("<!-- xmllinebreaks-disable-next-tag XLB001 -->\n")) };
+    QTest::newRow("an indented tag, CR LF line ends")
+            << QStringLiteral("<R>\r\n  <VALID_ELEMENT TEXT=\"a\tb\"/>\r\n</R>\r\n")
+            << rangeOf(1, 24, 1, 24)
+            << QJsonArray { suppression(
+                       QStringLiteral("XLB004"), rangeOf(1, 2, 1, 2),
+                       QStringLiteral("<!-- xmllinebreaks-disable-next-tag XLB004 -->\r\n  ")) };
+    QTest::newRow("a parse error has none") << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
+                                            << rangeOf(1, 0, 1, 30) << QJsonArray {};
+}
+
+void tst_LspDocuments::suppressionAction()
+{
+    QFETCH(QString, text);
+    QFETCH(QJsonObject, range);
+    QFETCH(QJsonArray, expected);
+
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize();
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    client.request(4, QStringLiteral("textDocument/codeAction"),
+                   { { QStringLiteral("textDocument"), documentId() },
+                     { QStringLiteral("range"), range },
+                     { QStringLiteral("context"),
+                       QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} },
+                                     { QStringLiteral("only"),
+                                       QJsonArray { QStringLiteral("quickfix.suppress") } } } } });
     COMPARE_JSON(client.nextResponse(4).value(QStringLiteral("result")), expected);
 }
 

@@ -5,6 +5,7 @@
 #include "lint/rules.h"
 #include "lsp/breakhints.h"
 #include "lsp/lspjson.h"
+#include "lsp/suppressionedit.h"
 #include "lsp/clientsafeedits.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@ namespace {
 
 const QLatin1String quickFixKind("quickfix");
 const QLatin1String fixAllKind("source.fixAll");
+// A quick fix that keeps the break and turns its rule off for the tag.
+const QLatin1String suppressKind("quickfix.suppress");
 
 // Whether the client's context.only (absent: everything) takes actions of that kind.
 bool wanted(const QJsonObject &params, const QString &kind)
@@ -263,14 +266,28 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
         return json;
     };
     QJsonArray actions;
+    QJsonArray suppressions;
     QVector<PlacedEdit> allEdits;
     for (const PlacedDiagnostic &placed : document.diagnostics) {
+        const bool here = touches(placed.range, range) || touches(placed.found, range)
+                || isListed(placed, listed);
+        if (here && wanted(params, suppressKind)) {
+            const std::optional<PlacedEdit> comment =
+                    suppressionEdit(document.text, placed, m_encoding);
+            const QJsonArray edits = comment ? safeEditsJson({ *comment }) : QJsonArray();
+            if (!edits.isEmpty()) {
+                suppressions.append(QJsonObject {
+                        { QStringLiteral("title"),
+                          QStringLiteral("Turn %1 off for this tag").arg(placed.code) },
+                        { QStringLiteral("kind"), suppressKind },
+                        { QStringLiteral("diagnostics"), QJsonArray { placed.json() } },
+                        { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
+            }
+        }
         if (placed.fix.isEmpty())
             continue;
         allEdits += placed.fix;
-        if (!wanted(params, quickFixKind)
-            || !(touches(placed.range, range) || touches(placed.found, range)
-                 || isListed(placed, listed)))
+        if (!wanted(params, quickFixKind) || !here)
             continue;
         const QJsonArray edits = safeEditsJson(placed.fix);
         if (edits.isEmpty())
@@ -282,6 +299,8 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
                               { QStringLiteral("isPreferred"), true },
                               { QStringLiteral("edit"), workspaceEdit(uri, document, edits) } });
     }
+    for (const QJsonValue &suppression : suppressions)
+        actions.append(suppression);
     if (!allEdits.isEmpty() && wanted(params, fixAllKind)) {
         const QJsonArray edits = safeEditsJson(allEdits);
         static const QString title = fixAllTitle();

@@ -67,7 +67,9 @@ local ok, err = pcall(function()
     local params = vim.lsp.util.make_range_params()
     params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(buffer),
                        only = { 'quickfix' } }
-    local actions = request(buffer, params)
+    -- The fix, beside the suppression (quickfix.suppress).
+    local actions = vim.tbl_filter(function(action) return action.kind == 'quickfix' end,
+      request(buffer, params))
     assert(#actions == 1 and actions[1].isPreferred, 'one preferred quick fix: ' .. vim.inspect(actions))
     apply(actions[1])
   end

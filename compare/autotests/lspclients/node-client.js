@@ -83,9 +83,10 @@ async function main() {
     return version;
   };
 
-  const quickFixes = await connection.sendRequest(protocol.CodeActionRequest.type, {
+  // The fix, beside the suppression (quickfix.suppress).
+  const quickFixes = (await connection.sendRequest(protocol.CodeActionRequest.type, {
     textDocument: { uri }, range: first[0].range, context: { diagnostics: [first[0]], only: ['quickfix'] },
-  });
+  })).filter((action) => action.kind === 'quickfix');
   assert.strictEqual(quickFixes.length, 1);
   assert.strictEqual(quickFixes[0].isPreferred, true);
   const afterQuickFix = await diagnosticsOf(apply(quickFixes[0].edit));
