@@ -874,7 +874,8 @@ void tst_LspDocuments::inlayHints()
         params.insert(QStringLiteral("initializationOptions"),
                       QJsonObject { { QStringLiteral("inlayHints"), true } });
     client.request(1, QStringLiteral("initialize"), params);
-    const QJsonObject offered = client.nextResponse(1)
+    // The configuration's keys do not take it for an unknown one: no message comes first.
+    const QJsonObject offered = client.next()
                                         .value(QStringLiteral("result"))
                                         .toObject()
                                         .value(QStringLiteral("capabilities"))

@@ -26,6 +26,17 @@ bool inlayHintsAsked(const QJsonObject &initializeParams)
             .toBool();
 }
 
+QJsonObject withoutInlayHintsOption(QJsonObject initializeParams)
+{
+    const QJsonValue options = initializeParams.value(QStringLiteral("initializationOptions"));
+    if (options.isObject()) {
+        QJsonObject rest = options.toObject();
+        rest.remove(QStringLiteral("inlayHints"));
+        initializeParams.insert(QStringLiteral("initializationOptions"), rest);
+    }
+    return initializeParams;
+}
+
 QJsonArray breakInlayHints(const QVector<PlacedDiagnostic> &diagnostics, const TextRange &range)
 {
     QJsonArray hints;

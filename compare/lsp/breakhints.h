@@ -13,6 +13,8 @@ namespace XmlLineBreaks {
 // Whether the client asked for inlay hints: initializationOptions.inlayHints is true. They are
 // off otherwise, as an editor that shows every hint it is given would clutter each value.
 bool inlayHintsAsked(const QJsonObject &initializeParams);
+// The params without that key, for the configuration's keys, which know no other.
+QJsonObject withoutInlayHintsOption(QJsonObject initializeParams);
 
 // An inlay hint at each literal break in the range, where it stands: what the readers make of
 // it ("read as a space"), the finding's message as its tooltip.

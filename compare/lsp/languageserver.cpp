@@ -195,7 +195,7 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
                                   .contains(QStringLiteral("diagnostic"));
     m_inlayHints = inlayHintsAsked(params);
     m_state = State::Running;
-    readClientConfiguration(params);
+    readClientConfiguration(withoutInlayHintsOption(params));
     const QJsonObject sync {
         { QStringLiteral("openClose"), true },
         { QStringLiteral("change"), 2 }, // incremental
