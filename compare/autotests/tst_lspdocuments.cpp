@@ -684,15 +684,15 @@ void tst_LspDocuments::hover_data()
             << QStringList { QStringLiteral("**b** of **e** (element 1)"),
                              QStringLiteral("| Preprocessed | `z` |") }
             << rangeOf(0, 14, 0, 19);
-    // Refused before it is compared: the simple reader would expand it all.
+    // References in the content that expand past the comparison's bound: the hover reads the
+    // attribute's tag with the prolog, where none stands, and so reads the value.
     const QString expanding =
             QStringLiteral("<!DOCTYPE r [<!ENTITY e \"%1\">]><r a=\"v\">%2</r>")
                     .arg(QString(100000, QLatin1Char('x')), QStringLiteral("&e;").repeated(22000));
-    QTest::newRow("entities that expand past the limit")
+    QTest::newRow("entities that expand past the bound, in the content")
             << none << expanding << positionAt(0, 100036)
-            << QStringList { QStringLiteral("| Simple | ! its entity references expand to more "
-                                            "than 134217728 characters, the most the "
-                                            "comparison reads |") }
+            << QStringList { QStringLiteral("| Preprocessed | `v` |"),
+                             QStringLiteral("All five readings agree.") }
             << QJsonObject();
     // The position and the range in bytes: \u00e9 is two, the pair four.
     QTest::newRow("UTF-8 positions")
