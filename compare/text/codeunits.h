@@ -389,6 +389,22 @@ qint64 startTagBegin(const Units &units, qint64 end)
     return at;
 }
 
+// The last c in [begin, end), or null: memrchr over windows that double from the end, so that
+// the work is the distance to the byte found even where memrchr is intercepted (the sanitizers
+// check the whole range they are given, which made every tag cost its whole prefix).
+inline const uchar *lastByteIn(const uchar *begin, const uchar *end, uchar c)
+{
+    size_t window = 256;
+    while (end > begin) {
+        const size_t length = qMin(window, size_t(end - begin));
+        if (const void *found = memrchr(end - length, c, length))
+            return static_cast<const uchar *>(found);
+        end -= length;
+        window *= 2;
+    }
+    return nullptr;
+}
+
 // Code units looked for together, known when compiled (the lint's rules give them): each test
 // is a fold over them, which the compiler writes out as a comparison with each constant.
 template<uint... Wanted>
@@ -410,8 +426,7 @@ qint64 startTagBegin(const Units &units, qint64 end, bool &holdsWanted, bool wit
     qint64 at = end - 1;
     if constexpr (Units::unitsAreBytes) {
         // The C library's vectorised searches: back to the '<', then forward for a wanted unit.
-        const auto *opening = static_cast<const uchar *>(
-                memrchr(units.data + 1, '<', size_t(qMax<qint64>(at, 0))));
+        const auto *opening = lastByteIn(units.data + 1, units.data + qMax<qint64>(end, 1), '<');
         if (!opening)
             opening = units.data;
         const size_t length = size_t(units.data + end - opening);
