@@ -25,6 +25,7 @@ void tst_ValueDisplay::display_data()
     QTest::addColumn<bool>("shortened");
 
     const QString mark = QString(shortenedMark());
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("plain") << QStringLiteral("abc") << 10 << 0 << QStringLiteral("abc") << false;
     QTest::newRow("breaks and tab") << QStringLiteral("a\nb\r\nc\td") << 20 << 0
                                     << QStringLiteral("a\\nb\\r\\nc\\td") << false;
@@ -40,6 +41,27 @@ void tst_ValueDisplay::display_data()
             << QStringLiteral(" \\u003a:error::y ::z") << false;
     QTest::newRow("a wide value with a workflow command")
             << QString::fromUtf8("日##[x") << 20 << 0 << QString::fromUtf8("日##\\u005bx") << false;
+    // What shows nothing, or nothing to tell it from another, is written as its units.
+    QTest::newRow("zero width space and byte order mark")
+            << QStringLiteral("a\u200Bb\uFEFF") << 20 << 0 << QStringLiteral("a\\u200bb\\ufeff")
+            << false;
+    QTest::newRow("bidirectional controls") << QStringLiteral("\u202Eab\u2066") << 20 << 0
+                                            << QStringLiteral("\\u202eab\\u2066") << false;
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029") << 20 << 0
+                                                   << QStringLiteral("a\\u2028b\\u2029") << false;
+    QTest::newRow("soft hyphen") << QStringLiteral("a\u00ADb") << 20 << 0
+                                 << QStringLiteral("a\\u00adb") << false;
+    QTest::newRow("private use") << QStringLiteral("\uE000") << 20 << 0 << QStringLiteral("\\ue000")
+                                 << false;
+    QTest::newRow("noncharacter beyond the BMP") << QString::fromUcs4(U"x\U0010FFFF") << 20 << 0
+                                                 << QStringLiteral("x\\udbff\\udfff") << false;
+    QTest::newRow("private use beyond the BMP") << QString::fromUcs4(U"\U000F0000") << 20 << 0
+                                                << QStringLiteral("\\udb80\\udc00") << false;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("a") << 20 << 0
+                                    << QStringLiteral("\\ud800a") << false;
+    QTest::newRow("unassigned") << QStringLiteral("\u0378") << 20 << 0 << QStringLiteral("\\u0378")
+                                << false;
+    QTest::newRow("an emoji stays") << smiley << 20 << 0 << smiley << false;
     QTest::newRow("exactly the width")
             << QStringLiteral("abcde") << 5 << 0 << QStringLiteral("abcde") << false;
     QTest::newRow("one too many") << QStringLiteral("abcdef") << 5 << 0
@@ -49,7 +71,6 @@ void tst_ValueDisplay::display_data()
     // An escape is never cut in two.
     QTest::newRow("escape at the cut")
             << QStringLiteral("abc\nxyz") << 5 << 0 << QStringLiteral("abc") + mark << true;
-    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::newRow("emoji at the cut") << QStringLiteral("ab") + smiley + QStringLiteral("cd") << 4
                                       << 0 << QStringLiteral("ab") + mark << true;
     // Cut around the focus, a few columns of what comes before it kept.

@@ -39,6 +39,30 @@ bool isEscapedAt(const QString &text, int at)
     return isControl(u);
 }
 
+// A character beyond the BMP is judged whole, from either of its units.
+bool isInvisibleAt(const QString &text, int at)
+{
+    const QChar c = text.at(at);
+    uint code = c.unicode();
+    if (code < 0xA0)
+        return false;
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(c, text.at(at + 1));
+    else if (c.isLowSurrogate() && at > 0 && text.at(at - 1).isHighSurrogate())
+        code = QChar::surrogateToUcs4(text.at(at - 1), c);
+    switch (QChar::category(code)) {
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString escapeOf(QChar c)
 {
     switch (c.unicode()) {

@@ -20,7 +20,14 @@ namespace XmlLineBreaks {
 // Whether the character at index at of text is shown as an escape.
 bool isEscapedAt(const QString &text, int at);
 
-// The escape of a character that isEscapedAt(): \n, \r, \t or \uXXXX.
+// Whether the character at index at shows nothing, or nothing to tell it from another: a
+// format character (U+200B, U+FEFF, a bidirectional control), U+2028 or U+2029, private use,
+// unassigned, a noncharacter (U+10FFFF), a lone surrogate. Values, where such a character is
+// what differs, show it escaped, one beyond the BMP as its two UTF-16 units (\udbff\udfff), as
+// JSON writes it; names and messages keep it, as a name in Persian keeps its U+200C.
+bool isInvisibleAt(const QString &text, int at);
+
+// The escape of a character that isEscapedAt() or isInvisibleAt(): \n, \r, \t or \uXXXX.
 QString escapeOf(QChar c);
 
 // The columns an escape takes: 2 or 6.

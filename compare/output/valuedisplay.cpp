@@ -12,6 +12,12 @@ namespace {
 // Columns of context kept on either side of the focus when a value must be cut.
 constexpr int focusContext = 3;
 
+// In a value, what shows nothing is escaped too: it may be all that two readings differ in.
+bool isEscapedInValue(const QString &value, int at)
+{
+    return isEscapedAt(value, at) || isInvisibleAt(value, at);
+}
+
 // An escape, or a grapheme cluster as it is shown.
 struct Piece
 {
@@ -27,7 +33,8 @@ bool isPlain(const QString &value)
 {
     for (int at = 0; at < value.size(); ++at) {
         const ushort u = value.at(at).unicode();
-        if (u < 0x20 || u > 0x7E || u == '\\' || ((u == '[' || u == ':') && isEscapedAt(value, at)))
+        if (u < 0x20 || u > 0x7E || u == '\\'
+            || ((u == '[' || u == ':') && isEscapedInValue(value, at)))
             return false;
     }
     return true;
@@ -50,7 +57,7 @@ QVector<Piece> piecesOf(const QString &value)
         pieces.resize(value.size());
         for (int at = 0; at < value.size(); ++at) {
             const QChar c = value.at(at);
-            const bool escape = isEscapedAt(value, at);
+            const bool escape = isEscapedInValue(value, at);
             pieces[at] = { at, 1,
                            escape                           ? escapeWidth(c)
                                    : c == QLatin1Char('\\') ? 2
@@ -62,7 +69,7 @@ QVector<Piece> piecesOf(const QString &value)
     pieces.reserve(value.size());
     for (const Grapheme &cluster : graphemes(value)) {
         // Control characters are clusters of their own (CR LF one of two): each is escaped.
-        if (isEscapedAt(value, cluster.start)) {
+        if (isEscapedInValue(value, cluster.start)) {
             for (int at = cluster.start; at < cluster.start + cluster.length; ++at)
                 pieces.append({ at, 1, escapeWidth(value.at(at)), true });
             continue;
@@ -187,7 +194,7 @@ int displayedWidth(const QString &value)
         int width = 0;
         for (int at = 0; at < value.size(); ++at) {
             const QChar c = value.at(at);
-            width += isEscapedAt(value, at) ? escapeWidth(c) : c == QLatin1Char('\\') ? 2 : 1;
+            width += isEscapedInValue(value, at) ? escapeWidth(c) : c == QLatin1Char('\\') ? 2 : 1;
         }
         return width;
     }
