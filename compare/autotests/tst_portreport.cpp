@@ -278,16 +278,17 @@ void tst_PortReport::forms_data()
                     + key
                     + "XLP001 Qt 6 reads a literal line break or tab in the value as a space; "
                       "--fix writes it as a\n  character reference, which both read the same\n";
-    // Qt 5's simple reader keeps the low 16 bits of a reference beyond U+FFFF (U+F600, one
-    // column wide); the emoji is two. Each difference of an attribute is in its row.
+    // Qt 5's simple reader keeps the low 16 bits of a reference beyond U+FFFF (U+F600, a
+    // private-use character, shown as its escape); the emoji is two columns. Each difference
+    // of an attribute is in its row.
     QTest::newRow("table of two readings and two attributes")
             << QStringLiteral("table") << QByteArray("<r><e a=\"&#x1F600;\" b=\"x\ny\"/></r>\n")
             << "break.xml\n"
                "Line:Col  Element  Attribute  Simple (Qt 5)  Simple (Qt 6)  DOM (Qt 5)  "
                "DOM (Qt 6)  Cause\n"
-               "1:4       e        a          \xef\x98\x80              \xf0\x9f\x98\x80           "
+               "1:4       e        a          \\uf600         \xf0\x9f\x98\x80           "
                "  "
-               "\xef\x98\x80           \xf0\x9f\x98\x80          XLP900\n"
+               "\\uf600      \xf0\x9f\x98\x80          XLP900\n"
                "1:25      e        b                                        x\\ny        x y       "
                "  "
                "XLP001\n"
