@@ -1,9 +1,9 @@
+#include "commandrun.h"
 #include "cli/commandlineoptions.h"
 
 #include <QtTest>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -26,13 +26,11 @@ private:
 
 QByteArray tst_CommandLineOptions::help()
 {
-    QProcess command;
-    command.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--help") });
-    if (!command.waitForFinished(60000) || command.exitStatus() != QProcess::NormalExit
-        || command.exitCode() != 0)
+    const CommandRun run = runCommand(QStringLiteral(COMMAND_PATH), { QStringLiteral("--help") });
+    if (run.status != 0)
         return QByteArray();
     // The usage line names the command as it was started.
-    QByteArray out = command.readAllStandardOutput();
+    QByteArray out = run.out;
     out.replace("Usage: " COMMAND_PATH " ", "Usage: xmllinebreaks-compare ");
     return out;
 }

@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "terminalcolumns.h"
 
 #include <QtTest>
@@ -6,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -33,12 +33,7 @@ private slots:
     void defaultOnlySomeReadingsHave();
 
 private:
-    struct Run
-    {
-        int status = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = CommandRun;
     Run run(const QStringList &arguments, const QStringList &environment = {},
             const QByteArray &input = {}, const QString &workingDirectory = {});
     // DIR in an argument or a line stands for the folder of the test's files.
@@ -79,27 +74,14 @@ tst_CompareCommand::Run tst_CompareCommand::run(const QStringList &arguments,
                                                 const QByteArray &input,
                                                 const QString &workingDirectory)
 {
-    QProcess command;
-    QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "COLUMNS", "NO_COLOR", "QT_MESSAGE_PATTERN", "QT_LOGGING_RULES" })
-        processEnvironment.remove(QString::fromLatin1(name));
-    for (const QString &setting : environment)
-        processEnvironment.insert(setting.section(QLatin1Char('='), 0, 0),
-                                  setting.section(QLatin1Char('='), 1));
-    command.setProcessEnvironment(processEnvironment);
-    command.setWorkingDirectory(workingDirectory.isEmpty() ? m_dir.path() : workingDirectory);
-    command.start(QStringLiteral(COMMAND_PATH), arguments);
-    Run result;
-    if (!command.waitForStarted())
-        return result;
-    command.write(input);
-    command.closeWriteChannel();
-    if (!command.waitForFinished(60000) || command.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = command.exitCode();
-    result.out = command.readAllStandardOutput();
-    result.err = command.readAllStandardError();
-    return result;
+    CommandSetup setup;
+    setup.environment = environmentWith(environment,
+                                        { QStringLiteral("COLUMNS"), QStringLiteral("NO_COLOR"),
+                                          QStringLiteral("QT_MESSAGE_PATTERN"),
+                                          QStringLiteral("QT_LOGGING_RULES") });
+    setup.workingDirectory = workingDirectory.isEmpty() ? m_dir.path() : workingDirectory;
+    setup.input = input;
+    return runCommand(QStringLiteral(COMMAND_PATH), arguments, setup);
 }
 
 void tst_CompareCommand::initTestCase()

@@ -1,10 +1,10 @@
+#include "commandrun.h"
 #include "cli/documentfiles.h"
 
 #include <QtTest>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -70,11 +70,10 @@ QStringList entryNames(const QVector<DocumentFile> &files)
 
 bool tst_DocumentFiles::git(const QStringList &arguments, const QString &folder) const
 {
-    QProcess process;
-    process.setWorkingDirectory(folder.isEmpty() ? m_dir.path() : m_dir.filePath(folder));
-    process.start(QStringLiteral("git"), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
+    return runCommand(QStringLiteral("git"), arguments,
+                      CommandSetup(folder.isEmpty() ? m_dir.path() : m_dir.filePath(folder)))
+                   .status
+            == 0;
 }
 
 bool tst_DocumentFiles::makeRepository(const QString &name) const

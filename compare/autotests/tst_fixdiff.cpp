@@ -1,9 +1,10 @@
+#include "commandrun.h"
+
 #include <QtTest>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 // --diff: the fixes as a unified diff, which git apply and patch -p1 apply, each giving what
@@ -24,30 +25,12 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CommandRun;
 
 Run run(const QString &program, const QStringList &arguments, const QString &folder,
         const QByteArray &input = QByteArray())
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForStarted())
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runCommand(program, arguments, CommandSetup(folder, input));
 }
 
 bool writeFiles(const QString &folder, const Files &files)

@@ -1,3 +1,5 @@
+#include "commandrun.h"
+
 #include <QtTest>
 
 #include <QDir>
@@ -5,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -53,28 +54,11 @@ const HostileName hostileNames[] = {
 // The finding's line, which the text shows, holds a command of its own.
 const QByteArray document("<r k=\"##[error]a\nb\"/>\n<");
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CommandRun;
 
 Run run(const QString &folder, const QStringList &arguments)
 {
-    QProcess command;
-    command.setWorkingDirectory(folder);
-    command.start(QStringLiteral(COMMAND_PATH), arguments);
-    Run result;
-    if (!command.waitForStarted())
-        return result;
-    command.closeWriteChannel();
-    if (!command.waitForFinished(60000) || command.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = command.exitCode();
-    result.out = command.readAllStandardOutput();
-    result.err = command.readAllStandardError();
-    return result;
+    return runCommand(QStringLiteral(COMMAND_PATH), arguments, CommandSetup(folder));
 }
 
 // GitHub's runner takes a line as a command when it starts with "::" after white space (as

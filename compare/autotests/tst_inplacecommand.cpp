@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "filestate.h"
 
 #include <QDir>
@@ -185,27 +186,24 @@ void tst_InPlaceCommand::edges()
     QVERIFY(writeFile(folder.filePath(QStringLiteral("doc.xml")), before));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("dense.xml")), denseDocument()));
 
-    QProcess shell;
-    shell.setWorkingDirectory(folder.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CMD"), QStringLiteral(COMMAND_PATH));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    shell.setProcessEnvironment(environment);
-    shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script });
-    QVERIFY(shell.waitForFinished(60000));
-    QString error = QString::fromUtf8(shell.readAllStandardError());
+    CommandSetup setup(folder.path());
+    setup.environment = environmentWith(
+            { QStringLiteral("CMD=" COMMAND_PATH), QStringLiteral("LC_ALL=C.UTF-8") });
+    const CommandRun shell =
+            runCommand(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script }, setup);
+    QString error = QString::fromUtf8(shell.err);
     // The totals of a run that fixed or found something, which tst_fixdiff and tst_lintcommand
     // hold: the edges here are the file's.
     static const QRegularExpression totals(
             QStringLiteral("(^|\n)1 file checked: 1 (fixed, 1 break written as references|"
                            "warning; 1 fixable with --fix)\n$"));
     error.replace(totals, QStringLiteral("\\1"));
-    if (shell.exitCode() == cannot)
+    if (shell.status == cannot)
         QSKIP(qPrintable(QStringLiteral("this machine cannot: %1").arg(error)));
-    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shell.signal, 0);
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(err));
     QVERIFY2(pattern.match(error).hasMatch(), qPrintable(error));
-    QCOMPARE(shell.exitCode(), status);
+    QCOMPARE(shell.status, status);
 
     const FileState state = fileState(QFile::encodeName(folder.filePath(file)), true);
     if (!bytes.isEmpty())

@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "conformancesuite.h"
 
 #include <QtTest>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -42,12 +42,7 @@ private slots:
     void formatHelp();
 
 private:
-    struct Run
-    {
-        int status = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = CommandRun;
     // The command in the test's folder, GITHUB_WORKSPACE set to workspace (unset when empty).
     Run run(const QStringList &arguments, const QString &workspace = QString()) const;
 
@@ -112,24 +107,11 @@ QString python()
 tst_LintCommand::Run tst_LintCommand::run(const QStringList &arguments,
                                           const QString &workspace) const
 {
-    QProcess command;
-    command.setWorkingDirectory(m_dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("GITHUB_WORKSPACE"));
+    CommandSetup setup(m_dir.path());
+    setup.environment.remove(QStringLiteral("GITHUB_WORKSPACE"));
     if (!workspace.isEmpty())
-        environment.insert(QStringLiteral("GITHUB_WORKSPACE"), workspace);
-    command.setProcessEnvironment(environment);
-    command.start(QStringLiteral(COMMAND_PATH), arguments);
-    Run result;
-    if (!command.waitForStarted())
-        return result;
-    command.closeWriteChannel();
-    if (!command.waitForFinished(120000) || command.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = command.exitCode();
-    result.out = command.readAllStandardOutput();
-    result.err = command.readAllStandardError();
-    return result;
+        setup.environment.insert(QStringLiteral("GITHUB_WORKSPACE"), workspace);
+    return runCommand(QStringLiteral(COMMAND_PATH), arguments, setup);
 }
 
 void tst_LintCommand::initTestCase()
@@ -431,30 +413,27 @@ void tst_LintCommand::sarif()
     // And the whole log against the schema of SARIF 2.1.0.
     const QString interpreter = python();
     REQUIRE_TOOL(!interpreter.isEmpty(), "python3");
-    QProcess validator;
-    validator.start(interpreter,
-                    { QFINDTESTDATA("validatejson.py"),
-                      QFINDTESTDATA("data/sarif-schema-2.1.0.json"), logPath });
-    QVERIFY(validator.waitForFinished(60000));
-    REQUIRE_TOOL(validator.exitCode() != 3, "python3-jsonschema");
-    QVERIFY2(validator.exitCode() == 0,
-             (validator.readAllStandardOutput() + validator.readAllStandardError()).constData());
+    const Run validator = runCommand(interpreter,
+                                     { QFINDTESTDATA("validatejson.py"),
+                                       QFINDTESTDATA("data/sarif-schema-2.1.0.json"), logPath });
+    REQUIRE_TOOL(validator.status != 3, "python3-jsonschema");
+    QVERIFY2(validator.status == 0, (validator.out + validator.err).constData());
 
     // And through the SARIF SDK's own validator, GitHub's rules too: no error, no warning.
     const QString sdk = QStringLiteral(SARIF_VALIDATOR);
     REQUIRE_TOOL(QFileInfo(sdk).isExecutable(), "the SARIF SDK's validator");
     const QString findingsPath = m_dir.filePath(QStringLiteral("validation.sarif"));
     QFile::remove(findingsPath);
-    QProcess multitool;
-    multitool.setProcessChannelMode(QProcess::MergedChannels);
-    multitool.start(sdk,
-                    { QStringLiteral("validate"), QStringLiteral("--rule-kind"),
-                      QStringLiteral("Gh;Sarif"), QStringLiteral("--level"),
-                      QStringLiteral("Error;Warning"), QStringLiteral("--output"), findingsPath,
-                      logPath });
-    QVERIFY(multitool.waitForFinished(120000));
-    const QByteArray said = multitool.readAll();
-    QVERIFY2(multitool.exitCode() == 0, said.constData());
+    CommandSetup merged;
+    merged.mergeChannels = true;
+    const Run multitool = runCommand(sdk,
+                                     { QStringLiteral("validate"), QStringLiteral("--rule-kind"),
+                                       QStringLiteral("Gh;Sarif"), QStringLiteral("--level"),
+                                       QStringLiteral("Error;Warning"), QStringLiteral("--output"),
+                                       findingsPath, logPath },
+                                     merged);
+    const QByteArray said = multitool.out;
+    QVERIFY2(multitool.status == 0, said.constData());
     const QJsonArray problems = QJsonDocument::fromJson(readFile(findingsPath))
                                         .object()
                                         .value(QLatin1String("runs"))

@@ -1,3 +1,5 @@
+#include "commandrun.h"
+
 #include <QtTest>
 
 #include <QProcess>
@@ -80,22 +82,21 @@ void tst_LintMemory::outOfMemory()
 {
     QFETCH(QStringList, arguments);
 
-    QProcess process;
-    process.setWorkingDirectory(m_dir.path());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    CommandSetup setup(m_dir.path());
+    setup.outputFile = QProcess::nullDevice();
     QStringList files { QStringLiteral("large.xml") };
     // The check goes on to the next file; the fix of standard output takes one at a time.
     if (arguments.first() == QLatin1String("--check"))
         files << QStringLiteral("small.xml");
-    process.start(QStringLiteral("/bin/sh"),
-                  QStringList { QStringLiteral("-c"),
-                                QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limitKiB),
-                                commandPath }
-                          + arguments + files);
-    QVERIFY(process.waitForFinished(240 * 1000));
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == 2, qPrintable(errors));
+    const CommandRun run = runCommand(
+            QStringLiteral("/bin/sh"),
+            QStringList { QStringLiteral("-c"),
+                          QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limitKiB),
+                          commandPath }
+                    + arguments + files,
+            setup);
+    const QString errors = QString::fromUtf8(run.err);
+    QVERIFY2(run.status == 2, qPrintable(errors));
     // The failure, then whatever the check's summary says after it.
     QCOMPARE(errors.section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("xmllinebreaks-compare: large.xml: out of memory: the document, or "

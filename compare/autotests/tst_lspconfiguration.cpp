@@ -1,10 +1,10 @@
+#include "commandrun.h"
 #include "lspclient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -55,15 +55,15 @@ QStringList publishedFindings(const QJsonObject &publish)
 // The same of --check's JSON, its lines from 1 made from 0.
 QStringList checkFindings(const QStringList &arguments, const QString &path)
 {
-    QProcess check;
-    check.start(QStringLiteral(COMMAND_PATH),
-                QStringList { QStringLiteral("--check"), QStringLiteral("--format"),
-                              QStringLiteral("json") }
-                        + arguments + QStringList { path });
-    if (!check.waitForFinished(60000))
-        return { QStringLiteral("--check did not finish") };
+    const CommandRun check =
+            runCommand(QStringLiteral(COMMAND_PATH),
+                       QStringList { QStringLiteral("--check"), QStringLiteral("--format"),
+                                     QStringLiteral("json") }
+                               + arguments + QStringList { path });
+    if (!check.failure.isEmpty())
+        return { check.failure };
     QStringList found;
-    const QJsonArray diagnostics = QJsonDocument::fromJson(check.readAllStandardOutput())
+    const QJsonArray diagnostics = QJsonDocument::fromJson(check.out)
                                            .object()
                                            .value(QStringLiteral("diagnostics"))
                                            .toArray();

@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "lspclient.h"
 
 #include <QtTest>
@@ -565,13 +566,12 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
     QFETCH(QString, text);
     QFETCH(int, editCount);
 
-    QProcess fix;
-    fix.start(QStringLiteral(COMMAND_PATH),
-              { QStringLiteral("--fix"), QStringLiteral("--all"), QStringLiteral("-") });
-    fix.write(text.toUtf8());
-    fix.closeWriteChannel();
-    QVERIFY(fix.waitForFinished());
-    const QString fixed = QString::fromUtf8(fix.readAllStandardOutput());
+    const CommandRun fix =
+            runCommand(QStringLiteral(COMMAND_PATH),
+                       { QStringLiteral("--fix"), QStringLiteral("--all"), QStringLiteral("-") },
+                       CommandSetup(QString(), text.toUtf8()));
+    QVERIFY2(fix.status == 0 || fix.status == 1, fix.err.constData());
+    const QString fixed = QString::fromUtf8(fix.out);
 
     LspClient client({ QStringLiteral("--lsp"), QStringLiteral("--all") });
     QVERIFY(client.started());

@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "terminalcolumns.h"
 
 #include <QtTest>
@@ -6,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -39,12 +39,7 @@ private slots:
     void otherBuildErrors();
 
 private:
-    struct Run
-    {
-        int status = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = CommandRun;
     Run run(const QString &program, const QStringList &arguments) const;
     bool requireOtherBuild() const;
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -104,20 +99,9 @@ QStringList differencesOf(const QByteArray &json)
 
 tst_PortReport::Run tst_PortReport::run(const QString &program, const QStringList &arguments) const
 {
-    QProcess command;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("100"));
-    command.setProcessEnvironment(environment);
-    command.setWorkingDirectory(m_dir.path());
-    command.start(program, arguments);
-    Run result;
-    if (!command.waitForStarted() || !command.waitForFinished(60000)
-        || command.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = command.exitCode();
-    result.out = command.readAllStandardOutput();
-    result.err = command.readAllStandardError();
-    return result;
+    CommandSetup setup(m_dir.path());
+    setup.environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("100"));
+    return runCommand(program, arguments, setup);
 }
 
 // The other build is there where both are built; CI builds both, and there it must be.
@@ -532,17 +516,17 @@ void tst_PortReport::outputLost()
     if (!requireOtherBuild())
         return;
     QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
-    QProcess command;
-    command.setWorkingDirectory(m_dir.path());
-    command.setStandardOutputFile(QStringLiteral("/dev/full"));
-    command.start(QStringLiteral(COMMAND_PATH),
-                  { QStringLiteral("--port"), QStringLiteral("--other-build"), m_otherBuild,
-                    QStringLiteral("--format"), format, QStringLiteral("break.xml") });
-    QVERIFY(command.waitForFinished(60000));
-    QCOMPARE(command.readAllStandardError(),
+    CommandSetup setup(m_dir.path());
+    setup.outputFile = QStringLiteral("/dev/full");
+    const Run result =
+            runCommand(QStringLiteral(COMMAND_PATH),
+                       { QStringLiteral("--port"), QStringLiteral("--other-build"), m_otherBuild,
+                         QStringLiteral("--format"), format, QStringLiteral("break.xml") },
+                       setup);
+    QCOMPARE(result.err,
              QByteArray("xmllinebreaks-compare: standard output: cannot write: No space left on "
                         "device\n"));
-    QCOMPARE(command.exitCode(), 2);
+    QCOMPARE(result.status, 2);
 }
 
 void tst_PortReport::otherBuildErrors_data()

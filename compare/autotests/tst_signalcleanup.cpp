@@ -1,3 +1,5 @@
+#include "commandrun.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -188,13 +190,11 @@ void tst_SignalCleanup::killedFixNamedByTheNextWalk()
     left.removeOne(QStringLiteral("doc.xml"));
     QCOMPARE(left.size(), 1);
 
-    QProcess check;
-    check.setWorkingDirectory(dir.path());
-    check.start(QStringLiteral(COMMAND_PATH),
-                { QStringLiteral("--check"), QStringLiteral("tree") });
-    QVERIFY(check.waitForFinished(-1));
-    QCOMPARE(check.exitCode(), 2);
-    QCOMPARE(QString::fromUtf8(check.readAllStandardError()),
+    const CommandRun check = runCommand(QStringLiteral(COMMAND_PATH),
+                                        { QStringLiteral("--check"), QStringLiteral("tree") },
+                                        CommandSetup(dir.path()));
+    QCOMPARE(check.status, 2);
+    QCOMPARE(QString::fromUtf8(check.err),
              QStringLiteral("xmllinebreaks-compare: tree/%1: left behind by an in-place fix that "
                             "was stopped before it finished; remove it once no fix of the folder "
                             "runs\n1 file checked, 1 could not be: 1 warning; 1 fixable with "

@@ -1,10 +1,10 @@
+#include "commandrun.h"
 #include "terminalcolumns.h"
 
 #include <QtTest>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 // --check's text as people read it: each finding as clang shows it, its line of the document
@@ -51,21 +51,19 @@ void tst_TextFindings::golden()
     QFile expected(QFINDTESTDATA(golden));
     QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(golden));
 
-    QProcess command;
-    command.setWorkingDirectory(QFileInfo(document).path());
-    command.start(QStringLiteral(COMMAND_PATH),
-                  QStringList { QStringLiteral("--check") } + arguments
-                          + QStringList { QStringLiteral("findings.xml") });
-    QVERIFY(command.waitForFinished(60000));
-    QCOMPARE(command.exitCode(), 1);
-    const QString out = QString::fromUtf8(command.readAllStandardOutput());
+    const CommandRun run = runCommand(QStringLiteral(COMMAND_PATH),
+                                      QStringList { QStringLiteral("--check") } + arguments
+                                              + QStringList { QStringLiteral("findings.xml") },
+                                      CommandSetup(QFileInfo(document).path()));
+    QCOMPARE(run.status, 1);
+    const QString out = QString::fromUtf8(run.out);
     const QStringList lines = out.split(QLatin1Char('\n'));
     const QStringList goldenLines = QString::fromUtf8(expected.readAll()).split(QLatin1Char('\n'));
     for (int i = 0; i < qMin(lines.size(), goldenLines.size()); ++i)
         QCOMPARE(lines.at(i), goldenLines.at(i));
     QCOMPARE(lines.size(), goldenLines.size());
     // Then the totals, on standard error.
-    QCOMPARE(QString::fromUtf8(command.readAllStandardError()),
+    QCOMPARE(QString::fromUtf8(run.err),
              QStringLiteral("1 file checked: 6 warnings; 5 fixable with --fix\n"));
 
     // Every line of source, its caret and its fix fit the width, counted apart from the
@@ -110,22 +108,16 @@ void tst_TextFindings::colourOnATerminal()
     if (script.isEmpty())
         QSKIP("util-linux's script is missing");
     const QString document = QFINDTESTDATA("data/findings.xml");
-    QProcess command;
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.remove(QStringLiteral("NO_COLOR"));
-    for (const QString &variable : environment)
-        variables.insert(variable.section(QLatin1Char('='), 0, 0),
-                         variable.section(QLatin1Char('='), 1));
-    command.setProcessEnvironment(variables);
-    command.setWorkingDirectory(QFileInfo(document).path());
-    command.start(script,
-                  { QStringLiteral("--quiet"), QStringLiteral("--return"),
-                    QStringLiteral("--command"),
-                    QStringLiteral(COMMAND_PATH " --check --color=%1 findings.xml").arg(color),
-                    QStringLiteral("/dev/null") });
-    QVERIFY(command.waitForFinished(60000));
-    QCOMPARE(command.exitCode(), 1);
-    const QByteArray out = command.readAllStandardOutput();
+    CommandSetup setup(QFileInfo(document).path());
+    setup.environment = environmentWith(environment, { QStringLiteral("NO_COLOR") });
+    const CommandRun run = runCommand(
+            script,
+            { QStringLiteral("--quiet"), QStringLiteral("--return"), QStringLiteral("--command"),
+              QStringLiteral(COMMAND_PATH " --check --color=%1 findings.xml").arg(color),
+              QStringLiteral("/dev/null") },
+            setup);
+    QCOMPARE(run.status, 1);
+    const QByteArray &out = run.out;
     QVERIFY2(out.contains("literal tab"), out.constData());
     QCOMPARE(out.contains("\x1b["), colored);
 }
