@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "conformancesuite.h"
 #include "lint/breakfinder.h"
 #include "lint/fixverification.h"
@@ -6,7 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <unistd.h>
@@ -517,7 +518,8 @@ void tst_Fix::inPlaceReadOnlyFolder()
     // Permissions do not hold back root: an immutable folder does.
     const bool root = geteuid() == 0;
     if (root) {
-        if (QProcess::execute(QStringLiteral("chattr"), { "+i", file.folder() }) != 0)
+        if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty()
+            || runCommand(QStringLiteral("chattr"), { "+i", file.folder() }).status != 0)
             QSKIP("running as root, and chattr cannot make the folder immutable");
     } else {
         QVERIFY(QFile::setPermissions(file.folder(),
@@ -525,7 +527,7 @@ void tst_Fix::inPlaceReadOnlyFolder()
     }
     const LintRun run = runFix(file.path(), {}, true);
     if (root)
-        QProcess::execute(QStringLiteral("chattr"), { "-i", file.folder() });
+        runCommand(QStringLiteral("chattr"), { "-i", file.folder() });
     else
         QFile::setPermissions(file.folder(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -2,7 +2,6 @@
 #include "filestate.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -181,7 +180,7 @@ void tst_InPlaceCommand::edges()
     QVERIFY(folder.isValid());
     // Qt cannot remove a file whose name it cannot decode.
     const auto removeAll = qScopeGuard([&folder] {
-        QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), folder.path() });
+        runCommand(QStringLiteral("rm"), { QStringLiteral("-rf"), folder.path() });
     });
     QVERIFY(writeFile(folder.filePath(QStringLiteral("doc.xml")), before));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("dense.xml")), denseDocument()));

@@ -944,6 +944,17 @@ public:
     // Lets one check that began go on.
     bool release() { return ::write(m_go, "", 1) == 1; }
 
+    // The client's server, started at this gate, has the document with one break open and its
+    // first check waiting here.
+    bool openAndHold(LspClient &client)
+    {
+        if (!client.started())
+            return false;
+        client.initialize();
+        client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+        return client.flush() && waitForCheck();
+    }
+
 private:
     QTemporaryDir m_folder;
     int m_begun = -1;
@@ -1060,11 +1071,7 @@ void tst_LspDocuments::changeDuringCheck()
     CheckGate gate;
     QVERIFY(gate.isValid());
     LspClient client(QStringList { QStringLiteral("--lsp") }, gate.environment());
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
-    QVERIFY(client.flush());
-    QVERIFY2(gate.waitForCheck(), "the first version was not checked");
+    QVERIFY2(gate.openAndHold(client), "the first version was not checked");
     // Another document's pause, begun after the change's, is over after it: once its check
     // begins, the changed document's pause is over too, while its first check still runs.
     const QString other = QStringLiteral("file:///work/other.xml");
@@ -1117,11 +1124,7 @@ void tst_LspDocuments::shutdownDuringLongCheck()
     CheckGate gate;
     QVERIFY(gate.isValid());
     LspClient client(QStringList { QStringLiteral("--lsp") }, gate.environment());
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
-    QVERIFY(client.flush());
-    QVERIFY2(gate.waitForCheck(), "no check began");
+    QVERIFY2(gate.openAndHold(client), "no check began");
     client.request(7, QStringLiteral("shutdown"));
     COMPARE_JSON(client.next(),
                  (QJsonObject { { QStringLiteral("id"), 7 },

@@ -24,7 +24,6 @@ class tst_SignalCleanup : public QObject
 private slots:
     void inPlaceFix_data();
     void inPlaceFix();
-    void killedFixNamedByTheNextWalk();
     void standardInputCopy_data();
     void standardInputCopy();
     void languageServerFolder_data();
@@ -125,6 +124,17 @@ bool fixUpTo(QProcess &process, const FixGate &gate, const QString &folder, char
     return false;
 }
 
+// Starts the command with arguments, its temporary files in temporary.
+bool startWithTemporaries(QProcess &process, const QTemporaryDir &temporary,
+                          const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(COMMAND_PATH), arguments);
+    return process.waitForStarted(-1);
+}
+
 bool endedBy(QProcess &process, int signal)
 {
     ::kill(pid_t(process.processId()), signal);
@@ -138,19 +148,23 @@ void tst_SignalCleanup::inPlaceFix_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<char>("step"); // 'w': written, still unnamed; 'n': named, to be renamed
+    QTest::addColumn<bool>("leftBehind"); // the new file, which the next walk names as such
 
-    QTest::newRow("SIGINT, named") << SIGINT << 'n';
-    QTest::newRow("SIGTERM, named") << SIGTERM << 'n';
-    QTest::newRow("SIGHUP, named") << SIGHUP << 'n';
-    QTest::newRow("SIGTERM, unnamed") << SIGTERM << 'w';
+    QTest::newRow("SIGINT, named") << SIGINT << 'n' << false;
+    QTest::newRow("SIGTERM, named") << SIGTERM << 'n' << false;
+    QTest::newRow("SIGHUP, named") << SIGHUP << 'n' << false;
+    QTest::newRow("SIGTERM, unnamed") << SIGTERM << 'w' << false;
     // Nothing could remove a file then: it has no name to leave.
-    QTest::newRow("SIGKILL, unnamed") << SIGKILL << 'w';
+    QTest::newRow("SIGKILL, unnamed") << SIGKILL << 'w' << false;
+    // Nor can anything once it is named: it is left, and the next walk of the folder says so.
+    QTest::newRow("SIGKILL, named") << SIGKILL << 'n' << true;
 }
 
 void tst_SignalCleanup::inPlaceFix()
 {
     QFETCH(int, signal);
     QFETCH(char, step);
+    QFETCH(bool, leftBehind);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -166,30 +180,17 @@ void tst_SignalCleanup::inPlaceFix()
     const QStringList during = entriesOf(tree);
     QCOMPARE(during.size(), step == 'n' ? 2 : 1);
     QVERIFY(endedBy(process, signal));
-    QCOMPARE(entriesOf(tree), QStringList { QStringLiteral("doc.xml") });
     QFile document(tree + QStringLiteral("/doc.xml"));
     QVERIFY(document.open(QIODevice::ReadOnly));
     QCOMPARE(document.readAll(), before);
-}
+    if (!leftBehind) {
+        QCOMPARE(entriesOf(tree), QStringList { QStringLiteral("doc.xml") });
+        return;
+    }
 
-// SIGKILL once the new file is named leaves it: the next walk of the folder names it as such.
-void tst_SignalCleanup::killedFixNamedByTheNextWalk()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("tree")));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("gate")));
-    const QString tree = dir.filePath(QStringLiteral("tree"));
-    QVERIFY(write(tree + QStringLiteral("/doc.xml"), before));
-    const FixGate gate(dir.filePath(QStringLiteral("gate")));
-    QVERIFY(gate.isValid());
-    QProcess process;
-    QVERIFY(fixUpTo(process, gate, dir.path(), 'n'));
-    QVERIFY(endedBy(process, SIGKILL));
     QStringList left = entriesOf(tree);
     left.removeOne(QStringLiteral("doc.xml"));
     QCOMPARE(left.size(), 1);
-
     const CommandRun check = runCommand(QStringLiteral(COMMAND_PATH),
                                         { QStringLiteral("--check"), QStringLiteral("tree") },
                                         CommandSetup(dir.path()));
@@ -217,12 +218,9 @@ void tst_SignalCleanup::standardInputCopy()
 
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--all"), QStringLiteral("-") });
-    QVERIFY(process.waitForStarted(-1));
+    QVERIFY(startWithTemporaries(process, temporary,
+                                 { QStringLiteral("--all"), QStringLiteral("-") }));
     // More than a pipe holds: the command has read most of it.
     QByteArray document("<r>\n");
     while (document.size() < (1 << 20))
@@ -248,11 +246,8 @@ void tst_SignalCleanup::languageServerFolder()
 
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(COMMAND_PATH), { QStringLiteral("--lsp") });
+    QVERIFY(startWithTemporaries(process, temporary, { QStringLiteral("--lsp") }));
     const QByteArray initialize =
             R"({"jsonrpc":"2.0","id":1,"method":"initialize",)"
             R"("params":{"processId":null,"rootUri":null,"capabilities":{}}})";
