@@ -232,6 +232,9 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
                 out.flush();
                 writeFailure(err, *comparison.failure);
                 status = qMax(status, comparison.failure->exitStatus());
+                // The JSON says it too, for the port report that reads it.
+                if (json)
+                    json->write(comparison);
             } else if (json) {
                 json->write(comparison);
             } else {

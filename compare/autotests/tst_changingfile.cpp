@@ -137,11 +137,11 @@ void tst_ChangingFile::changed()
     QCOMPARE(comparison.failure->reason, failure);
     QCOMPARE(comparison.failure->fileName, QStringLiteral("doc.xml"));
     QCOMPARE(comparison.failure->exitStatus(), 2);
-    // Nothing read from bytes that the scan found changed.
-    if (ReadStep(step) == ReadStep::SizeTaken) {
-        QVERIFY(comparison.elements.isEmpty());
-        QCOMPARE(comparison.end(Reading::Dom).failure, ReadingFailure::ReadFailed);
-        QCOMPARE(comparison.end(Reading::Dom).message, failure);
+    // Nothing kept of bytes that changed, whether the scan or the readings read them.
+    QVERIFY(comparison.elements.isEmpty());
+    for (const ReadingEnd &end : comparison.ends) {
+        QCOMPARE(end.failure, ReadingFailure::ReadFailed);
+        QCOMPARE(end.message, failure);
     }
 }
 

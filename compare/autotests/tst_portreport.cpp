@@ -37,6 +37,8 @@ private slots:
     void outputLost();
     void otherBuildErrors_data();
     void otherBuildErrors();
+    void failedComparisons_data();
+    void failedComparisons();
 
 private:
     using Run = CommandRun;
@@ -695,6 +697,89 @@ void tst_PortReport::otherBuildErrors()
     const Run result = run(QStringLiteral(COMMAND_PATH), arguments);
     QCOMPARE(result.err, QByteArray(expectedError).replace("DIR", QFile::encodeName(m_dir.path())));
     QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, 2);
+}
+
+void tst_PortReport::failedComparisons_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("document"); // failed.xml
+    QTest::addColumn<QByteArray>("answer"); // a stand-in's for failed.xml; none: the real one's
+    QTest::addColumn<QByteArray>("expectedError");
+
+    // Nine levels of ten references each: 3 * 10^9 characters, in an attribute's value.
+    QByteArray bomb = "<!DOCTYPE r [<!ENTITY a0 \"dha\">";
+    for (int level = 1; level < 10; ++level) {
+        bomb += "<!ENTITY a" + QByteArray::number(level) + " \""
+                + ("&a" + QByteArray::number(level - 1) + ';').repeated(10) + "\">";
+    }
+    bomb += "]>\n<r><e a=\"&a9;\"/></r>\n";
+    const QByteArray good = "<r><e a=\"x\"/></r>\n";
+    const QByteArray other = QStringLiteral("Qt %1 build").arg(otherQtMajor).toUtf8();
+    const QByteArray opening = "{\"version\":1,\"files\":[\n{\"path\":\"-\",";
+    const QByteArray closing = "\"errors\":{},\"elements\":[\n]}\n]}";
+    const auto answer = [&](const QByteArray &failure, int status) {
+        return "printf '%s\\n' '" + opening + failure + closing + "'; exit "
+                + QByteArray::number(status);
+    };
+    const QByteArray otherFailed = "xmllinebreaks-compare: failed.xml: the " + other
+            + " DIR/fake: it changed while it was read\n";
+    const QByteArray notTheCommands = "xmllinebreaks-compare: failed.xml: the " + other
+            + " DIR/fake: its JSON does not read as the command writes it, at line 2\n";
+    for (const QString &format :
+         { QStringLiteral("text"), QStringLiteral("table"), QStringLiteral("json") }) {
+        const QByteArray name = format.toUtf8();
+        // Both builds refuse it: this build's failure says it.
+        QTest::addRow("%s: refused by both", name.constData())
+                << format << bomb << QByteArray()
+                << QByteArray("xmllinebreaks-compare: failed.xml: refused: its entity references "
+                              "expand to more than 134217728 characters, the most the comparison "
+                              "reads\n");
+        QTest::addRow("%s: the other's failure, with its status", name.constData())
+                << format << good
+                << answer("\"failure\":{\"message\":\"it changed while it was read\"},", 2)
+                << otherFailed;
+        QTest::addRow("%s: the other's failure, with status 0", name.constData())
+                << format << good
+                << answer("\"failure\":{\"message\":\"it changed while it was read\"},", 0)
+                << otherFailed;
+        QTest::addRow("%s: a failure without its message", name.constData())
+                << format << good << answer("\"failure\":{},", 0) << notTheCommands;
+        QTest::addRow("%s: a failure that is no text", name.constData())
+                << format << good << answer("\"failure\":{\"message\":3},", 0) << notTheCommands;
+    }
+}
+
+// A file that either build failed to compare is an error, never a file without differences;
+// the run's other files are still reported, and the run ends with status 2.
+void tst_PortReport::failedComparisons()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, expectedError);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(writeFile(file(QStringLiteral("failed.xml")), document));
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QString otherBuild = m_otherBuild;
+    if (!answer.isEmpty()) {
+        // The stand-in answers for failed.xml, the other build for the rest.
+        otherBuild = file(QStringLiteral("fake"));
+        QVERIFY(writeFakeBuild(otherBuild,
+                               "case \"$*\" in *failed.xml) " + answer + " ;; esac\nexec '"
+                                       + QFile::encodeName(m_otherBuild) + "' \"$@\""));
+    }
+    const Run result = run(QStringLiteral(COMMAND_PATH),
+                           { QStringLiteral("--port"), QStringLiteral("--other-build"), otherBuild,
+                             QStringLiteral("--format"), format, QStringLiteral("failed.xml"),
+                             QStringLiteral("break.xml") });
+    QCOMPARE(result.err, QByteArray(expectedError).replace("DIR", QFile::encodeName(m_dir.path())));
+    QVERIFY2(!result.out.contains("failed.xml"), result.out.constData());
+    if (format == QLatin1String("json"))
+        QCOMPARE(differencesOf(result.out), QStringList { "dom XLP001 2:8 fixable" });
+    else
+        QVERIFY2(result.out.startsWith("break.xml"), result.out.constData());
     QCOMPARE(result.status, 2);
 }
 

@@ -19,6 +19,7 @@ private slots:
     void corpus_data();
     void corpus();
     void noFiles();
+    void failure();
 };
 
 namespace {
@@ -119,6 +120,34 @@ void tst_ReadingsJson::noFiles()
         QCOMPARE(read.error, QString());
         QCOMPARE(read.files.size(), 0);
     }
+}
+
+// A comparison that failed reads back as the failure, with nothing read of the file.
+void tst_ReadingsJson::failure()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("doc.xml"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray e = "<!ENTITY e \"" + QByteArray(4000, 'x') + "\">";
+        QVERIFY(file.write("<!DOCTYPE r [" + e + "]>\n<r><e a=\""
+                           + QByteArray("&e;").repeated(40000) + "\"/></r>\n")
+                > 0);
+    }
+    const DocumentComparison comparison = compareDocument(path, path, ReadingSelection());
+    QVERIFY(comparison.failure);
+    const ReadingsJson read = parseReadingsJson(written(comparison, 2));
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.files.size(), 2);
+    for (const FileReadings &file : read.files) {
+        QCOMPARE(file.failure, comparison.failure->message());
+        compareFile(comparison, file);
+    }
+    QVERIFY(parseReadingsJson(written(DocumentComparison(), 1))
+                    .files.constFirst()
+                    .failure.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ReadingsJson)

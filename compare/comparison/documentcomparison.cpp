@@ -299,14 +299,14 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
         collector.failed(Reading::Dom, plan);
     }
     runReadings(path, collector, selection);
-    DocumentComparison comparison = collector.finish(displayName);
     // The readings read the file again, each on its own: one that changed meanwhile may have
-    // given each of them other bytes.
+    // given each of them other bytes, and nothing they read is kept.
     if (!FileIdentity::of(path).sameAs(before)) {
-        comparison.failure = Failure(FailureKind::Unreadable,
-                                     QStringLiteral("it changed while it was read"), displayName);
+        const QString reason = QStringLiteral("it changed while it was read");
+        return refused(displayName, ReadingEnd::failedWith(ReadingFailure::ReadFailed, reason),
+                       Failure(FailureKind::Unreadable, reason, displayName));
     }
-    return comparison;
+    return collector.finish(displayName);
 }
 
 } // namespace XmlLineBreaks

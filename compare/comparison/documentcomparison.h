@@ -50,8 +50,9 @@ struct DocumentComparison
     std::array<ReadingEnd, comparedReadingCount> ends; // how each reading ended
     // The last element each reading reported (before it stopped, where it failed), -1 for none.
     std::array<qint64, comparedReadingCount> lastElementIndices { -1, -1, -1, -1, -1 };
-    // Why the document could not be compared as one (it changed while it was read), as the
-    // command says it; where it could not be read at all, every reading's end says so too.
+    // Why the document could not be compared as one (refused past a limit, or it changed
+    // while it was read), as the command says it: then no element is kept, and every
+    // reading's end says why.
     std::optional<Failure> failure;
 
     const ReadingEnd &end(Reading reading) const { return ends[columnOf(reading)]; }

@@ -84,7 +84,13 @@ void JsonWriter::write(const DocumentComparison &comparison)
     if (!m_first)
         m_out.write(",\n");
     m_first = false;
-    m_out.write("{\"path\":" + jsonText(comparison.displayName)
+    // A comparison that failed keeps no element; each reading's error says why, too, for a
+    // reader that does not know the key.
+    const QByteArray failure = comparison.failure ? ",\"failure\":"
+                    + compact(QJsonObject {
+                            { QStringLiteral("message"), comparison.failure->message() } })
+                                                  : QByteArray();
+    m_out.write("{\"path\":" + jsonText(comparison.displayName) + failure
                 + ",\"errors\":" + compact(errorsObject(comparison)) + ",\"elements\":[");
     bool firstElement = true;
     for (const ComparedElement &element : comparison.elements) {

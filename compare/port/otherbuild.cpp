@@ -175,10 +175,11 @@ bool OtherBuildRun::finish(QByteArray &output, QString &error)
 {
     ProcessResult result = m_process.finish();
     error = runFailure(result, m_timeoutSeconds, m_outputLimit);
-    if (!error.isEmpty())
-        return false;
-    output = std::move(result.output);
-    return true;
+    const bool endedByItself = result.startError.isEmpty() && !result.timedOut
+            && !result.outputTooLarge && !result.crashed;
+    if (endedByItself)
+        output = std::move(result.output);
+    return error.isEmpty();
 }
 
 } // namespace XmlLineBreaks

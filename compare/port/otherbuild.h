@@ -53,7 +53,9 @@ public:
     // that it reads as its standard input, or -1.
     void start(const QString &program, const QStringList &arguments, qint64 outputLimit,
                int timeoutSeconds, int input = -1);
-    // Waits for it to end; its whole standard output, or an error that says why there is none.
+    // Waits for it to end; false, with an error that says why, where it did not end by
+    // itself with status 0. Its whole standard output wherever it ended by itself, whatever
+    // its status: a comparison that failed is in its JSON too.
     bool finish(QByteArray &output, QString &error);
 
 private:

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <optional>
+
 namespace XmlLineBreaks {
 
 namespace {
@@ -33,19 +35,25 @@ QStringList otherArguments(const ReadingSelection &selection)
     return arguments;
 }
 
-// This build's own comparison, written and read back through the JSON the other one gives.
+// This build's own comparison, written and read back through the JSON the other one gives;
+// failure is its failure, where it failed.
 ReadingsJson ownReadings(const QString &path, const QString &displayName,
-                         const ReadingSelection &selection)
+                         const ReadingSelection &selection, std::optional<Failure> &failure)
 {
     QByteArray json;
     {
         QBuffer buffer(&json);
         buffer.open(QIODevice::WriteOnly);
         JsonWriter writer(buffer);
-        writer.write(compareDocument(path, displayName, selection));
+        const DocumentComparison comparison = compareDocument(path, displayName, selection);
+        failure = comparison.failure;
+        writer.write(comparison);
     }
     return parseReadingsJson(json);
 }
+
+// The most of the other build's failure that is shown, as of its standard error.
+constexpr int longestOtherFailure = 64 * 1024;
 
 } // namespace
 
@@ -80,7 +88,8 @@ PortOutcome PortReport::compare(const QString &path, int handle, const QString &
                         + QStringList { QStringLiteral("--"),
                                         handle >= 0 ? QStringLiteral("-") : path },
                 otherBuildOutputLimit(QFileInfo(path).size()), m_otherBuildTimeout, handle);
-    const ReadingsJson own = ownReadings(path, displayName, m_selection);
+    std::optional<Failure> ownFailure;
+    const ReadingsJson own = ownReadings(path, displayName, m_selection, ownFailure);
 
     if (!own.error.isEmpty() || own.files.size() != 1) {
         writeFailure(err, Failure { FailureKind::OwnComparison, own.error, displayName });
@@ -88,19 +97,35 @@ PortOutcome PortReport::compare(const QString &path, int handle, const QString &
     }
     QByteArray otherJson;
     QString error;
+    const bool succeeded = other.finish(otherJson, error);
     ReadingsJson theirs;
-    if (other.finish(otherJson, error)) {
+    QString theirFailure;
+    // A build whose comparison of the file failed ends with its status, and says why in its
+    // JSON too; any other JSON of a build that failed is not read.
+    if (succeeded || !otherJson.isEmpty()) {
         theirs = parseReadingsJson(otherJson);
-        error = theirs.error;
-        if (error.isEmpty() && theirs.files.size() != 1)
-            error = QStringLiteral("it compared %1 files, not one").arg(theirs.files.size());
+        if (theirs.error.isEmpty() && theirs.files.size() == 1
+            && !theirs.files.constFirst().failure.isEmpty()) {
+            theirFailure = theirs.files.constFirst().failure.left(longestOtherFailure);
+            error.clear();
+        } else if (succeeded) {
+            error = theirs.error;
+            if (error.isEmpty() && theirs.files.size() != 1)
+                error = QStringLiteral("it compared %1 files, not one").arg(theirs.files.size());
+        }
     }
+    // Either side's failure is the file's: what is left of the comparison is no comparison.
+    if (ownFailure)
+        writeFailure(err, *ownFailure);
+    if (!theirFailure.isEmpty() && (!ownFailure || ownFailure->message() != theirFailure))
+        error = theirFailure;
     if (!error.isEmpty()) {
         writeFailure(err,
                      Failure { FailureKind::OtherBuild, otherBuildReason(m_otherBuild, error),
                                displayName });
-        return PortOutcome::Error;
     }
+    if (ownFailure || !theirFailure.isEmpty() || !error.isEmpty())
+        return PortOutcome::Error;
 
     const FileReadings &ownFile = own.files.constFirst();
     const FileReadings &otherFile = theirs.files.constFirst();

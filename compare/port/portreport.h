@@ -16,7 +16,7 @@ class PortWriter;
 enum class PortOutcome {
     Same, // both builds read it alike
     Differs, // a difference was written
-    Error, // the other build could not compare it: a line on the error stream
+    Error, // either build could not compare it: a line on the error stream
 };
 
 // --port: each file read by this build and by the other one (through its JSON), and every

@@ -65,16 +65,25 @@ ReadingStop readStop(const QJsonObject &error)
     return stop;
 }
 
-// The path and the errors, from the line that opens the file.
-void readFile(const QJsonObject &object, FileReadings &file)
+// The path, the failure and the errors, from the line that opens the file; false where the
+// failure is not one the command writes, which must not pass for none.
+bool readFile(const QJsonObject &object, FileReadings &file)
 {
     file.path = object.value(QLatin1String("path")).toString();
+    const auto failure = object.constFind(QLatin1String("failure"));
+    if (failure != object.constEnd()) {
+        const QJsonValue message = failure->toObject().value(QLatin1String("message"));
+        if (!message.isString() || message.toString().isEmpty())
+            return false;
+        file.failure = message.toString();
+    }
     const QJsonObject errors = object.value(QLatin1String("errors")).toObject();
     for (Reading reading : allComparedReadings) {
         const QJsonValue error = errors.value(comparedReadingKey(reading));
         if (error.isObject())
             file.stops[columnOf(reading)] = readStop(error.toObject());
     }
+    return true;
 }
 
 // The command's JSON a line at a time, as it is written: its opening with the version, then for
@@ -175,9 +184,9 @@ ReadingsJson parseReadingsJson(const QByteArray &json)
             continue;
         QJsonObject header;
         FileReadings file;
-        if (!lineObject(line, "]}", header) || !readElements(lines, file))
+        if (!lineObject(line, "]}", header) || !readFile(header, file)
+            || !readElements(lines, file))
             break;
-        readFile(header, file);
         read.files.append(file);
     }
     read.error = QStringLiteral("its JSON does not read as the command writes it, at line %1")

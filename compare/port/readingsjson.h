@@ -66,6 +66,9 @@ struct ReadingStop
 struct FileReadings
 {
     QString path;
+    // Why the build's comparison of the file failed, as the command says it ("refused: ..."),
+    // where it did: then nothing it read of the file is there.
+    QString failure;
     std::array<ReadingStop, comparedReadingCount> stops; // by columnOf(Reading)
     QVector<ReadElement> elements; // in document order
 };
