@@ -95,13 +95,46 @@ QByteArray userExcludesFile(git_repository *repository)
     return path;
 }
 
+// Whether some folder from path (a real path) up to the root may be a repository or hold one:
+// it has a .git (a folder, or a linked work tree's file), or a HEAD as a bare repository and a
+// .git folder itself have. Where none has, libgit2 would find none: the start of libgit2 (with
+// Debian's TLS back end, a parse of every trusted certificate of the system, some 6 ms) is
+// spared, and a walk outside a work tree costs nothing for its ignores. Anything that cannot be
+// told counts as a repository: libgit2 says what it is.
+bool mayBeInRepository(const QByteArray &path)
+{
+    QByteArray folder = path;
+    if (folder.endsWith('/'))
+        folder.chop(1); // the root's is the empty name
+    for (;;) {
+        for (const char *name : { "/.git", "/HEAD" }) {
+            struct stat status;
+            if (::lstat((folder + name).constData(), &status) == 0
+                || (errno != ENOENT && errno != ENOTDIR))
+                return true;
+        }
+        if (folder.isEmpty())
+            return false;
+        folder.truncate(folder.lastIndexOf('/'));
+    }
+}
+
 } // namespace
 
 GitIgnores::GitIgnores(const QString &folder)
 {
+    // The real path, as libgit2 gives the work tree's: the folder's place in it.
+    char *real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
+    if (!real)
+        return;
+    m_canonical = real;
+    std::free(real);
+    if (!mayBeInRepository(m_canonical))
+        return;
     if (git_libgit2_init() < 0)
         return;
-    if (!open(folder))
+    m_libgit2 = true;
+    if (!open())
         m_repository.reset();
 }
 
@@ -109,7 +142,8 @@ GitIgnores::~GitIgnores()
 {
     m_idle.clear();
     m_repository.reset();
-    git_libgit2_shutdown();
+    if (m_libgit2)
+        git_libgit2_shutdown();
 }
 
 std::unique_ptr<GitIgnores::Repository> GitIgnores::openRepository(QString &error) const
@@ -127,14 +161,8 @@ std::unique_ptr<GitIgnores::Repository> GitIgnores::openRepository(QString &erro
     return repository;
 }
 
-bool GitIgnores::open(const QString &folder)
+bool GitIgnores::open()
 {
-    // The real path, as libgit2 gives the work tree's: the folder's place in it.
-    char *real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
-    if (!real)
-        return false;
-    m_canonical = real;
-    std::free(real);
     if (!m_canonical.endsWith('/'))
         m_canonical += '/';
     const QByteArray &canonical = m_canonical;

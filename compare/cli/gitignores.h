@@ -48,7 +48,7 @@ public:
 private:
     struct Repository;
 
-    bool open(const QString &folder);
+    bool open(); // the repository of m_canonical
     // Another object of the folder's repository; null, with error set unless there is none.
     std::unique_ptr<Repository> openRepository(QString &error) const;
     // Whether the folder's .gitignore (below the work tree) may be read; says why not.
@@ -65,6 +65,7 @@ private:
     QByteArray m_prefix; // the folder's path below the work tree, with its slash, or empty
     QSet<QByteArray> m_safeFolders; // below the work tree, whose .gitignore was looked at
     QString m_note;
+    bool m_libgit2 = false; // started, to be shut down
 };
 
 } // namespace XmlLineBreaks

@@ -35,19 +35,11 @@ QString describeFileType(mode_t mode)
 
 int openRegularFileAt(int folderHandle, const QByteArray &name, struct stat &status, QString &error)
 {
-    // Looked at first, so that a device is never opened at all (opening some does something);
-    // then opened without following a link or waiting, and looked at again: what was put in
-    // its place meanwhile is refused too.
-    struct stat named = {};
-    if (::fstatat(folderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        error = systemError(errno);
-        return -1;
-    }
-    if (!S_ISREG(named.st_mode)) {
-        error = QStringLiteral("is %1, not a regular file: not read")
-                        .arg(describeFileType(named.st_mode));
-        return -1;
-    }
+    // Opened without following a link or waiting, and looked at before a byte is read. The
+    // walk has been told by the folder that the entry is a regular file; one replaced by a
+    // FIFO meanwhile opens at once and is refused here. (A device node put in its place would
+    // be opened before it is refused: only root makes one, and a look at the name first cost
+    // a call more for each file, on the file-table lock that the walk's threads share.)
     const int handle = ::openat(folderHandle, name.constData(),
                                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (handle < 0) {
@@ -60,9 +52,9 @@ int openRegularFileAt(int folderHandle, const QByteArray &name, struct stat &sta
         ::close(handle);
         return -1;
     }
-    if (!S_ISREG(status.st_mode) || status.st_dev != named.st_dev
-        || status.st_ino != named.st_ino) {
-        error = QStringLiteral("was replaced while it was opened: not read");
+    if (!S_ISREG(status.st_mode)) {
+        error = QStringLiteral("is %1, not a regular file: not read")
+                        .arg(describeFileType(status.st_mode));
         ::close(handle);
         return -1;
     }

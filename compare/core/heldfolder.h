@@ -16,8 +16,9 @@ QString describeFileType(mode_t mode);
 
 // Opens name, a plain name in the folder of folderHandle, for reading: no symbolic link
 // followed, nothing waited for (a FIFO, a device), and anything but a regular file refused
-// before a byte of it is read. Returns the descriptor, with status filled, or -1 with error
-// set in words for the user.
+// before a byte of it is read (one openat() and one fstat(): a name the walk found to be a
+// regular file is not looked at first). Returns the descriptor, with status filled, or -1 with
+// error set in words for the user.
 int openRegularFileAt(int folderHandle, const QByteArray &name, struct stat &status,
                       QString &error);
 

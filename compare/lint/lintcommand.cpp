@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <new>
@@ -195,16 +196,13 @@ bool readWholeAt(int folderHandle, const QByteArray &name, const QString &displa
 {
     struct stat status = {};
     QString error;
+    // openat(), fstat(), read() and close(), and nothing else: a walk of many files on many
+    // threads spends its time in the system on each file's calls.
     const int handle = openRegularFileAt(folderHandle, name, status, error);
-    QFile file;
-    if (handle >= 0
-        && !file.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                      QFileDevice::AutoCloseHandle)) {
+    if (handle >= 0) {
+        readDocumentBytes(handle, status.st_size, bytes, error);
         ::close(handle);
-        error = file.errorString();
     }
-    if (error.isEmpty())
-        readDocumentBytes(file, bytes, error);
     if (!error.isEmpty())
         reportFailure(FailureKind::Unreadable, error, displayName, report);
     return error.isEmpty();
@@ -235,7 +233,13 @@ LintOutcome checkLiteralBreaksAt(int folderHandle, const QByteArray &name,
                                  const QString &displayName, const ReadingSelection &selection,
                                  const LintReport &report, const RuleSet &rules)
 {
-    QByteArray bytes;
+    // The thread's array is read into again for its next file, unless it grew large.
+    static constexpr int keptCapacity = 1 << 20;
+    thread_local QByteArray bytes;
+    const auto release = qScopeGuard([] {
+        if (bytes.capacity() > keptCapacity)
+            bytes = QByteArray();
+    });
     if (!readWholeAt(folderHandle, name, displayName, bytes, report))
         return LintOutcome::Error;
     return checkBytes(bytes, displayName, selection, report, rules);
