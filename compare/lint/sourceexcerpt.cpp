@@ -11,13 +11,52 @@ namespace {
 
 constexpr int tabStop = 8;
 
+// A column's worth of the line: a cluster of it where text is null, else what stands for it
+// (a tab's spaces, an escape). Most pieces are the line's own text, not copied.
 struct Piece
 {
-    QString text;
+    int start = 0;
+    int length = 0;
     int width = 0;
+    QString text;
 };
 
 const QChar cutMark(0x2026);
+
+// Whether every unit is printable ASCII or a tab: each is then a cluster of one column of its
+// own (a tab aside), which the line's clusters need not be looked for to tell.
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t') || u >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Appends the pieces of one cluster at start, starting at column.
+void appendCluster(const QString &text, int start, int length, int width, int &column,
+                   QVector<Piece> &pieces)
+{
+    const QChar first = text.at(start);
+    if (first == QLatin1Char('\t')) {
+        const int spaces = tabStop - column % tabStop;
+        pieces.append({ start, 1, spaces, QString(spaces, QLatin1Char(' ')) });
+        column += spaces;
+        return;
+    }
+    // A leading "::" is no command behind the line's gutter: only controls and "##[".
+    if (first != QLatin1Char(':') && isEscapedAt(text, start)) {
+        for (int at = start; at < start + length; ++at) {
+            pieces.append({ at, 1, escapeWidth(text.at(at)), escapeOf(text.at(at)) });
+            column += pieces.constLast().width;
+        }
+        return;
+    }
+    pieces.append({ start, length, width, QString() });
+    column += width;
+}
 
 // The line's pieces, the place's among them at caret (the count of pieces for the end).
 QVector<Piece> piecesOf(const QString &text, int placeIndex, int &caret)
@@ -25,26 +64,19 @@ QVector<Piece> piecesOf(const QString &text, int placeIndex, int &caret)
     QVector<Piece> pieces;
     caret = -1;
     int column = 0;
-    for (const Grapheme &cluster : graphemes(text)) {
-        if (caret < 0 && cluster.start >= placeIndex)
-            caret = int(pieces.size());
-        const QChar first = text.at(cluster.start);
-        if (first == QLatin1Char('\t')) {
-            const int width = tabStop - column % tabStop;
-            pieces.append({ QString(width, QLatin1Char(' ')), width });
-            column += width;
-            continue;
+    if (isPlainAscii(text)) {
+        pieces.reserve(text.size());
+        for (int i = 0; i < text.size(); ++i) {
+            if (caret < 0 && i >= placeIndex)
+                caret = int(pieces.size());
+            appendCluster(text, i, 1, 1, column, pieces);
         }
-        // A leading "::" is no command behind the line's gutter: only controls and "##[".
-        if (first != QLatin1Char(':') && isEscapedAt(text, cluster.start)) {
-            for (int at = cluster.start; at < cluster.start + cluster.length; ++at) {
-                pieces.append({ escapeOf(text.at(at)), escapeWidth(text.at(at)) });
-                column += pieces.constLast().width;
-            }
-            continue;
+    } else {
+        for (const Grapheme &cluster : graphemes(text)) {
+            if (caret < 0 && cluster.start >= placeIndex)
+                caret = int(pieces.size());
+            appendCluster(text, cluster.start, cluster.length, cluster.width, column, pieces);
         }
-        pieces.append({ text.mid(cluster.start, cluster.length), cluster.width });
-        column += cluster.width;
     }
     if (caret < 0)
         caret = int(pieces.size());
@@ -56,8 +88,8 @@ QVector<Piece> piecesOf(const QString &text, int placeIndex, int &caret)
 ShownLine shownLine(const LineAround &line, int width)
 {
     int caret = 0;
-    const QVector<Piece> pieces =
-            piecesOf(line.before + line.after, int(line.before.size()), caret);
+    const QString text = line.before + line.after;
+    const QVector<Piece> pieces = piecesOf(text, int(line.before.size()), caret);
     const int count = int(pieces.size());
     int total = 0;
     for (const Piece &piece : pieces)
@@ -89,6 +121,7 @@ ShownLine shownLine(const LineAround &line, int width)
     }
 
     ShownLine shown;
+    shown.text.reserve(text.size() + 2);
     if (first > 0 || line.cutBefore) {
         shown.text += cutMark;
         shown.caretColumn = 1;
@@ -96,7 +129,11 @@ ShownLine shownLine(const LineAround &line, int width)
     for (int i = first; i < last; ++i) {
         if (i < caret)
             shown.caretColumn += pieces.at(i).width;
-        shown.text += pieces.at(i).text;
+        const Piece &piece = pieces.at(i);
+        if (piece.text.isNull())
+            shown.text.append(text.constData() + piece.start, piece.length);
+        else
+            shown.text += piece.text;
     }
     if (last < count || line.cutAfter)
         shown.text += cutMark;
