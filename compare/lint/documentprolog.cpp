@@ -32,10 +32,9 @@ qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
 
 DocumentEncoding readerEncoding(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&buffer);
+    // The bytes as they are, shared, not through a device: the declaration is all that is read,
+    // and a device costs a codec lookup of its own, under the lock that Qt 5's lookups share.
+    QXmlStreamReader xml(bytes);
     QString declared;
     while (!xml.atEnd() && !xml.hasError()) {
         const QXmlStreamReader::TokenType token = xml.readNext();

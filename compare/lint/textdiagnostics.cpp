@@ -83,12 +83,26 @@ const char *severityColour(Severity severity)
 }
 
 // The gutter before a line of source: its number right-aligned in five columns (more where it
-// has more digits), then " | ".
-QByteArray gutter(qint64 lineNumber)
+// has more digits), then " | "; written straight into the output, for every finding.
+constexpr int gutterDigits = 5;
+
+int gutterWidth(qint64 lineNumber)
 {
-    const QByteArray number = lineNumber > 0 ? QByteArray::number(lineNumber) : QByteArray();
-    const int digits = qMax(5, int(QByteArray::number(lineNumber).size()));
-    return QByteArray(digits - number.size(), ' ') + number + " | ";
+    char digits[24];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, lineNumber).ptr - digits);
+    return qMax(gutterDigits, count) + 3;
+}
+
+// The gutter of width columns, with the line's number, or blank for 0.
+void appendGutter(qint64 lineNumber, int width, QByteArray &out)
+{
+    char digits[24];
+    const int count = lineNumber > 0
+            ? int(std::to_chars(digits, digits + sizeof digits, lineNumber).ptr - digits)
+            : 0;
+    out.append(width - 3 - count, ' ');
+    out.append(digits, count);
+    out += " | ";
 }
 
 class SourceDiagnosticWriter : public DiagnosticWriter
@@ -138,14 +152,13 @@ private:
         const LineAround line = m_source->lineAround(diagnostic.byteOffset);
         if (!line.valid)
             return;
-        const QByteArray number = gutter(diagnostic.lineNumber);
-        const QByteArray blank = gutter(0).rightJustified(number.size(), ' ');
-        const ShownLine shown = shownLine(line, m_style.width - number.size());
-        out += number;
+        const int gutter = gutterWidth(diagnostic.lineNumber);
+        const ShownLine shown = shownLine(line, m_style.width - gutter);
+        appendGutter(diagnostic.lineNumber, gutter, out);
         out += shown.text.toUtf8();
         out += '\n';
-        const QByteArray indent(shown.caretColumn, ' ');
-        out += blank + indent;
+        appendGutter(0, gutter, out);
+        out.append(shown.caretColumn, ' ');
         if (m_style.color)
             out += Sgr::caret;
         out += '^';
@@ -155,10 +168,11 @@ private:
         const QString replacement = replacementText(diagnostic.rule);
         if (diagnostic.hasSafeFix() && !replacement.isEmpty()) {
             // Under the caret, or as far to the right as the width lets it end.
-            const int available = qMax(0, m_style.width - int(number.size()));
+            const int available = qMax(0, m_style.width - gutter);
             const int fixColumn =
                     qMax(0, qMin(shown.caretColumn, available - int(replacement.size())));
-            out += blank + QByteArray(fixColumn, ' ');
+            appendGutter(0, gutter, out);
+            out.append(fixColumn, ' ');
             if (m_style.color)
                 out += Sgr::fix;
             out += replacement.toUtf8();
