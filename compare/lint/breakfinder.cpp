@@ -6,6 +6,7 @@
 #include "lint/tokenizedattributes.h"
 #include "text/codeunits.h"
 #include "text/lineends.h"
+#include "text/unitsearch.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -26,6 +27,18 @@ constexpr auto leadUnitSet(std::index_sequence<I...>)
     return UnitSet<uint(ruleLeadUnits.units[I])...>();
 }
 using RuleLeadUnits = decltype(leadUnitSet(std::make_index_sequence<ruleLeadUnits.size>()));
+
+// A value is searched in bulk for control characters, where every rule's characters begin.
+constexpr bool leadUnitsAreControls()
+{
+    for (size_t i = 0; i < ruleLeadUnits.size; ++i) {
+        if (ruleLeadUnits.units[i] >= 0x20)
+            return false;
+    }
+    return true;
+}
+static_assert(leadUnitsAreControls(),
+              "a rule's characters begin with a control character, which the search looks for");
 
 Diagnostic readerError(const QXmlStreamReader &xml)
 {
@@ -218,8 +231,7 @@ public:
             return Next::Malformed;
         const uint quote = m_units.at(m_at++);
         attribute.valueStart = m_at;
-        while (m_at < m_end && unit() != quote)
-            ++m_at;
+        m_at = firstUnitOf(m_units, m_at, m_end, { false, quote });
         if (m_at >= m_end)
             return Next::Malformed;
         attribute.valueEnd = m_at++;
@@ -533,7 +545,12 @@ private:
                       const WrittenAttribute &attribute, Diagnostic &found)
     {
         bool named = false;
+        // Where the document declares entities, a reference may bring a break too.
+        const UnitTarget candidates { true, m_entities.isEmpty() ? 0u : uint('&') };
         for (qint64 i = attribute.valueStart; i < attribute.valueEnd; ++i) {
+            i = firstUnitOf(units, i, attribute.valueEnd, candidates);
+            if (i == attribute.valueEnd)
+                break;
             const uint c = units.at(i);
             const bool reference = c == '&' && !m_entities.isEmpty() && i + 1 < attribute.valueEnd
                     && units.at(i + 1) != '#';
