@@ -217,6 +217,17 @@ void tst_Fix::fix_data()
                            "<r><VALID_ELEMENT TEXT=\"\u00e9&#10;\u4e00&#9;\"/></r>");
     QTest::newRow("UTF-16 LE") << utf16(sixteen, false) << utf16(sixteenFixed, false);
     QTest::newRow("UTF-16 BE") << utf16(sixteen, true) << utf16(sixteenFixed, true);
+    // The entity reference found in UTF-16's bytes, where the '&' is a byte of 0 and one of 0x26.
+    const QString sixteenEntity = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE r [<!ENTITY p \"x y\">]>\n"
+            "<r><VALID_ELEMENT TEXT=\"&p;&lt;\na\"/></r>");
+    const QString sixteenEntityFixed = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE r [<!ENTITY p \"x y\">]>\n"
+            "<r><VALID_ELEMENT TEXT=\"&p;&lt;&#10;a\"/></r>");
+    QTest::newRow("UTF-16 LE, an entity beside the value's own break")
+            << utf16(sixteenEntity, false) << utf16(sixteenEntityFixed, false);
+    QTest::newRow("UTF-16 BE, an entity beside the value's own break")
+            << utf16(sixteenEntity, true) << utf16(sixteenEntityFixed, true);
     // Read decoded, where 😀 is two characters of one unit: each break is placed in the bytes
     // past it.
     const QString beyondBmp =

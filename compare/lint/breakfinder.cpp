@@ -363,6 +363,8 @@ public:
                 }
                 if (!xml.isStartElement())
                     continue;
+                if (m_options.startElementRead)
+                    m_options.startElementRead(xml);
                 ++elementIndex;
                 const bool selected = m_selection.selectsElement(xml.name(), xml.qualifiedName());
                 if (selected || pending)

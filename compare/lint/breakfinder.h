@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QXmlStreamReader;
+
 namespace XmlLineBreaks {
 
 struct BreakFinderOptions
@@ -23,6 +25,9 @@ struct BreakFinderOptions
     // For the fix: a break of a rule that is off or suppressed is delivered too, marked kept
     // and without a fix, so that the verification knows it stays as written.
     bool withKept = false;
+    // Called at each start tag while the reader stands there, on the reader's thread: for a
+    // caller that wants the reader's own attributes too, without a reading of its own.
+    std::function<void(const QXmlStreamReader &)> startElementRead = {};
 };
 
 // How a search ended: the document's encoding, or the error that stopped it.

@@ -20,7 +20,9 @@ namespace XmlLineBreaks {
 
 namespace {
 
-// Up to this size, the fixed excerpt's two readings run side by side.
+// Up to this size of fixed tags, the simple reader reads the original's beside the stream
+// reader's reading of the fixed ones; above it, after, so that the two readers' copies of the
+// values are not held at once.
 constexpr int sideBySideExcerptBytes = 16 << 20;
 
 // Whether a conforming reader reads a line feed where the rule's characters stand, and the
@@ -166,9 +168,21 @@ bool referencesDeclaredEntities(const QByteArray &original, const QVector<Diagno
                 && std::memcmp(original.constData() + at, text.constData(), size_t(text.size()))
                 == 0;
     };
+    if (ampersand.isEmpty())
+        return true; // not to be told: read with the DTD
+    // The ampersand's first byte that is not 0 (UTF-16 and UTF-32 have some), looked for by the
+    // C library's search: a tag of 100 MB was gone through a memcmp() at each byte.
+    int lead = 0;
+    while (lead + 1 < ampersand.size() && ampersand.at(lead) == 0)
+        ++lead;
     // Whether the bytes from..to hold a reference to a declared entity.
     const auto holdsReference = [&](qint64 from, qint64 to) {
-        for (qint64 at = from; at < to; ++at) {
+        for (qint64 at = from; at + lead < to; ++at) {
+            const void *found = std::memchr(original.constData() + at + lead, ampersand.at(lead),
+                                            size_t(to - at - lead));
+            if (!found)
+                return false;
+            at = static_cast<const char *>(found) - original.constData() - lead;
             if (!startsWith(at, ampersand))
                 continue;
             const qint64 name = at + ampersand.size();
@@ -268,35 +282,6 @@ private:
     const QXmlStreamAttributes &m_attributes;
 };
 
-// The stream reader's values of the excerpt's elements. The prefixes are declared in the tags'
-// ancestors, which the excerpt leaves out: it is read without namespace processing.
-ExcerptValues readStreamValues(const QByteArray &excerpt, const ReadingSelection &selection)
-{
-    ExcerptValues read;
-    QBuffer buffer;
-    buffer.setData(excerpt);
-    buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&buffer);
-    xml.setNamespaceProcessing(false);
-    const ReadingSelection chosen = selection.withoutNamespaceDeclarations();
-    ReportedValue reported; // its value is the reader's text: never read past the report
-    while (!xml.atEnd() && !xml.hasError()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const qint64 elementIndex = read.elementCount++;
-        reportChosenAttributes(UncopiedStreamAttributes(xml.attributes()), chosen, reported,
-                               [&](const ReportedValue &value) {
-                                   if (value.hasAttribute)
-                                       read.values.push_back(ReadAttributeValue::copied(
-                                               elementIndex, value.attributeName, value.value));
-                               });
-    }
-    reported = ReportedValue();
-    if (xml.hasError())
-        read.error = xml.errorString();
-    return read;
-}
-
 // The simple reader's values of the fixed attributes in the original, or why there are none.
 ExcerptValues readOriginalValues(const QByteArray &original, const QVector<Diagnostic> &diagnostics,
                                  const DocumentEncoding &encoding, qint64 prolog,
@@ -330,11 +315,23 @@ ExcerptValues readOriginalValues(const QByteArray &original, const QVector<Diagn
     return read;
 }
 
-// Whether the check finds anything in the excerpt of fixed tags, all of whose elements count,
-// but the breaks left as written.
-QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selection,
-                     const QVector<Diagnostic> &diagnostics)
+// The stream reader's reading of the excerpt of fixed tags, in one pass: the values of its
+// elements, and whether the check finds anything in it, all of whose elements count, but the
+// breaks left as written. The prefixes are declared in the tags' ancestors, which the excerpt
+// leaves out: it is read without namespace processing.
+struct FixedExcerptReading
 {
+    ExcerptValues values;
+    QString breaksLeft;
+};
+
+FixedExcerptReading readFixedExcerpt(const QByteArray &excerpt, const ReadingSelection &selection,
+                                     const QVector<Diagnostic> &diagnostics)
+{
+    FixedExcerptReading reading;
+    ExcerptValues &read = reading.values;
+    const ReadingSelection chosen = selection.withoutNamespaceDeclarations();
+    ReportedValue reported; // its value is the reader's text: never read past the report
     ReadingSelection everyElement = selection;
     everyElement.allElements = true;
     qint64 left = 0;
@@ -347,16 +344,33 @@ QString breaksLeftIn(const QByteArray &excerpt, const ReadingSelection &selectio
     options.namespaceProcessing = false;
     options.rules = RuleSet::every();
     options.suppressions = false;
+    // The values are taken while the search's reader stands at each tag: a tag of thousands of
+    // attributes costs the stream reader time in their square, and is read once.
+    options.startElementRead = [&](const QXmlStreamReader &xml) {
+        const qint64 elementIndex = read.elementCount++;
+        reportChosenAttributes(UncopiedStreamAttributes(xml.attributes()), chosen, reported,
+                               [&](const ReportedValue &value) {
+                                   if (value.hasAttribute)
+                                       read.values.push_back(ReadAttributeValue::copied(
+                                               elementIndex, value.attributeName, value.value));
+                               });
+    };
     // A break that an entity brings is not the fix's to mend: it stays.
     const BreakSearch search =
             findLiteralBreaks(excerpt, everyElement, options, [&left](const Diagnostic &found) {
                 left += found.hasSafeFix() ? 1 : 0;
             });
-    if (search.failed)
-        return QStringLiteral("the fixed start tags do not parse: %1").arg(search.error.message());
-    if (left != 0)
-        return QStringLiteral("the check still finds literal breaks in the fixed document");
-    return QString();
+    reported = ReportedValue();
+    if (search.failed) {
+        // The reader's own error, as it says it; or the search's, which could not place a tag.
+        read.error = search.error.lineNumber > 0 ? search.error.detail : search.error.message();
+        if (read.error.isEmpty())
+            read.error = QStringLiteral("the stream reader stopped");
+    } else if (left != 0) {
+        reading.breaksLeft = QStringLiteral("the check still finds literal breaks in the fixed "
+                                            "document");
+    }
+    return reading;
 }
 
 // Each fixed attribute reads in the fixed excerpt as the simple reader read it in the original.
@@ -609,23 +623,15 @@ QString FixVerifier::finish()
         return QStringLiteral("a fixed start tag does not end in '>'");
     QByteArray excerpt = m_excerpt->finish();
     m_excerpt.reset();
-    // Two readings of the same excerpt, side by side: a tag of thousands of attributes costs
-    // the stream reader time in their square, in each.
-    // A long one is read a reading at a time, so that the readers' copies of its values are not
-    // all held at once.
-    const bool sideBySide = excerpt.size() <= sideBySideExcerptBytes;
-    std::future<QString> left =
-            std::async(sideBySide ? std::launch::async : std::launch::deferred, breaksLeftIn,
-                       std::cref(excerpt), std::cref(m_selection), std::cref(m_diagnostics));
-    const ExcerptValues after = readStreamValues(excerpt, m_selection);
+    const FixedExcerptReading reading = readFixedExcerpt(excerpt, m_selection, m_diagnostics);
+    const ExcerptValues &after = reading.values;
     if (!after.error.isEmpty())
         return QStringLiteral("the fixed start tags do not parse: %1").arg(after.error);
     // Each tag must come out as one element: none may take in another, or the excerpt's end.
     if (after.elementCount != qint64(m_fixedTags.size()) + 1)
         return QStringLiteral("the fixed start tags do not read as one element each");
-    const QString breaksLeft = left.get();
-    if (!breaksLeft.isEmpty())
-        return breaksLeft;
+    if (!reading.breaksLeft.isEmpty())
+        return reading.breaksLeft;
     excerpt = QByteArray(); // not held while the simple reader reads, where it comes after
 
     const ExcerptValues before = m_simple.get();

@@ -11,8 +11,8 @@
 namespace XmlLineBreaks {
 
 // An attribute value as a reader read it, asked for by its element's place. A long value is
-// kept as its SHA3-256 digest alone, so that the values of two readings are not held whole at
-// once to be compared.
+// kept as its digest alone (keyed, for this run), so that the values of two readings are not held
+// whole at once to be compared.
 struct ReadAttributeValue
 {
     ReadAttributeValue(qint64 elementIndex, const QString &attributeName, const QString &value);
