@@ -32,15 +32,16 @@ QStringList summaries(const QByteArray &out)
 {
     static const QRegularExpression warning(QStringLiteral(
             "^doc\\.xml:(\\d+):(\\d+): warning: literal (.+) in attribute (\\S+) of element "
-            "(\\S+): conforming XML readers read it as a space; write .+$"));
+            "(\\S+)( from entity \\S+ \\([^)]*\\))?: conforming XML readers read it as a space; "
+            "write .+$"));
     QStringList result;
     const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QRegularExpressionMatch match = warning.match(line);
-        result.append(match.hasMatch() ? QStringLiteral("%1:%2 %3 %4 %5")
+        result.append(match.hasMatch() ? QStringLiteral("%1:%2 %3 %4 %5%6")
                                                  .arg(match.captured(1), match.captured(2),
                                                       match.captured(3), match.captured(4),
-                                                      match.captured(5))
+                                                      match.captured(5), match.captured(6))
                                        : line);
     }
     return result;
@@ -137,11 +138,42 @@ void tst_Check::breaks_data()
     QTest::newRow("all: every attribute, no namespace declaration")
             << QByteArray("<r xmlns:p=\"urn:\np\" A=\"1\n2\"><p:x p:B=\"3\t4\"/></r>") << none
             << true << QStringList { "2:8 line feed A r", "3:15 tab p:B p:x" };
-    // An element from an entity's replacement text has no start tag in the file.
+    // An element from an entity's replacement text has no start tag in the file: a break in
+    // its values is reported at the reference, which readers read as a space (&#10; in the
+    // literal is a literal break in the replacement text, &#38;#10; a reference there).
     QTest::newRow("element from an entity")
-            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='a&#10;b'/>\">]>"
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='a&#10;b'/>"
+                          "<VALID_ELEMENT TEXT='c&#38;#10;d'/>\">]>"
                           "<r>&e;<VALID_ELEMENT TEXT=\"c\nd\"/></r>")
-            << none << false << QStringList { "1:89 line feed TEXT VALID_ELEMENT" };
+            << none << false
+            << QStringList { "1:99 line feed TEXT VALID_ELEMENT from entity e (declared at line 1)",
+                             "1:124 line feed TEXT VALID_ELEMENT" };
+    // Every element that a reference brings, those of the entities its text refers to in
+    // turn too, one finding for each attribute, with breaks that a reference in the value
+    // brings; none in a tokenized value, a comment or an end tag, nor from an entity declared
+    // and not used, nor from an external one, which is never opened. Each reference has its
+    // findings, with its own entity's name.
+    QTest::newRow("elements from entities, nested and used twice")
+            << QByteArray("<!DOCTYPE r [<!ENTITY v \"p\nq\"><!ATTLIST z t NMTOKENS #IMPLIED>\n"
+                          "<!ENTITY e \"<x a='1\t2\n3'><!-- <n m='\t'/> --><y b='&v;'/></x>"
+                          "<z t='a\nb'/>\">\n<!ENTITY f \"<w c='5\n6' d='7'/>&e;\">\n"
+                          "<!ENTITY unused \"<u k='\n'/>\"><!ENTITY ext SYSTEM \"ext.xml\">]>\n"
+                          "<r><q/>&f;<p k='3\n4'/>\n&e;&ext;</r>")
+            << none << true
+            << QStringList { "10:8 line feed c w from entity f (declared at line 6)",
+                             "10:8 tab a x from entity f (declared at line 6)",
+                             "10:8 line feed b y from entity f (declared at line 6)",
+                             "10:18 line feed k p",
+                             "12:1 tab a x from entity e (declared at line 3)",
+                             "12:1 line feed b y from entity e (declared at line 3)" };
+    // The selection takes the elements by the names the reader gives them.
+    QTest::newRow("elements from an entity, chosen by name")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<x TEXT='1\n2'/><p:VALID_ELEMENT "
+                          "xmlns:p='urn:p' TEXT='3\n4' OTHER='\n'/>\">]><r>&e;</r>")
+            << none << false
+            << QStringList {
+                   "4:11 line feed TEXT p:VALID_ELEMENT from entity e (declared at line 1)"
+               };
     // The reader counts the lines of an entity's text too; the file's lines are counted here.
     QTest::newRow("after an entity of several lines")
             << QByteArray("<!DOCTYPE r [<!ENTITY e \"a\nb\nc\">]>\n"
@@ -164,6 +196,16 @@ void tst_Check::breaks_data()
             << probedInTurn.toUtf8() << none << true << probedInTurnExpected;
     QTest::newRow("tokenized and not, probed in turn, UTF-16")
             << utf16(probedInTurn, true) << none << true << probedInTurnExpected;
+    // The reference is found in the file's own units, the tags in the entity's text.
+    const QString broughtAfterWide = QStringLiteral(
+            "<!DOCTYPE r [<!ENTITY e \"<x a='\u00e9\t'/>\">]>\n<r \U0001F600='\u00e9'>&e;</r>");
+    const QStringList broughtAfterWideExpected {
+        "2:10 tab a x from entity e (declared at line 1)"
+    };
+    QTest::newRow("element from an entity, after characters outside the BMP, UTF-8")
+            << broughtAfterWide.toUtf8() << none << true << broughtAfterWideExpected;
+    QTest::newRow("element from an entity, after characters outside the BMP, UTF-16")
+            << utf16(broughtAfterWide, false) << none << true << broughtAfterWideExpected;
     // Reported at the reference, naming the entity and its declaration's line; another
     // entity's reference is followed, and &#10; in an entity's literal is a literal break.
     QTest::newRow("breaks from entities")
@@ -296,6 +338,17 @@ void tst_Check::breaks_data()
     large += "</r>\n";
     QTest::newRow("large document")
             << large << QStringList { QStringLiteral("TEXT") } << true << largeFound;
+    // There the reader's thread tells the elements that references bring by its own count of
+    // the offsets.
+    QTest::newRow("elements from an entity in a large document")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<x a='1\n2'/><y b='\t'/>\">]><r><!--"
+                          + QByteArray(1 << 20, 'x') + "-->\n<s c='3\n4'/>&e;&e;</r>")
+            << none << true
+            << QStringList { "3:8 line feed c s",
+                             "4:5 line feed a x from entity e (declared at line 1)",
+                             "4:5 tab b y from entity e (declared at line 1)",
+                             "4:8 line feed a x from entity e (declared at line 1)",
+                             "4:8 tab b y from entity e (declared at line 1)" };
 }
 
 void tst_Check::breaks()

@@ -203,6 +203,19 @@ void tst_Fix::fix_data()
                       "<r><VALID_ELEMENT TEXT=\"&w;\t&nl;\r\n&amp;\xc3\xa9\"/></r>")
             << latin1("<!DOCTYPE r [<!ENTITY nl \"&#10;\"><!ENTITY w \"x&nl;\ty\">]>\n"
                       "<r><VALID_ELEMENT TEXT=\"&w;&#9;&nl;&#10;&amp;\xc3\xa9\"/></r>");
+    // An element that a reference in content brings has its break in the declaration: reported
+    // at the reference, never fixed, and no reason to refuse the fix of the file's own tags
+    // around it, the element holding the reference among them.
+    QTest::newRow("elements from an entity, nothing to fix")
+            << latin1("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='1\n2'/>\">]>\n<r>&e;</r>")
+            << latin1("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='1\n2'/>\">]>\n<r>&e;</r>");
+    QTest::newRow("elements from an entity beside the file's own breaks")
+            << latin1("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='1\n2'/>\">]>\n"
+                      "<r>&e;<VALID_ELEMENT TEXT=\"a\nb\">&e;\n</VALID_ELEMENT>&e;"
+                      "<VALID_ELEMENT TEXT=\"\t\"/></r>")
+            << latin1("<!DOCTYPE r [<!ENTITY e \"<VALID_ELEMENT TEXT='1\n2'/>\">]>\n"
+                      "<r>&e;<VALID_ELEMENT TEXT=\"a&#10;b\">&e;\n</VALID_ELEMENT>&e;"
+                      "<VALID_ELEMENT TEXT=\"&#9;\"/></r>");
     // The simple reader reads the tag with the DTD where the tag needs it: for an entity
     // without breaks beside a value's own break.
     QTest::newRow("an entity without breaks beside the value's own break")

@@ -130,6 +130,40 @@ void tst_Suppressions::findings_data()
     QTest::newRow("other comments are none")
             << QByteArray("<r><!-- disable-next-tag --><!--xmllinebreaks--><e a=\"\t\"/></r>")
             << none << QStringList { "1:55 XLB004" };
+    // An element that a reference in content brings is reported at the reference, as the
+    // content of the element whose start tag holds it: the suppression of that tag holds for
+    // it, and is used by it, once the element has ended. One just before the reference is
+    // for the next start tag in the file; one in the entity's text is in the DTD, and none.
+    const QByteArray brings(
+            "<!DOCTYPE r [<!ENTITY e \"<x a='\t'/>\">"
+            "<!ENTITY c \"<!-- xmllinebreaks-disable-next-tag --><y a='\t'/>\">]>\n");
+    QTest::newRow("next tag: the references in its content")
+            << brings
+                    + "<r><!-- xmllinebreaks-disable-next-tag XLB005 -->\n"
+                      "<s b=\"\t\">&e;<t/>&e;</s>&e;</r>"
+            << none << QStringList { "3:7 XLB004", "3:24 XLB005" };
+    QTest::newRow("next tag: used by a reference alone, after other findings") << brings
+                    + "<r><!-- xmllinebreaks-disable-next-tag XLB005 -->\n"
+                      "<s><t a=\"\t\"/>&e;</s></r>" << none << QStringList { "3:10 XLB004" };
+    QTest::newRow("next tag: unused, before the findings in its content")
+            << brings
+                    + "<r><!-- xmllinebreaks-disable-next-tag XLB005, XLB002 -->\n"
+                      "<s><t a=\"\t\"/></s>&e;</r>"
+            << none << QStringList { "2:4 XLB006", "3:10 XLB004", "3:18 XLB005" };
+    QTest::newRow("next tag: a comment before the reference is for the next tag")
+            << brings + "<r><!-- xmllinebreaks-disable-next-tag XLB005 -->&e;<s a=\"\t\"/></r>"
+            << none << QStringList { "2:4 XLB006", "2:50 XLB005", "2:59 XLB004" };
+    QTest::newRow("next tag: a comment before the reference, no tag follows")
+            << brings + "<r><!-- xmllinebreaks-disable-next-tag -->&e;</r>" << none
+            << QStringList { "2:4 XLB006", "2:43 XLB005" };
+    QTest::newRow("in an entity's text is no suppression")
+            << brings + "<r>&c;<s a=\"\t\"/></r>" << none
+            << QStringList { "2:4 XLB005", "2:13 XLB004" };
+    QTest::newRow("whole file: the references too")
+            << brings + "<!-- xmllinebreaks-disable-file XLB005 --><r>&e;</r>" << none
+            << QStringList();
+    QTest::newRow("selection: references left out")
+            << brings + "<r>&e;</r>" << QStringList { "-XLB005" } << QStringList();
     QTest::newRow("selection: only tabs")
             << QByteArray("<r a=\"\t\n\r\n\r\"/>") << QStringList { "XLB004" }
             << QStringList { "1:7 XLB004" };

@@ -110,13 +110,37 @@ struct PassedSuppression
 };
 
 // A start tag the reader has passed, for the bytes of the tag to be read; or, with no element,
-// a suppression that applies to no tag.
+// a suppression that applies to no tag; or, with endOfElement, the end of the element that a
+// suppression was written for.
 struct PassedStartTag
 {
+    static constexpr qint64 noElement = -1;
+    static constexpr qint64 endOfElement = -2;
+    static constexpr qint64 nextTagComment = -3; // a suppression of the next tag, where it stands
+
     qint64 elementIndex;
-    qint64 characterOffset; // just past the tag's '>'
-    std::shared_ptr<const PassedSuppression> suppression = {}; // the comment just before
+    // Just past the tag's '>'; for an element that an entity reference in content brings,
+    // just past the reference's ';'.
+    qint64 characterOffset;
+    // The comment just before; for an element that a reference brings, the suppression of the
+    // element whose content holds the reference.
+    std::shared_ptr<const PassedSuppression> suppression = {};
     bool selected = true; // whether the selection takes the element
+    bool brought = false; // whether a reference in content brings it
+    int ordinal = 0; // its place among the elements that the reference brings, from 0
+};
+
+// The units of a text held whole: a start tag in an entity's replacement text.
+struct TextUnits
+{
+    QStringView text;
+
+    qint64 size() const { return text.size(); }
+    uint at(qint64 i) const { return text.at(int(i)).unicode(); }
+    QString sub(qint64 from, qint64 to) const
+    {
+        return text.mid(int(from), int(to - from)).toString();
+    }
 };
 
 // The suppression that the comment the reader stands at writes, if any.
@@ -263,7 +287,8 @@ public:
           m_found(found),
           m_encoding(encoding),
           m_tokenized(tokenized),
-          m_entities(entities)
+          m_entities(entities),
+          m_brought(entities)
     {
     }
 
@@ -302,8 +327,18 @@ public:
                 [&] { return prologFound ? units.prefixLength(m_prologEnd) : qint64(-1); });
         qint64 unplaced = 0;
         const auto readPassedTag = [&](const PassedStartTag &tag) {
-            // The offsets are counted forward: the comment before the tag is placed first.
-            const Diagnostic comment = tag.suppression
+            if (tag.brought) {
+                const qint64 end = offsets.unitAt(tag.characterOffset);
+                if (end < 1 || end > units.size || units.at(end - 1) != ';')
+                    ++unplaced;
+                else
+                    readBroughtTag(units, lines, end, tag);
+                return;
+            }
+            // The offsets are counted forward: the comment before the tag is placed first,
+            // unless it was placed as the reader passed it.
+            const int placedSlot = tag.suppression ? takePendingSlot() : -1;
+            const Diagnostic comment = tag.suppression && placedSlot < 0
                     ? commentDiagnostic(units, offsets, lines, *tag.suppression)
                     : Diagnostic();
             const qint64 end = offsets.unitAt(tag.characterOffset);
@@ -319,21 +354,50 @@ public:
                     ++unplaced;
                 return;
             }
-            // The tag's findings wait for the comment's report, which comes before them.
+            // The tag's findings wait for the comment's report, which comes before them: its
+            // place is kept among the findings held.
+            const int slot = placedSlot >= 0 ? placedSlot : m_held.size();
+            if (placedSlot < 0)
+                m_held.append(comment);
             m_tagSuppression = &tag.suppression->suppression;
             m_tagUse = SuppressionUse();
-            m_held.clear();
             if (tag.selected && !readStartTag(units, lines, end, tag.elementIndex))
                 ++unplaced;
             m_tagSuppression = nullptr;
-            reportUnused(comment, tag.suppression->suppression, m_tagUse, {});
-            for (const Diagnostic &held : m_held)
-                m_found(held);
-            m_held.clear();
+            // Where elements that references in the element's content bring may still use
+            // it, the report waits for the element's end.
+            if (m_deferUnused
+                && !unusedSuppressionDetail(tag.suppression->suppression, m_tagUse, {}).isEmpty())
+                m_deferred.push_back({ tag.suppression.get(), slot, m_tagUse });
+            else
+                settleUnused(slot, tag.suppression->suppression, m_tagUse);
+            releaseHeld();
         };
         const auto readPassed = [&](const PassedStartTag &tag) {
             if (tag.elementIndex >= 0) {
                 readPassedTag(tag);
+                return;
+            }
+            if (tag.elementIndex == PassedStartTag::endOfElement) {
+                closeDeferred(tag.suppression.get());
+                return;
+            }
+            if (tag.elementIndex == PassedStartTag::nextTagComment) {
+                // Placed now, before the elements that references after it bring; the
+                // findings wait for its report, which its tag settles.
+                m_pendingSlots.push_back(m_held.size());
+                m_held.append(commentDiagnostic(units, offsets, lines, *tag.suppression));
+                return;
+            }
+            const int placedSlot = tag.suppression->suppression.scope == SuppressionScope::File
+                            || !tag.suppression->suppression.problem.isEmpty()
+                    ? -1
+                    : takePendingSlot();
+            if (placedSlot >= 0) {
+                m_held[placedSlot].detail = unusedSuppressionDetail(
+                        tag.suppression->suppression, {},
+                        QStringLiteral("no start tag follows the suppression"));
+                releaseHeld();
                 return;
             }
             // A suppression no tag follows, or one of the file after the first element.
@@ -344,6 +408,21 @@ public:
                                           "element")
                          : QStringLiteral("no start tag follows the suppression"));
         };
+        // Where an entity brings elements, each start tag the reader passes is told apart as
+        // written in the file or brought by a reference in content (it ends at the reference's
+        // ';'), with offsets of this thread's own; the suppression of each open element is
+        // kept, for the elements that references in its content bring.
+        const bool elementEntities = m_entities.bringsElements();
+        m_deferUnused = m_reportUnused && elementEntities;
+        Offsets readerOffsets = offsets;
+        struct OpenElement
+        {
+            std::shared_ptr<const PassedSuppression> suppression; // the holder's, if brought
+            bool brought;
+        };
+        std::vector<OpenElement> openElements;
+        qint64 lastStartOffset = -1;
+        int ordinal = 0;
         {
             Handoff<PassedStartTag, decltype(readPassed)> tags(readPassed, handOff);
             qint64 elementIndex = -1;
@@ -352,13 +431,28 @@ public:
                     std::shared_ptr<const PassedSuppression> passed = suppressionAt(xml);
                     if (!passed)
                         continue;
+                    // One in an entity's text stands in the DTD, where none is read.
+                    if (elementEntities) {
+                        const qint64 end = readerOffsets.unitAt(xml.characterOffset());
+                        if (end < 1 || end > units.size || units.at(end - 1) != '>')
+                            continue;
+                    }
                     if (passed->suppression.scope == SuppressionScope::File
                         || !passed->suppression.problem.isEmpty()) {
                         if (m_reportUnused)
-                            tags.give({ -1, 0, std::move(passed) });
+                            tags.give({ PassedStartTag::noElement, 0, std::move(passed) });
                         continue;
                     }
+                    if (m_deferUnused)
+                        tags.give({ PassedStartTag::nextTagComment, 0, passed });
                     pending = joined(std::move(pending), std::move(passed));
+                    continue;
+                }
+                if (elementEntities && xml.isEndElement() && !openElements.empty()) {
+                    const OpenElement closed = std::move(openElements.back());
+                    openElements.pop_back();
+                    if (m_deferUnused && !closed.brought && closed.suppression)
+                        tags.give({ PassedStartTag::endOfElement, 0, closed.suppression });
                     continue;
                 }
                 if (!xml.isStartElement())
@@ -367,15 +461,35 @@ public:
                     m_options.startElementRead(xml);
                 ++elementIndex;
                 const bool selected = m_selection.selectsElement(xml.name(), xml.qualifiedName());
+                if (elementEntities) {
+                    const qint64 offset = xml.characterOffset();
+                    ordinal = offset == lastStartOffset ? ordinal + 1 : 0;
+                    lastStartOffset = offset;
+                    const qint64 end = readerOffsets.unitAt(offset);
+                    if (end >= 1 && end <= units.size && units.at(end - 1) == ';') {
+                        // A suppression of the next tag waits for the next one in the file.
+                        std::shared_ptr<const PassedSuppression> holder =
+                                openElements.empty() ? nullptr : openElements.back().suppression;
+                        if (selected)
+                            tags.give({ elementIndex, offset, holder, true, true, ordinal });
+                        openElements.push_back({ std::move(holder), true });
+                        continue;
+                    }
+                    openElements.push_back({ pending, false });
+                }
                 if (selected || pending)
                     tags.give(
                             { elementIndex, xml.characterOffset(), std::move(pending), selected });
                 pending.reset();
             }
             if (pending && m_reportUnused && !xml.hasError())
-                tags.give({ -1, 0, std::move(pending) });
+                tags.give({ PassedStartTag::noElement, 0, std::move(pending) });
             tags.finish();
         }
+        // Suppressions whose elements did not end: the document stopped with an error.
+        m_deferred.clear();
+        m_pendingSlots.clear();
+        releaseHeld();
         if (!xml.hasError()) {
             for (const FileSuppression &file : m_fileSuppressions)
                 reportUnused(file.comment, file.suppression, file.use, {});
@@ -432,12 +546,62 @@ private:
         }
     }
 
+    bool holding() const
+    {
+        return m_tagSuppression || !m_deferred.empty() || !m_pendingSlots.empty();
+    }
+
+    // The place of the first comment of the suppression that the next tag takes, where the
+    // reader gave the comments as it passed them; -1 where it did not.
+    int takePendingSlot()
+    {
+        if (m_pendingSlots.empty())
+            return -1;
+        const int slot = m_pendingSlots.front();
+        m_pendingSlots.clear();
+        return slot;
+    }
+
     void give(const Diagnostic &found)
     {
-        if (m_tagSuppression)
+        if (holding())
             m_held.append(found);
         else
             m_found(found);
+    }
+
+    // The report of a suppression at its place among the findings held, unless it did its
+    // work: the place is left empty (an unused suppression's report always has its words).
+    void settleUnused(int slot, const Suppression &suppression, const SuppressionUse &use)
+    {
+        Diagnostic &comment = m_held[slot];
+        comment.detail = m_reportUnused ? unusedSuppressionDetail(suppression, use, {}) : QString();
+    }
+
+    // The element of a suppression whose report waited has ended.
+    void closeDeferred(const PassedSuppression *passed)
+    {
+        for (auto at = m_deferred.end(); at != m_deferred.begin();) {
+            --at;
+            if (at->passed == passed) {
+                settleUnused(at->slot, passed->suppression, at->use);
+                m_deferred.erase(at);
+                break;
+            }
+        }
+        releaseHeld();
+    }
+
+    // The findings held, in their order, once no report they wait for is open.
+    void releaseHeld()
+    {
+        if (holding())
+            return;
+        for (const Diagnostic &held : qAsConst(m_held)) {
+            if (held.rule != Rule::UnusedSuppression || !held.detail.isEmpty())
+                m_found(held);
+        }
+        m_held.clear();
     }
 
     // The comment's place, for the report of a suppression that suppresses nothing.
@@ -481,7 +645,7 @@ private:
             return;
         Diagnostic unused = comment;
         unused.detail = detail;
-        m_found(unused);
+        give(unused);
     }
 
     template<typename Units, typename Offsets>
@@ -635,6 +799,92 @@ private:
         return true;
     }
 
+    // The element that the entity reference in content ending just before end brings, its start
+    // tag read from the replacement text: each chosen attribute whose value there holds a
+    // literal break (or a reference to an entity that brings one), which readers read as a
+    // space, is reported at the reference, without a fix: the break is in the declaration. The
+    // suppression of the element whose content holds the reference holds for it.
+    template<typename Units>
+    void readBroughtTag(const Units &units, LineCursor<Units> &lines, qint64 end,
+                        const PassedStartTag &passed)
+    {
+        if (end != m_broughtEnd) {
+            // Another reference: its name runs back from its ';' to its '&'.
+            m_broughtEnd = end;
+            m_broughtBegin = end - 1;
+            while (m_broughtBegin > 0 && units.at(m_broughtBegin) != '&')
+                --m_broughtBegin;
+            m_broughtName = units.at(m_broughtBegin) == '&'
+                    ? units.text(m_broughtBegin + 1, end - 1)
+                    : QString();
+            m_brought.start(m_broughtName);
+        }
+        const TextUnits tag { m_brought.tagAt(passed.ordinal) };
+        if (tag.size() < 2)
+            return;
+        qint64 nameEnd = 1;
+        while (nameEnd < tag.size() && !isXmlSpace(tag.at(nameEnd)) && tag.at(nameEnd) != '/'
+               && tag.at(nameEnd) != '>')
+            ++nameEnd;
+        Diagnostic found;
+        found.elementIndex = passed.elementIndex;
+        found.elementName = tag.sub(1, nameEnd);
+        found.rule = Rule::LiteralBreakFromEntity;
+        found.entityName = m_broughtName;
+        found.entityElement = true;
+        m_tagSuppression = passed.suppression ? &passed.suppression->suppression : nullptr;
+        m_tagUse = SuppressionUse();
+        m_tag = { m_broughtBegin, end, false, false };
+        StartTagAttributes<TextUnits> attributes(tag, 0, tag.size());
+        WrittenAttribute attribute;
+        while (attributes.next(attribute) == StartTagAttributes<TextUnits>::Next::Attribute) {
+            found.attributeName = tag.sub(attribute.nameStart, attribute.nameEnd);
+            if (!selectsAttribute(found.attributeName)
+                || m_tokenized.isTokenized(found.elementName, found.attributeName))
+                continue;
+            const std::optional<Rule> inner = breakInValue(tag, attribute);
+            if (!inner)
+                continue;
+            found.entityBreak = *inner;
+            found.entityDeclarationLine = declarationLine(units, m_broughtName);
+            if (!place(units, lines, m_broughtBegin, end - m_broughtBegin, found))
+                break;
+            deliver(found);
+        }
+        // What it suppressed counts for the suppression's report, if that waits still.
+        for (DeferredSuppression &deferred : m_deferred) {
+            if (passed.suppression && deferred.passed == passed.suppression.get()) {
+                deferred.use.used.unite(m_tagUse.used);
+                deferred.use.usedAny = deferred.use.usedAny || m_tagUse.usedAny;
+            }
+        }
+        m_tagSuppression = nullptr;
+        releaseHeld();
+    }
+
+    // The first break in the value that its normalisation reads as a space, written there or
+    // brought by an entity it refers to.
+    std::optional<Rule> breakInValue(const TextUnits &tag, const WrittenAttribute &attribute)
+    {
+        for (qint64 i = attribute.valueStart; i < attribute.valueEnd; ++i) {
+            const size_t row =
+                    characterRuleAt([&](qint64 at) { return tag.at(at); }, i, attribute.valueEnd);
+            if (row < ruleCount && ruleTable[row].evidence == Evidence::ReadAsSpace)
+                return ruleTable[row].rule;
+            if (tag.at(i) != '&' || i + 1 >= attribute.valueEnd || tag.at(i + 1) == '#')
+                continue;
+            qint64 end = i + 1;
+            while (end < attribute.valueEnd && tag.at(end) != ';')
+                ++end;
+            if (end >= attribute.valueEnd)
+                break;
+            if (const std::optional<Rule> inner = m_entities.breakOf(tag.sub(i + 1, end)))
+                return inner;
+            i = end;
+        }
+        return std::nullopt;
+    }
+
     // The entity reference at '&', reported at itself when its entity brings a break; no fix,
     // since the break is in the declaration. Returns the reference's last unit.
     template<typename Units>
@@ -722,11 +972,29 @@ private:
     // The suppression of the tag being read, what it took, and the findings held meanwhile.
     const Suppression *m_tagSuppression = nullptr;
     SuppressionUse m_tagUse;
+    // Suppressions whose report waits for their element's end, where references in its content
+    // may bring elements whose findings they suppress (only while unused suppressions are
+    // reported): the findings meanwhile are held, each report at its place among them.
+    struct DeferredSuppression
+    {
+        const PassedSuppression *passed;
+        int slot;
+        SuppressionUse use;
+    };
+    bool m_deferUnused = false;
+    std::vector<DeferredSuppression> m_deferred;
+    // The comments of the suppression of the next tag, placed as the reader passed them.
+    std::vector<int> m_pendingSlots;
     QVector<Diagnostic> m_held;
     const DiagnosticHandler &m_found;
     const DocumentEncoding &m_encoding;
     TokenizedAttributes &m_tokenized;
     EntityBreaks &m_entities;
+    // The reference whose elements are being read: its '&', past its ';', its name, its tags.
+    BroughtTags m_brought;
+    qint64 m_broughtBegin = 0;
+    qint64 m_broughtEnd = -1;
+    QString m_broughtName;
     QHash<QString, qint64> m_declarationLines; // by name, once read
     bool m_declarationLinesRead = false;
     qint64 m_firstUnit = 0;

@@ -50,9 +50,9 @@ using DiagnosticHandler = std::function<void(const Diagnostic &)>;
 // where each start tag ends; only the raw text of the start tags that the selection takes is
 // then read, in the document's own code units. Elements are chosen by local name, as the
 // stream reader compares them; attributes by the qualified name written in the tag, namespace
-// declarations never. Start tags that come from entity replacement text are not in the file:
-// nothing of theirs is reported. A document that does not parse still yields the findings
-// before its error.
+// declarations never. Start tags that come from an entity's replacement text are not in the
+// file: a break in their values there is reported at the reference in content that brings them,
+// without a fix. A document that does not parse still yields the findings before its error.
 BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &selection,
                               const BreakFinderOptions &options, const DiagnosticHandler &found);
 

@@ -39,6 +39,17 @@ bool diagnosticEnd(const Diagnostic &diagnostic, qint64 &endLine, qint64 &endCol
     return false;
 }
 
+namespace {
+
+// A reference as an entity's literal writes it so that its replacement text holds it: its '&'
+// as a reference of its own.
+QString escapedReference(const QString &reference)
+{
+    return QStringLiteral("&#38;") + reference.mid(1);
+}
+
+} // namespace
+
 QString Diagnostic::message() const
 {
     const RuleInfo &info = ruleInfo(rule);
@@ -51,6 +62,14 @@ QString Diagnostic::message() const
         const QString declared = entityDeclarationLine > 0
                 ? QStringLiteral("declared at line %1").arg(entityDeclarationLine)
                 : QStringLiteral("declared outside the document's own text");
+        // Where the element is the entity's, the value is written there: an escaped reference
+        // in the literal (&#38;#10;) is a character reference in the replacement text's tag,
+        // which keeps the break.
+        if (entityElement)
+            return QStringLiteral("literal %1 in attribute %2 of element %3 from entity %4 (%5): "
+                                  "%6; write %7 in the entity's text to keep it")
+                    .arg(inner.what, attributeName, elementName, entityName, declared, inner.effect,
+                         escapedReference(inner.replacement));
         // A character reference in the entity's literal is expanded when it is declared, so
         // only an escaped one (&#38;#10;) would reach the value as a reference: Qt's stream
         // reader rejects that, so the advice is to write the reference in the value instead.

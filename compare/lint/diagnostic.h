@@ -66,6 +66,9 @@ struct Diagnostic
     QString entityName;
     qint64 entityDeclarationLine = 0;
     Rule entityBreak = Rule::LiteralLineFeed;
+    // Whether the element itself comes from the entity's replacement text (a reference in
+    // content), the break standing in its start tag there.
+    bool entityElement = false;
     DiagnosticFix fix;
     // A break that the fix leaves as written, its rule being off or suppressed there: given
     // only to the fix (BreakFinderOptions::withKept), never reported.

@@ -209,16 +209,20 @@ inline constexpr RuleInfo ruleTable[] = {
       latin1("literal-break-from-entity"),
       Severity::Warning,
       true,
-      latin1("An entity referred to in an attribute value brings a literal line break or "
-             "tab, which reads as a space."),
+      latin1("An entity brings a literal line break or tab into an attribute value, which "
+             "reads as a space."),
       latin1("A character reference in an entity's literal is expanded when the entity "
              "is declared, so its replacement text holds the break itself, and "
              "attribute-value normalisation makes a space of it wherever the entity is "
              "referred to in a value. Only an escaped reference (&#38;#10;) would reach "
-             "the value as a reference."),
+             "the value as a reference. An entity referred to in content may bring "
+             "elements: a break in a value of their start tags, as the replacement text "
+             "writes them, reads as a space too, and is reported at the reference."),
       latin1("Write &#10; (or &#9;) in the value in place of the reference. In the "
              "entity, only &#38;#10; would keep it, and Qt's QXmlStreamReader rejects "
-             "that."),
+             "that. In a start tag of an element the entity brings, write &#38;#10; in "
+             "the entity's literal: its replacement text then holds &#10;, which keeps "
+             "the break."),
       MessageForm::FromEntity,
       QLatin1String(),
       QLatin1String(),
