@@ -207,6 +207,13 @@ void tst_LspDocuments::diagnostics_data()
             << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
             << otherElement
             << QJsonArray { diagnostic(rangeOf(0, 16, 0, 17), QStringLiteral("XLB001")) };
+    // As --check: an element that a reference in content brings, at the reference.
+    QTest::newRow("an element from an entity")
+            << lsp << QString()
+            << QStringLiteral("<!DOCTYPE R [<!ENTITY e \"<item label='a\nb'/>\">]>\n"
+                              "<R>&e;<item label=\"c\td\"/></R>")
+            << QJsonArray { diagnostic(rangeOf(2, 3, 2, 6), QStringLiteral("XLB005")),
+                            diagnostic(rangeOf(2, 20, 2, 21), QStringLiteral("XLB004")) };
 }
 
 void tst_LspDocuments::diagnostics()
@@ -556,6 +563,11 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites_data()
                               "TEXT=\"x\ry\" B=\"p\nq\"/>\n  <INVALID_ELEMENT TEXT='\u00e9\r'/>\n"
                               "</R>\n")
             << 2;
+    // An element that an entity brings has no edit: the file's own breaks around it have.
+    QTest::newRow("elements from an entity around a break")
+            << QStringLiteral("<!DOCTYPE R [<!ENTITY e \"<item label='a\nb'/>\">]>\n"
+                              "<R>&e;<item label=\"c\td\">&e;</item>&e;</R>\n")
+            << 1;
     // Neovim would write the CR LF after it as LF: nothing is offered.
     QTest::newRow("a lone CR among CR LF line ends")
             << QStringLiteral("<R>\r\n  <VALID_ELEMENT TEXT=\"three\rfour\"/>\r\n</R>\r\n") << 0;
