@@ -94,6 +94,13 @@ void tst_FixDiff::appliesAsTheFix_data()
                        { "sub/deeper/e.xml", "<r a=\"1\t2\"/>\n" },
                        { "clean.xml", "<r a=\"1&#10;2\"/>\n" } }
             << 2;
+    // Shown as octal bytes, which git and patch read back as the names' own.
+    QTest::newRow("names that would reorder the line or drive a terminal or a runner")
+            << Files { { "h\u202Eg\u2066x\u2069.xml", "<r a=\"1\n2\"/>\n" },
+                       { "soft\u00AD\u200B\uFEFFhidden.xml", "<r a=\"1\n2\"/>\n" },
+                       { "c##[error]d\u009b31m.xml", "<r a=\"1\t2\"/>\n" },
+                       { "joined\u200C\u200D.xml", "<r a=\"1\t2\"/>\n" } }
+            << 4;
     QTest::newRow("ISO-8859-1") << Files {
         { "latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r a=\"\xe9\n\xe8\"/>\n" }
     } << 1;
@@ -126,6 +133,20 @@ void tst_FixDiff::appliesAsTheFix()
     QCOMPARE(diff.err, QByteArray());
     QCOMPARE(diff.status, 1);
     QCOMPARE(diff.out.count("\n@@ -"), hunks);
+    // The headers' names show nothing that hides itself or reorders the line, and no control
+    // character or workflow command: the lines of the files are the files' own.
+    for (const QString &line : QString::fromUtf8(diff.out).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("diff --git "))
+            && !line.startsWith(QLatin1String("--- ")) && !line.startsWith(QLatin1String("+++ ")))
+            continue;
+        QVERIFY2(!line.contains(QLatin1String("##[")), qPrintable(line));
+        for (const QChar c : line) {
+            const bool joiner = c.unicode() == 0x200C || c.unicode() == 0x200D;
+            QVERIFY2(c.unicode() >= 0xA0 ? joiner || c.category() != QChar::Other_Format
+                                         : c.unicode() >= 0x20 && c.unicode() < 0x7F,
+                     qPrintable(line));
+        }
+    }
     // It writes nothing.
     QCOMPARE(readFiles(fixed), files);
 

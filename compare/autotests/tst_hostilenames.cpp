@@ -48,11 +48,17 @@ const HostileName hostileNames[] = {
     { "percent escapes", "d%0A::error::%25%3A%2C.xml" },
     { "a tab and DEL", "e\tf\x7f.xml" },
     { "a C1 control", "g\xc2\x9bh.xml" },
+    // U+202E, U+2066 and U+2069: the rest of the line read from right to left, or isolated.
+    { "bidirectional controls", "h\xe2\x80\xaegpj\xe2\x81\xa6x\xe2\x81\xa9.xml" },
+    // U+200B, U+FEFF, a soft hyphen, U+2028: nothing to see, or a line of its own.
+    { "what shows nothing", "i\xe2\x80\x8bj\xef\xbb\xbfk\xc2\xadl\xe2\x80\xa8m.xml" },
 };
 
 // A finding, then a parse error: the name goes to standard output and to standard error.
-// The finding's line, which the text shows, holds a command of its own.
-const QByteArray document("<r k=\"##[error]a\nb\"/>\n<");
+// The finding's line, which the text shows, holds a command of its own, and a second finding
+// is in an attribute whose name holds a right-to-left override (Qt's reader takes it after the
+// name's first character).
+const QByteArray document("<r k=\"##[error]a\nb\" j\xe2\x80\xaeq=\"c\nd\"/>\n<");
 
 using Run = CommandRun;
 
@@ -82,6 +88,20 @@ QString controlIn(const QString &line)
     return QString();
 }
 
+// What would hide itself or reorder the line around it: the format characters (bidirectional
+// controls, U+200B, U+FEFF, the soft hyphen) but the joiners U+200C and U+200D, which Qt's
+// reader keeps in names, U+2028 and U+2029.
+QString hiddenIn(const QString &line)
+{
+    for (QChar c : line) {
+        const ushort u = c.unicode();
+        if ((c.category() == QChar::Other_Format && u != 0x200C && u != 0x200D) || u == 0x2028
+            || u == 0x2029)
+            return QStringLiteral("U+%1").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
 // A workflow command's property value, as the runner unescapes it.
 QString unescapedProperty(QString value)
 {
@@ -94,7 +114,8 @@ QString unescapedProperty(QString value)
 }
 
 // The name a workflow command gives GitHub: the file's own, but for the control characters
-// that the syntax cannot escape, shown as the terminal shows them.
+// that the syntax cannot escape, shown as the terminal shows them. What hides itself stays, as
+// the line breaks do: GitHub shows the annotation on the file of that name.
 QString githubName(const QString &path)
 {
     QString name;
@@ -182,6 +203,8 @@ void tst_HostileNames::everyOutput()
                 QVERIFY2(control.isEmpty(), qPrintable(control + QLatin1String(" in ") + line));
                 if (!startsCommand(line)) {
                     QVERIFY2(!line.contains(QLatin1String("##[")), qPrintable(line));
+                    const QString hidden = hiddenIn(line);
+                    QVERIFY2(hidden.isEmpty(), qPrintable(hidden + QLatin1String(" in ") + line));
                     continue;
                 }
                 // The github format's own commands, each on the real file: the runner reads
@@ -195,6 +218,10 @@ void tst_HostileNames::everyOutput()
                 const QRegularExpressionMatch match = command.match(line);
                 QVERIFY2(match.hasMatch(), qPrintable(line));
                 QCOMPARE(unescapedProperty(match.captured(2)), githubName(path));
+                // The message and the title show it as an escape.
+                const QString shown =
+                        QString(line).remove(match.capturedStart(2), match.capturedLength(2));
+                QVERIFY2(hiddenIn(shown).isEmpty(), qPrintable(line));
             }
         }
         if (arguments.contains(QLatin1String("--format=json"))) {

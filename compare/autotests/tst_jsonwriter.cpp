@@ -34,24 +34,36 @@ Q_DECLARE_METATYPE(QVector<ComparedElement>)
 namespace {
 
 // Qt's JSON with what it leaves raw that a terminal or GitHub's runner would act on written
-// as \u escapes (DEL, the C1 controls, the "[" of "##["), as the command writes it: the same
-// strings to a JSON reader.
+// as \u escapes (DEL, the C1 controls, the "[" of "##["), and what would hide itself or reorder
+// the text around it (the format characters but the joiners U+200C and U+200D, U+2028,
+// U+2029; beyond the BMP as the two units), as the command writes it: the same strings to a
+// JSON reader.
 QByteArray inertJson(const QByteArray &json)
 {
-    QByteArray escaped;
-    for (int at = 0; at < json.size(); ++at) {
-        const uchar byte = uchar(json.at(at));
-        const uchar next = at + 1 < json.size() ? uchar(json.at(at + 1)) : 0;
-        if (byte == 0x7F)
-            escaped += "\\u007f";
-        else if (byte == 0xC2 && next >= 0x80 && next < 0xA0)
-            escaped += "\\u00" + QByteArray::number(uchar(json.at(++at)), 16);
-        else if (byte == '[' && escaped.endsWith("##"))
-            escaped += "\\u005b";
-        else
-            escaped += char(byte);
+    const QString text = QString::fromUtf8(json);
+    QString escaped;
+    for (int at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        const int units =
+                c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2
+                                                                                                : 1;
+        const uint code = units == 2 ? QChar::surrogateToUcs4(c, text.at(at + 1)) : c.unicode();
+        const QChar::Category category = QChar::category(code);
+        const bool hidden = code != 0x200C && code != 0x200D
+                && (category == QChar::Other_Format || category == QChar::Separator_Line
+                    || category == QChar::Separator_Paragraph);
+        if ((code >= 0x7F && code < 0xA0) || hidden) {
+            for (int unit = at; unit < at + units; ++unit)
+                escaped += QStringLiteral("\\u%1").arg(text.at(unit).unicode(), 4, 16,
+                                                       QLatin1Char('0'));
+        } else if (c == QLatin1Char('[') && escaped.endsWith(QLatin1String("##"))) {
+            escaped += QLatin1String("\\u005b");
+        } else {
+            escaped += text.mid(at, units);
+        }
+        at += units - 1;
     }
-    return escaped;
+    return escaped.toUtf8();
 }
 
 // The element as one object, as Qt writes it.
@@ -171,8 +183,14 @@ void tst_JsonWriter::elements_data()
     const QString unicode = QStringLiteral("na\u00EFve \u20AC \u2028 \uFEFF ")
             + QString::fromUcs4(U"\U0001F600") + QChar(0xD800) + QStringLiteral(" lone ")
             + QChar(0xDC00);
+    // Bidirectional controls, a soft hyphen, a tag beyond the BMP; the joiners stay.
+    const QString hidden = QStringLiteral("\u202Eevil\u202C \u2067x\u2069 \u200E\u200F\u061C "
+                                          "soft\u00ADhyphen \u200Bzw \u200C\u200D ")
+            + QString::fromUcs4(U"\U000E0001");
     QTest::newRow("non-ASCII, separators, lone surrogates")
             << QVector<ComparedElement> { element(5, name, { attribute(text, unicode) }) };
+    QTest::newRow("what hides itself or reorders the line") << QVector<ComparedElement> { element(
+            5, QStringLiteral("e\u202Ex"), { attribute(QStringLiteral("a\u2066b"), hidden) }) };
 
     QTest::newRow("names to escape") << QVector<ComparedElement> { element(
             6, QStringLiteral("p:\u00E9l\u00E9ment"),

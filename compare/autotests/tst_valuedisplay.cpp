@@ -1,3 +1,4 @@
+#include "core/showntext.h"
 #include "output/valuedisplay.h"
 #include "terminalcolumns.h"
 
@@ -7,6 +8,7 @@ using namespace XmlLineBreaks;
 
 // How the table shows a value on one line, and where it cuts one: around the place where it
 // differs, never inside an escape or a grapheme cluster, within its width in terminal columns.
+// And how every output shows a name or a message, and what the JSON outputs escape.
 class tst_ValueDisplay : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,10 @@ class tst_ValueDisplay : public QObject
 private slots:
     void display_data();
     void display();
+    void shownNames_data();
+    void shownNames();
+    void inertJson_data();
+    void inertJson();
 };
 
 void tst_ValueDisplay::display_data()
@@ -107,6 +113,77 @@ void tst_ValueDisplay::display()
     QCOMPARE(displayed.shortened, shortened);
     QCOMPARE(displayed.width, terminalColumns(displayed.text));
     QVERIFY(displayed.width <= width);
+}
+
+void tst_ValueDisplay::shownNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain") << QStringLiteral("VALID_ELEMENT") << QStringLiteral("VALID_ELEMENT");
+    QTest::newRow("control characters")
+            << QStringLiteral("a\nb\x1b[0m") << QStringLiteral("a\\nb\\u001b[0m");
+    // A name whose rest would be read from right to left, or isolated, shows where it is.
+    QTest::newRow("a right-to-left override")
+            << QStringLiteral("x\u202Elmx.xml") << QStringLiteral("x\\u202elmx.xml");
+    QTest::newRow("every bidirectional control")
+            << QStringLiteral("\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068"
+                              "\u2069")
+            << QStringLiteral("\\u061c\\u200e\\u200f\\u202a\\u202b\\u202c\\u202d\\u202e\\u2066"
+                              "\\u2067\\u2068\\u2069");
+    QTest::newRow("what shows nothing") << QStringLiteral("a\u200Bb\uFEFFc\u00ADd\u2060e")
+                                        << QStringLiteral("a\\u200bb\\ufeffc\\u00add\\u2060e");
+    QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029") << QStringLiteral("a\\u2028b\\u2029");
+    QTest::newRow("a tag character beyond the BMP, as its units")
+            << QString::fromUcs4(U"a\U000E0001") << QStringLiteral("a\\udb40\\udc01");
+    QTest::newRow("a lone surrogate") << QString(QChar(0xDC00)) << QStringLiteral("\\udc00");
+    // What names in Persian and emoji sequences are made of, and what shows as a glyph or a box.
+    QTest::newRow("the joiners stay")
+            << QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")
+            << QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645");
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QTest::newRow("an emoji sequence stays") << family << family;
+    QTest::newRow("private use and unassigned stay")
+            << QStringLiteral("\uE000\u0378") << QStringLiteral("\uE000\u0378");
+    QTest::newRow("right-to-left letters stay") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD")
+                                                << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+}
+
+void tst_ValueDisplay::shownNames()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(shownText(text), shown);
+}
+
+void tst_ValueDisplay::inertJson_data()
+{
+    QTest::addColumn<QByteArray>("json"); // as Qt's writer writes it
+    QTest::addColumn<QByteArray>("inert");
+
+    QTest::newRow("ASCII") << QByteArray(R"({"a":"b\n"})") << QByteArray(R"({"a":"b\n"})");
+    QTest::newRow("DEL, a C1 control, an old workflow command")
+            << QByteArray("[\"\x7f\xc2\x9b##[x\"]") << QByteArray(R"(["\u007f\u009b##\u005bx"])");
+    QTest::newRow("bidirectional controls")
+            << QByteArray("[\"\xe2\x80\xae" "ab\xe2\x81\xa6\xd8\x9c\"]")
+            << QByteArray(R"(["\u202eab\u2066\u061c"])");
+    QTest::newRow("what shows nothing, beyond the BMP as its units")
+            << QByteArray("[\"\xc2\xad\xef\xbb\xbf\xe2\x80\xa8\xf3\xa0\x80\x81\"]")
+            << QByteArray(R"(["\u00ad\ufeff\u2028\udb40\udc01"])");
+    QTest::newRow("other text stays")
+            << QByteArray(
+                       "[\"na\xc3\xafve \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8c\xe6\x97\xa5\"]")
+            << QByteArray(
+                       "[\"na\xc3\xafve \xe2\x82\xac \xf0\x9f\x98\x80 \xe2\x80\x8c\xe6\x97\xa5\"]");
+}
+
+void tst_ValueDisplay::inertJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, inert);
+    escapeForTerminals(json);
+    QCOMPARE(json, inert);
 }
 
 QTEST_GUILESS_MAIN(tst_ValueDisplay)

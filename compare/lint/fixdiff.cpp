@@ -1,5 +1,6 @@
 #include "lint/fixdiff.h"
 
+#include "core/showntext.h"
 #include "lint/documentprolog.h"
 
 #include <QVector>
@@ -105,58 +106,73 @@ QByteArray hunkRange(int first, int count)
 
 QByteArray diffName(const QString &prefix, const QString &name)
 {
-    const QByteArray bytes = (prefix + name).toUtf8();
+    const QString path = prefix + name;
     bool quoted = false;
     QByteArray text;
-    for (const char byte : bytes) {
-        const uchar unit = uchar(byte);
-        switch (byte) {
-        case '"':
-        case '\\':
-            text += '\\';
+    const auto appendOctal = [&](uchar unit) {
+        text += '\\';
+        text += char('0' + (unit >> 6));
+        text += char('0' + ((unit >> 3) & 7));
+        text += char('0' + (unit & 7));
+        quoted = true;
+    };
+    for (int at = 0; at < path.size(); ++at) {
+        // A character beyond the BMP whole: its UTF-8 is of both units.
+        const int length = path.at(at).isHighSurrogate() && at + 1 < path.size()
+                        && path.at(at + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QByteArray bytes = path.mid(at, length).toUtf8();
+        // What a terminal or a CI runner would act on, and what would hide itself or reorder
+        // the line (core/showntext.h), as its octal bytes, which git reads back as the name's.
+        const bool escaped = isEscapedAt(path, at);
+        at += length - 1;
+        for (const char byte : bytes) {
+            const uchar unit = uchar(byte);
+            switch (byte) {
+            case '"':
+            case '\\':
+                text += '\\';
+                text += byte;
+                quoted = true;
+                continue;
+            case '\a':
+                text += "\\a";
+                quoted = true;
+                continue;
+            case '\b':
+                text += "\\b";
+                quoted = true;
+                continue;
+            case '\t':
+                text += "\\t";
+                quoted = true;
+                continue;
+            case '\n':
+                text += "\\n";
+                quoted = true;
+                continue;
+            case '\v':
+                text += "\\v";
+                quoted = true;
+                continue;
+            case '\f':
+                text += "\\f";
+                quoted = true;
+                continue;
+            case '\r':
+                text += "\\r";
+                quoted = true;
+                continue;
+            default:
+                break;
+            }
+            if (escaped || unit < 0x20 || unit == 0x7f) {
+                appendOctal(unit);
+                continue;
+            }
             text += byte;
-            quoted = true;
-            continue;
-        case '\a':
-            text += "\\a";
-            quoted = true;
-            continue;
-        case '\b':
-            text += "\\b";
-            quoted = true;
-            continue;
-        case '\t':
-            text += "\\t";
-            quoted = true;
-            continue;
-        case '\n':
-            text += "\\n";
-            quoted = true;
-            continue;
-        case '\v':
-            text += "\\v";
-            quoted = true;
-            continue;
-        case '\f':
-            text += "\\f";
-            quoted = true;
-            continue;
-        case '\r':
-            text += "\\r";
-            quoted = true;
-            continue;
-        default:
-            break;
         }
-        if (unit < 0x20 || unit == 0x7f) {
-            text += '\\';
-            text += char('0' + (unit >> 6));
-            text += char('0' + ((unit >> 3) & 7));
-            text += char('0' + (unit & 7));
-            quoted = true;
-            continue;
-        }
-        text += byte;
     }
     return quoted ? '"' + text + '"' : text;
 }

@@ -29,9 +29,10 @@ QByteArray escapedData(const QString &text)
 }
 
 // A property's value: a colon and a comma would also end it. A file's name keeps its line
-// breaks, which GitHub unescapes, so that the annotation is on the file itself; its other
-// control characters, which the syntax has no escape for, are shown as core/showntext.h has
-// them.
+// breaks, which GitHub unescapes, and what would hide itself or reorder the text around it
+// (isHiddenAt(), which ends no line and starts no command), so that the annotation is on the
+// file itself; its other control characters, which the syntax has no escape for, are shown as
+// core/showntext.h has them.
 QByteArray escapedProperty(const QString &text)
 {
     QString shown;
@@ -39,6 +40,7 @@ QByteArray escapedProperty(const QString &text)
         const QChar c = text.at(at);
         const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\r');
         shown += !lineBreak && c.unicode() != ':' && c.unicode() != '[' && isEscapedAt(text, at)
+                        && !isHiddenAt(text, at)
                 ? escapeOf(c)
                 : QString(c);
     }

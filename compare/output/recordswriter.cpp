@@ -1,5 +1,6 @@
 #include "output/recordswriter.h"
 
+#include "core/showntext.h"
 #include "output/comparisonkey.h"
 #include "output/textlines.h"
 #include "output/valuedisplay.h"
@@ -46,7 +47,8 @@ private:
         if (!element)
             return QStringLiteral("-[ %1 ]").arg(endLabel());
         return QStringLiteral("-[ %1  %2  %3 ]")
-                .arg(positionText(*element), element->name, m_rows.attribute(row)->name);
+                .arg(positionText(*element), shownText(element->name),
+                     shownText(m_rows.attribute(row)->name));
     }
 
     void writeRecord(int row)
