@@ -133,6 +133,7 @@ struct PassedStartTag
 // The units of a text held whole: a start tag in an entity's replacement text.
 struct TextUnits
 {
+    static constexpr bool unitsAreBytes = false; // searched a unit at a time: tags are short
     QStringView text;
 
     qint64 size() const { return text.size(); }
