@@ -2,8 +2,8 @@
 # their own install rules give them (xmllinebreaks-compare-qt5 and -qt6, and the Qt 5 build as
 # xmllinebreaks-compare), with the manual page, the completions and the documentation. CPack
 # installs this build and, when XML_PACKAGE_OTHER_BUILD names it, the Qt 6 build's tree into the
-# one package; its dependencies are what dpkg-shlibdeps finds in the binaries. scripts/package.sh
-# makes both builds and the package; see docs/packaging.md.
+# one package; its dependencies are what dpkg-shlibdeps finds in the binaries, and libgit2.
+# scripts/package.sh makes both builds and the package; see docs/packaging.md.
 set(XML_PACKAGE_OTHER_BUILD "" CACHE PATH
     "The other Qt's build folder, whose command goes into the package with this build's")
 set(XML_PACKAGE_MAINTAINER "xmllinebreaks maintainers <maintainers@localhost>" CACHE STRING
@@ -19,6 +19,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libgit2 is loaded when a walk meets a repository, not linked (compare/cli/libgit2.h), so
+# dpkg-shlibdeps does not see it: Debian's package of the version the command was built against.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XML_PACKAGE_LIBGIT2 REQUIRED libgit2)
+string(REGEX MATCH "^[0-9]+\\.[0-9]+" xmlLibgit2Soversion "${XML_PACKAGE_LIBGIT2_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgit2-${xmlLibgit2Soversion}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS pre-commit)

@@ -1,10 +1,9 @@
 #include "cli/gitignores.h"
 
 #include "cli/argumentbytes.h"
+#include "cli/libgit2.h"
 
 #include <QFile>
-
-#include <git2.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,14 +14,18 @@ namespace XmlLineBreaks {
 
 struct GitIgnores::Repository
 {
-    git_repository *repository = nullptr;
-    git_index *index = nullptr; // read when first needed
-
+    explicit Repository(const Libgit2 &git) : git(git) { }
     ~Repository()
     {
-        git_index_free(index);
-        git_repository_free(repository);
+        git.index_free(index);
+        git.repository_free(repository);
     }
+    Repository(const Repository &) = delete;
+    Repository &operator=(const Repository &) = delete;
+
+    const Libgit2 &git;
+    git_repository *repository = nullptr;
+    git_index *index = nullptr; // read when first needed
 };
 
 namespace {
@@ -36,9 +39,9 @@ QString shown(const QByteArray &path)
     return plain ? QFile::decodeName(path) : escapedFileName(path);
 }
 
-QString lastGitError()
+QString lastGitError(const Libgit2 &git)
 {
-    const git_error *error = git_error_last();
+    const git_error *error = git.error_last();
     return error && error->message ? QString::fromUtf8(error->message)
                                    : QStringLiteral("unknown libgit2 error");
 }
@@ -71,26 +74,26 @@ QString unsafeIgnoreFile(const QByteArray &path, bool followLink)
 
 // The user's excludes file as libgit2 finds it: core.excludesFile, else git/ignore in the
 // XDG configuration folder.
-QByteArray userExcludesFile(git_repository *repository)
+QByteArray userExcludesFile(const Libgit2 &git, git_repository *repository)
 {
     QByteArray path;
     git_config *config = nullptr;
-    if (git_repository_config_snapshot(&config, repository) == 0) {
+    if (git.repository_config_snapshot(&config, repository) == 0) {
         git_buf value = GIT_BUF_INIT;
-        if (git_config_get_path(&value, config, "core.excludesfile") == 0)
+        if (git.config_get_path(&value, config, "core.excludesfile") == 0)
             path = QByteArray(value.ptr, int(value.size));
-        git_buf_dispose(&value);
-        git_config_free(config);
+        git.buf_dispose(&value);
+        git.config_free(config);
     }
     if (path.isEmpty()) {
         git_buf folders = GIT_BUF_INIT;
-        if (git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, &folders) == 0
+        if (git.libgit2_opts(GIT_OPT_GET_SEARCH_PATH, GIT_CONFIG_LEVEL_XDG, &folders) == 0
             && folders.size > 0) {
             const QByteArray first = QByteArray(folders.ptr, int(folders.size)).split(':').first();
             if (!first.isEmpty())
                 path = first + "/ignore";
         }
-        git_buf_dispose(&folders);
+        git.buf_dispose(&folders);
     }
     return path;
 }
@@ -131,7 +134,13 @@ GitIgnores::GitIgnores(const QString &folder)
     std::free(real);
     if (!mayBeInRepository(m_canonical))
         return;
-    if (git_libgit2_init() < 0)
+    QString error;
+    m_git = libgit2(error);
+    if (!m_git) {
+        giveUp(error);
+        return;
+    }
+    if (m_git->libgit2_init() < 0)
         return;
     m_libgit2 = true;
     if (!open())
@@ -143,19 +152,20 @@ GitIgnores::~GitIgnores()
     m_idle.clear();
     m_repository.reset();
     if (m_libgit2)
-        git_libgit2_shutdown();
+        m_git->libgit2_shutdown();
 }
 
 std::unique_ptr<GitIgnores::Repository> GitIgnores::openRepository(QString &error) const
 {
-    auto repository = std::make_unique<Repository>();
+    auto repository = std::make_unique<Repository>(*m_git);
     // Upward from the folder, as git looks; GIT_CEILING_DIRECTORIES bounds it as it bounds git.
     // GIT_DIR and the like are not taken: the folder's own repository is the one that says.
     const QByteArray ceilings = qgetenv("GIT_CEILING_DIRECTORIES");
-    const int opened = git_repository_open_ext(&repository->repository, m_canonical.constData(), 0,
-                                               ceilings.isEmpty() ? nullptr : ceilings.constData());
+    const int opened =
+            m_git->repository_open_ext(&repository->repository, m_canonical.constData(), 0,
+                                       ceilings.isEmpty() ? nullptr : ceilings.constData());
     if (opened < 0) {
-        error = opened == GIT_ENOTFOUND ? QString() : lastGitError();
+        error = opened == GIT_ENOTFOUND ? QString() : lastGitError(*m_git);
         return nullptr;
     }
     return repository;
@@ -175,8 +185,8 @@ bool GitIgnores::open()
         return false;
     }
     git_repository *repository = m_repository->repository;
-    const char *workTree = git_repository_workdir(repository);
-    if (git_repository_is_bare(repository) || !workTree)
+    const char *workTree = m_git->repository_workdir(repository);
+    if (m_git->repository_is_bare(repository) || !workTree)
         return false;
     m_workTree = workTree;
     if (!m_workTree.endsWith('/'))
@@ -187,8 +197,9 @@ bool GitIgnores::open()
     m_prefix = canonical.mid(m_workTree.size());
 
     for (const QByteArray &file :
-         { QByteArray(git_repository_commondir(repository)) + "info/exclude",
-           userExcludesFile(repository), QByteArray(git_repository_path(repository)) + "index" }) {
+         { QByteArray(m_git->repository_commondir(repository)) + "info/exclude",
+           userExcludesFile(*m_git, repository),
+           QByteArray(m_git->repository_path(repository)) + "index" }) {
         if (file.isEmpty())
             continue;
         const QString unsafe = unsafeIgnoreFile(file, true);
@@ -207,8 +218,8 @@ bool GitIgnores::open()
 
     if (!m_prefix.isEmpty()) {
         int ignored = 0;
-        if (git_ignore_path_is_ignored(&ignored, repository, m_prefix.constData()) < 0) {
-            giveUp(lastGitError());
+        if (m_git->ignore_path_is_ignored(&ignored, repository, m_prefix.constData()) < 0) {
+            giveUp(lastGitError(*m_git));
             return false;
         }
         if (ignored)
@@ -260,7 +271,7 @@ bool GitIgnores::isIgnored(const QString &relativePath)
     QString failure;
     if (!repository)
         repository = openRepository(failure);
-    QByteArray workTree = repository ? git_repository_workdir(repository->repository) : nullptr;
+    QByteArray workTree = repository ? m_git->repository_workdir(repository->repository) : nullptr;
     if (!workTree.endsWith('/'))
         workTree += '/';
     if (repository && workTree != m_workTree)
@@ -269,8 +280,8 @@ bool GitIgnores::isIgnored(const QString &relativePath)
         failure = QStringLiteral("the repository is gone");
     int ignored = 0;
     if (failure.isEmpty()
-        && git_ignore_path_is_ignored(&ignored, repository->repository, path.constData()) < 0)
-        failure = lastGitError();
+        && m_git->ignore_path_is_ignored(&ignored, repository->repository, path.constData()) < 0)
+        failure = lastGitError(*m_git);
 
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (repository && m_repository)
@@ -286,14 +297,14 @@ bool GitIgnores::isTracked(const QByteArray &path)
     // As git has it: a file added all the same is the repository's, and so is a folder that
     // holds one.
     if (!m_repository->index
-        && git_repository_index(&m_repository->index, m_repository->repository) < 0) {
-        giveUp(lastGitError());
+        && m_git->repository_index(&m_repository->index, m_repository->repository) < 0) {
+        giveUp(lastGitError(*m_git));
         return false;
     }
     size_t position = 0;
     if (path.endsWith('/'))
-        return git_index_find_prefix(&position, m_repository->index, path.constData()) == 0;
-    return git_index_find(&position, m_repository->index, path.constData()) == 0;
+        return m_git->index_find_prefix(&position, m_repository->index, path.constData()) == 0;
+    return m_git->index_find(&position, m_repository->index, path.constData()) == 0;
 }
 
 QString GitIgnores::note() const

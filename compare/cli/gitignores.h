@@ -11,6 +11,8 @@
 
 namespace XmlLineBreaks {
 
+struct Libgit2;
+
 // What git ignores below one folder of a walk, as git itself decides it: the .gitignore files
 // of every level, the repository's info/exclude and the user's core.excludesFile (by default
 // git/ignore in XDG_CONFIG_HOME, else ~/.config), through libgit2; a file that the index holds
@@ -65,6 +67,7 @@ private:
     QByteArray m_prefix; // the folder's path below the work tree, with its slash, or empty
     QSet<QByteArray> m_safeFolders; // below the work tree, whose .gitignore was looked at
     QString m_note;
+    const Libgit2 *m_git = nullptr; // loaded where a repository may be found
     bool m_libgit2 = false; // started, to be shut down
 };
 

@@ -63,6 +63,8 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libqt5core5a libqt6core6 libqt6core5compat6 libacl1; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends names no $library: $depends"
 done
+# Loaded when a walk meets a repository, not linked: named by the build.
+grep -q "\blibgit2-[0-9]" <<<"$depends" || fail "Depends names no libgit2: $depends"
 
 echo "== apt-get install --simulate"
 apt-get install --simulate --yes "$(realpath "$deb")" >"$work/apt" 2>&1 ||
