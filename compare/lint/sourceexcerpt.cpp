@@ -3,7 +3,7 @@
 #include "core/showntext.h"
 #include "text/displaywidth.h"
 
-#include <QVector>
+#include <vector>
 
 namespace XmlLineBreaks {
 
@@ -37,35 +37,36 @@ bool isPlainAscii(const QString &text)
 
 // Appends the pieces of one cluster at start, starting at column.
 void appendCluster(const QString &text, int start, int length, int width, int &column,
-                   QVector<Piece> &pieces)
+                   std::vector<Piece> &pieces)
 {
     const QChar first = text.at(start);
     if (first == QLatin1Char('\t')) {
         const int spaces = tabStop - column % tabStop;
-        pieces.append({ start, 1, spaces, QString(spaces, QLatin1Char(' ')) });
+        pieces.push_back({ start, 1, spaces, QString(spaces, QLatin1Char(' ')) });
         column += spaces;
         return;
     }
     // A leading "::" is no command behind the line's gutter: only controls and "##[".
     if (first != QLatin1Char(':') && isEscapedAt(text, start)) {
         for (int at = start; at < start + length; ++at) {
-            pieces.append({ at, 1, escapeWidth(text.at(at)), escapeOf(text.at(at)) });
-            column += pieces.constLast().width;
+            pieces.push_back({ at, 1, escapeWidth(text.at(at)), escapeOf(text.at(at)) });
+            column += pieces.back().width;
         }
         return;
     }
-    pieces.append({ start, length, width, QString() });
+    pieces.push_back({ start, length, width, QString() });
     column += width;
 }
 
 // The line's pieces, the place's among them at caret (the count of pieces for the end).
-QVector<Piece> piecesOf(const QString &text, int placeIndex, int &caret)
+std::vector<Piece> piecesOf(const QString &text, int placeIndex, int &caret)
 {
-    QVector<Piece> pieces;
+    // A piece for each unit at most: an escape stands for one unit.
+    std::vector<Piece> pieces;
+    pieces.reserve(size_t(text.size()));
     caret = -1;
     int column = 0;
     if (isPlainAscii(text)) {
-        pieces.reserve(text.size());
         for (int i = 0; i < text.size(); ++i) {
             if (caret < 0 && i >= placeIndex)
                 caret = int(pieces.size());
@@ -89,7 +90,7 @@ ShownLine shownLine(const LineAround &line, int width)
 {
     int caret = 0;
     const QString text = line.before + line.after;
-    const QVector<Piece> pieces = piecesOf(text, int(line.before.size()), caret);
+    const std::vector<Piece> pieces = piecesOf(text, int(line.before.size()), caret);
     const int count = int(pieces.size());
     int total = 0;
     for (const Piece &piece : pieces)

@@ -42,7 +42,7 @@ QByteArray encodingOfFirstBytes(const QByteArray &bytes)
 // the first few hundred names that load (a name that does not is tried again each time).
 constexpr int keptCodecNames = 256;
 
-QTextCodec *codecNamed(const QByteArray &name)
+QTextCodec *sharedCodecNamed(const QByteArray &name)
 {
     static std::mutex mutex;
     static QHash<QByteArray, QTextCodec *> codecs;
@@ -53,6 +53,22 @@ QTextCodec *codecNamed(const QByteArray &name)
     QTextCodec *const codec = QTextCodec::codecForName(name);
     if (codec && codecs.size() < keptCodecNames)
         codecs.insert(name, codec);
+    return codec;
+}
+
+QTextCodec *codecNamed(const QByteArray &name)
+{
+    // The thread's last name first: a finding's line is decoded by each finding, and the
+    // threads of a run of many files would otherwise wait on each other's lookups.
+    thread_local QByteArray lastName;
+    thread_local QTextCodec *lastCodec = nullptr;
+    if (lastCodec && name == lastName)
+        return lastCodec;
+    QTextCodec *const codec = sharedCodecNamed(name);
+    if (codec) {
+        lastName = name;
+        lastCodec = codec;
+    }
     return codec;
 }
 
