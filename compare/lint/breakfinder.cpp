@@ -1079,6 +1079,8 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
         search.error = unplacedError(search.encoding.errorString());
         return search;
     }
+    if (options.encodingSettled)
+        options.encodingSettled(search.encoding);
     TokenizedAttributes tokenized(bytes, search.encoding, hasDtd);
     BreakScanner scanner(selection, options, search.encoding, found, tokenized, entities);
     withCodeUnits(bytes, search.encoding, [&](const auto &units, auto offsets, qint64 firstUnit) {

@@ -28,6 +28,9 @@ struct BreakFinderOptions
     // Called at each start tag while the reader stands there, on the reader's thread: for a
     // caller that wants the reader's own attributes too, without a reading of its own.
     std::function<void(const QXmlStreamReader &)> startElementRead = {};
+    // Called once the document's encoding is settled, before the first finding: for a caller
+    // that shows each finding's line, without a reading of its own for the declaration.
+    std::function<void(const DocumentEncoding &)> encodingSettled = {};
 };
 
 // How a search ended: the document's encoding, or the error that stopped it.

@@ -163,6 +163,7 @@ LintOutcome checkBytes(const QByteArray &bytes, const QString &displayName,
         bool foundAny = false;
         BreakFinderOptions options;
         options.rules = rules;
+        options.encodingSettled = report.encoding;
         const BreakSearch search =
                 findLiteralBreaks(bytes, selection, options, [&](const Diagnostic &diagnostic) {
                     foundAny = true;

@@ -33,6 +33,9 @@ struct LintReport
     // The file's bytes, once read, before its findings, which place themselves in them; they
     // stay until the check returns. May be left unset.
     std::function<void(const QByteArray &bytes)> read;
+    // --check: the document's encoding as the search settled it, after read and before the
+    // first finding. May be left unset.
+    std::function<void(const DocumentEncoding &encoding)> encoding;
     DiagnosticHandler found; // each finding, in the order of the file
     // --fix --in-place: the breaks written as references, once the file is replaced. May be
     // left unset.

@@ -96,6 +96,11 @@ public:
             writer->beginFile(&*source);
             original = bytes;
         };
+        // The search's own reading of the declaration: the lines need no reader of their own.
+        report.encoding = [&](const DocumentEncoding &encoding) {
+            if (source)
+                source->setEncoding(encoding);
+        };
         // --fix --in-place: each file it replaced, in the order of the files.
         report.fixed = [&](qint64 breaks) {
             result.fixedBreaks = breaks;

@@ -32,6 +32,10 @@ public:
     // The bytes are the document's, held by the caller for as long as this is used.
     explicit SourceLines(const QByteArray &bytes);
 
+    // The encoding the reader reads the bytes in, where it is known already (the search's);
+    // otherwise a reader is asked at the first line.
+    void setEncoding(const DocumentEncoding &encoding) { m_encoding = encoding; }
+
     // The line that holds the byte at offset, around it.
     LineAround lineAround(qint64 byteOffset);
     // The bytes from offset on, decoded; empty where they cannot be.
