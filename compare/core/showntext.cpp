@@ -100,17 +100,10 @@ bool isInvisibleAt(const QString &text, int at)
     if (text.at(at).unicode() < 0xA0)
         return false;
     const uint code = codePointAt(text, at);
-    switch (QChar::category(code)) {
-    case QChar::Other_Format:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
+    if (code == 0x200C || code == 0x200D || isHidden(code))
         return true;
-    default:
-        return false;
-    }
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned;
 }
 
 QString escapeOf(QChar c)
