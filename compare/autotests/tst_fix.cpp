@@ -257,6 +257,14 @@ void tst_Fix::fix_data()
                                              "<r><VALID_ELEMENT TEXT=\"a&#10;b\"/></r>");
     QTest::newRow("UTF-16 BE by another name") << utf16(ucs2, true) << utf16(ucs2Fixed, true);
     QTest::newRow("UTF-16 LE by another name") << utf16(ucs2, false) << utf16(ucs2Fixed, false);
+    // The encoding that the declaration names, read past the first piece of the document that
+    // the reader is given: the fix's and the search's must agree. (With a character beyond
+    // ASCII, the simple reader, which guesses the encoding from the first bytes alone, reads
+    // it otherwise, and the fix is refused.)
+    const QByteArray longDeclaration = "<?xml version=\"1.0\"" + QByteArray(70000, ' ')
+            + "encoding=\"ISO-8859-1\"?>\n<r><VALID_ELEMENT TEXT=\"e\n\"/></r>";
+    QTest::newRow("a declaration longer than a piece")
+            << longDeclaration << QByteArray(longDeclaration).replace("e\n", "e&#10;");
     // A value too long for the verification's readings to run side by side.
     const QByteArray longValue(17 << 20, 'x');
     QTest::newRow("a value of many megabytes")

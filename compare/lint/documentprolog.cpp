@@ -32,12 +32,30 @@ qint64 prologLength(const QByteArray &bytes, const DocumentEncoding &encoding)
 
 DocumentEncoding readerEncoding(const QByteArray &bytes)
 {
-    // The bytes as they are, shared, not through a device: the declaration is all that is read,
-    // and a device costs a codec lookup of its own, under the lock that Qt 5's lookups share.
-    QXmlStreamReader xml(bytes);
+    // The bytes given to the reader, not through a device (a device costs a codec lookup of its
+    // own, under the lock that Qt 5's lookups share), a piece at a time: the reader decodes all
+    // it is given at once, and the declaration is all that is read (a value of 100 MB given
+    // whole took 200 MiB more).
+    constexpr qint64 piece = 64 << 10;
+    QXmlStreamReader xml;
+    qint64 given = 0;
+    const auto giveMore = [&] {
+        if (given >= bytes.size())
+            return false;
+        const qint64 size = qMin(piece, bytes.size() - given);
+        xml.addData(bytes.mid(int(given), int(size)));
+        given += size;
+        return true;
+    };
+    giveMore();
     QString declared;
-    while (!xml.atEnd() && !xml.hasError()) {
+    for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        // Out of data so far: the next piece, and on.
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && giveMore())
+            continue;
+        if (xml.atEnd() || xml.hasError())
+            break;
         if (token == QXmlStreamReader::StartDocument) {
             declared = xml.documentEncoding().toString();
             break;
