@@ -305,7 +305,7 @@ int main(int argc, char *argv[])
     if (!options.explain.isEmpty()) {
         QTextStream out(stdout);
         setUtf8(out);
-        out << rulePageMarkdown(*findRule(options.explain));
+        out << rulePageMarkdown(options.explain);
         out.flush();
         return out.status() == QTextStream::Ok ? 0 : 2;
     }

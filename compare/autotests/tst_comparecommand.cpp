@@ -263,7 +263,7 @@ void tst_CompareCommand::exitStatus_data()
     QTest::newRow("--exclude without --check")
             << QStringList { QStringLiteral("--exclude=*.svg"), QStringLiteral("good.xml") }
             << QByteArray() << 2
-            << prefix + QStringLiteral("--exclude needs --check or --fix") + tryHelp << QString();
+            << prefix + QStringLiteral("--exclude needs --check, --fix or --port") + tryHelp << QString();
     QTest::newRow("--fix of a folder to standard output")
             << QStringList { QStringLiteral("--fix"), QStringLiteral("folder.xml") } << QByteArray()
             << 2 << prefix + QStringLiteral("--fix of a folder needs --in-place") + tryHelp

@@ -159,11 +159,12 @@ void tst_Configuration::errors_data()
     QTest::newRow("unknown rule") << QByteArray("select = XLB001, XLB040\n")
                                   << "FILE:1: error: key 'select': unknown rule 'XLB040' (XLB001, "
                                      "XLB002, XLB003, XLB004, "
-                                     "XLB005, XLB006, XLB900)\n";
+                                     "XLB005, XLB006, XLB900, XLP001, XLP002, XLP003, XLP004, "
+                                     "XLP900)\n";
     QTest::newRow("unknown rule of a section")
             << QByteArray("[path:a/*]\nignore = tabs\n")
             << "FILE:2: error: key 'ignore': unknown rule 'tabs' (XLB001, XLB002, XLB003, XLB004, "
-               "XLB005, XLB006, XLB900)\n";
+               "XLB005, XLB006, XLB900, XLP001, XLP002, XLP003, XLP004, XLP900)\n";
     QTest::newRow("the parse error ignored")
             << QByteArray("ignore = XLB900\n")
             << "FILE:1: error: key 'ignore': XLB900 cannot be ignored: a document that does not "
@@ -176,6 +177,19 @@ void tst_Configuration::errors_data()
             << QByteArray("zzz = 1\naaa = 2\n")
             << "FILE:1: error: unknown key 'zzz' (elements, attributes, ignore-elements, "
                "ignore-attributes, include, exclude, select, ignore)\n";
+    QTest::newRow("a key twice")
+            << QByteArray("ignore = XLB004\n# ignore = XLB001\nexclude = a\nignore = XLB001\n")
+            << "FILE:4: error: key 'ignore' given twice, first on line 1 (QSettings would keep "
+               "one of them)\n";
+    QTest::newRow("a key twice, the top again as [General]")
+            << QByteArray("ignore = XLB004\n[General]\nignore=XLB001\n")
+            << "FILE:3: error: key 'ignore' given twice, first on line 1 (QSettings would keep "
+               "one of them)\n";
+    QTest::newRow("a key twice in a section opened twice")
+            << QByteArray("[path:*.svg]\nignore = XLB004\n[path:*.ui]\nignore = XLB004\n"
+                          "[path:*.svg]\nignore = XLB001\n")
+            << "FILE:6: error: key 'ignore' in section [path:*.svg] given twice, first on line 2 "
+               "(QSettings would keep one of them)\n";
     QTest::newRow("not INI") << QByteArray("[path:*.svg\nignore = XLB004\n")
                              << "xmllinebreaks-compare: FILE: not an INI file that QSettings "
                                 "reads (a section's name without its ']'?)\n";

@@ -214,7 +214,7 @@ void tst_LintCommand::folders_data()
                               "file, not XML (it does not begin with '<')\n");
     QTest::newRow("--no-ignore needs the lint")
             << QStringList { "--no-ignore", "tree/sub/b.xml" } << 2 << QStringList()
-            << QStringLiteral("xmllinebreaks-compare: --no-ignore needs --check or --fix\n");
+            << QStringLiteral("xmllinebreaks-compare: --no-ignore needs --check, --fix or --port\n");
     // The name is said as it is, whatever it holds.
     QTest::newRow("a document that does not parse, % in its name")
             << QStringList { check, "percent" } << 2 << QStringList()
@@ -788,7 +788,7 @@ void tst_LintCommand::reportOptions_data()
             << QString();
     QTest::newRow("--exit-zero of the comparison")
             << QStringList { "--exit-zero", "tree/sub/b.xml" } << 2 << QString()
-            << "xmllinebreaks-compare: --exit-zero needs --check or --fix" + tryHelp;
+            << "xmllinebreaks-compare: --exit-zero needs --check, --fix or --port" + tryHelp;
 }
 
 void tst_LintCommand::reportOptions()

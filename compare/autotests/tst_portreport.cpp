@@ -25,6 +25,8 @@ private slots:
     void causes();
     void narrowed_data();
     void narrowed();
+    void configured_data();
+    void configured();
     void forms_data();
     void forms();
     void widths_data();
@@ -212,6 +214,26 @@ void tst_PortReport::narrowed_data()
     QTest::newRow("both") << QStringList { QStringLiteral("--element"), QStringLiteral("e"),
                                            QStringLiteral("--attribute"), QStringLiteral("b") }
                           << QStringList { "dom XLP001 3:8 fixable" };
+    QTest::newRow("an element left out")
+            << QStringList { QStringLiteral("--ignore-element"), QStringLiteral("f") }
+            << QStringList { "dom XLP001 2:8 fixable", "dom XLP001 3:8 fixable" };
+    QTest::newRow("an attribute left out")
+            << QStringList { QStringLiteral("--ignore-attribute"), QStringLiteral("a") }
+            << QStringList { "dom XLP001 3:8 fixable", "dom XLP001 4:8 fixable" };
+    QTest::newRow("a cause selected")
+            << QStringList { QStringLiteral("--select"), QStringLiteral("XLP001") }
+            << QStringList { "dom XLP001 2:8 fixable", "dom XLP001 3:8 fixable",
+                             "dom XLP001 4:8 fixable" };
+    QTest::newRow("another cause selected")
+            << QStringList { QStringLiteral("--select"), QStringLiteral("dtd-default-added") }
+            << QStringList();
+    QTest::newRow("a cause ignored")
+            << QStringList { QStringLiteral("--ignore"), QStringLiteral("XLP001") }
+            << QStringList();
+    // The check's rules leave the causes as they are; the tab is not what --fix would fix.
+    QTest::newRow("a rule of the check selected")
+            << QStringList { QStringLiteral("--select"), QStringLiteral("XLB001") }
+            << QStringList { "dom XLP001 2:8 fixable", "dom XLP001 3:8", "dom XLP001 4:8 fixable" };
 }
 
 // --element and --attribute narrow both builds' readings alike: what the other build is not
@@ -233,6 +255,76 @@ void tst_PortReport::narrowed()
                                        + options + QStringList { path });
         QVERIFY2(result.err.isEmpty(), result.err.constData());
         QCOMPARE(differencesOf(result.out), expected);
+    }
+}
+
+void tst_PortReport::configured_data()
+{
+    QTest::addColumn<QByteArray>("configuration"); // conf/.xmllinebreaks.ini
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("error"); // standard error, the folder written as DIR
+
+    const QStringList every { "dom XLP001 2:8 fixable", "dom XLP001 3:8 fixable",
+                              "dom XLP001 4:8 fixable" };
+    QTest::newRow("no keys") << QByteArray("# nothing\n") << QStringList() << every << QString();
+    QTest::newRow("attributes") << QByteArray("attributes = b\n") << QStringList()
+                                << QStringList { "dom XLP001 3:8 fixable",
+                                                 "dom XLP001 4:8 fixable" }
+                                << QString();
+    QTest::newRow("elements left out") << QByteArray("ignore-elements = e\n") << QStringList()
+                                       << QStringList { "dom XLP001 4:8 fixable" } << QString();
+    QTest::newRow("a cause ignored in a section") << QByteArray("[path:*.xml]\nignore = XLP001\n")
+                                                  << QStringList() << QStringList() << QString();
+    QTest::newRow("a section for other files")
+            << QByteArray("[path:*.svg]\nignore = XLP001\n") << QStringList() << every << QString();
+    QTest::newRow("the check's rules selected, the causes kept")
+            << QByteArray("select = XLB001\n") << QStringList()
+            << QStringList { "dom XLP001 2:8 fixable", "dom XLP001 3:8", "dom XLP001 4:8 fixable" }
+            << QString();
+    QTest::newRow("the command line over the file")
+            << QByteArray("ignore = XLP001\nattributes = b\n")
+            << QStringList { QStringLiteral("--select"), QStringLiteral("XLP001"),
+                             QStringLiteral("--attribute"), QStringLiteral("a") }
+            << QStringList { "dom XLP001 2:8 fixable" } << QString();
+    QTest::newRow("--no-config") << QByteArray("ignore = XLP001\n")
+                                 << QStringList { QStringLiteral("--no-config") } << every
+                                 << QString();
+    QTest::newRow("the files excluded")
+            << QByteArray("exclude = *.xml\n") << QStringList() << QStringList()
+            << QStringLiteral("xmllinebreaks-compare: DIR/conf/document.xml: note: left out by "
+                              "the exclude glob '*.xml'\n");
+    QTest::newRow("a key twice")
+            << QByteArray("ignore = XLP001\nignore = XLP002\n") << QStringList() << QStringList()
+            << QStringLiteral("DIR/conf/.xmllinebreaks.ini:2: error: key 'ignore' given twice, "
+                              "first on line 1 (QSettings would keep one of them)\n");
+}
+
+// The configuration file that applies to each document, and the command line over it, as
+// --check takes them: what both builds compare, and the causes reported.
+void tst_PortReport::configured()
+{
+    QFETCH(QByteArray, configuration);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, error);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("conf")));
+    const QString path = file(QStringLiteral("conf/document.xml"));
+    QVERIFY(writeFile(path, "<r>\n<e a=\"x\ny\" b=\"1\t2\"/>\n<f b=\"p\nq\"/>\n</r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("conf/.xmllinebreaks.ini")), configuration));
+    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
+    for (int own = 0; own < 2; ++own) {
+        const Run result = run(builds[own],
+                               QStringList { QStringLiteral("--port"), QStringLiteral("--format"),
+                                             QStringLiteral("json"),
+                                             QStringLiteral("--other-build"), builds[1 - own] }
+                                       + options + QStringList { path });
+        QCOMPARE(QString::fromUtf8(result.err).replace(m_dir.path(), QStringLiteral("DIR")), error);
+        QCOMPARE(differencesOf(result.out), expected);
+        const bool failed = error.contains(QLatin1String("error:"));
+        QCOMPARE(result.status, failed ? 2 : expected.isEmpty() ? 0 : 1);
     }
 }
 

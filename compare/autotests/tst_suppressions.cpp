@@ -117,6 +117,14 @@ void tst_Suppressions::findings_data()
     QTest::newRow("unknown rule") << QByteArray(
             "<r><!-- xmllinebreaks-disable-next-tag XLB004 XLB099 --><e a=\"\t\"/></r>")
                                   << none << QStringList { "1:4 XLB006" };
+    // The port report's codes are known, and none of the check's: neither unknown nor unused.
+    QTest::newRow("a port report's code")
+            << QByteArray("<r><!-- xmllinebreaks-disable-next-tag XLP001 --><e a=\"\t\"/></r>")
+            << none << QStringList { "1:56 XLB004" };
+    QTest::newRow("a port report's code beside a rule")
+            << QByteArray("<r><!-- xmllinebreaks-disable-next-tag XLP001, XLB004 --><e a=\"\t\"/>"
+                          "<e a=\"\t\"/></r>")
+            << none << QStringList { "1:74 XLB004" };
     QTest::newRow("unknown directive")
             << QByteArray("<r><!-- xmllinebreaks-disable-nexttag --><e a=\"\t\"/></r>") << none
             << QStringList { "1:4 XLB006", "1:48 XLB004" };

@@ -76,11 +76,12 @@ QString readExplain(const QCommandLineParser &parser, CommandOptions &options)
 {
     const QString name = parser.value(QStringLiteral("explain"));
     const RuleInfo *rule = findRule(name);
-    if (!rule)
+    const PortRuleInfo *portRule = rule ? nullptr : findPortRule(name);
+    if (!rule && !portRule)
         return QStringLiteral("unknown rule '%1' (%2)").arg(name, listed(ruleCodes()));
     if (!parser.positionalArguments().isEmpty() || parser.optionNames().size() > 1)
         return QStringLiteral("--explain takes a rule's code alone");
-    options.explain = QLatin1String(rule->code);
+    options.explain = rule ? QString(rule->code) : QString(portRule->code);
     return QString();
 }
 
@@ -183,7 +184,7 @@ QString readFiles(const QCommandLineParser &parser, CommandOptions &options)
     return QString();
 }
 
-// The rules of --select (or the defaults) less those of --ignore.
+// The rules of --select (or the defaults), family by family, less those of --ignore.
 QString readRules(const QCommandLineParser &parser, CommandOptions &options)
 {
     const QString codes = ruleCodes().join(QLatin1String(", "));
@@ -197,10 +198,9 @@ QString readRules(const QCommandLineParser &parser, CommandOptions &options)
         return QStringLiteral("%1 (%2) cannot be ignored: a document that does not parse is not "
                               "checked")
                 .arg(ruleInfo(Rule::ParseError).code, ruleInfo(Rule::ParseError).name);
-    options.rules = parser.isSet(QStringLiteral("select")) ? selected.rules : RuleSet::defaults();
-    options.rules.subtract(ignored.rules);
     if (parser.isSet(QStringLiteral("select")))
         options.choices.selected = selected.rules;
+    options.rules = RuleSet::chosen(options.choices.selected, ignored.rules);
     options.choices.ignored = ignored.rules;
     return QString();
 }
@@ -236,18 +236,26 @@ QString readConfiguration(const QCommandLineParser &parser, CommandOptions &opti
 QString readLintOptions(const QCommandLineParser &parser, CommandOptions &options)
 {
     const bool lint = options.mode == CommandMode::Check || options.mode == CommandMode::Fix;
-    // The language server checks what --check checks, with the same choices and file.
-    const bool checks = lint || options.mode == CommandMode::LanguageServer;
-    for (const QString &option :
-         { QStringLiteral("ignore-element"), QStringLiteral("ignore-attribute"),
-           QStringLiteral("select"), QStringLiteral("ignore"), QStringLiteral("config"),
-           QStringLiteral("no-config") }) {
+    const bool port = options.mode == CommandMode::Port;
+    // The language server checks what --check checks, and the port report compares it, with
+    // the same choices and file.
+    const bool checks = lint || port || options.mode == CommandMode::LanguageServer;
+    // --ignore-element applies to the comparison too: the port report asks the other build
+    // for the comparison of the elements it compares. (The readings take an attribute by its
+    // name alone, so the port report leaves the ignored attributes out of both itself.)
+    if (!checks && parser.isSet(QStringLiteral("ignore-attribute")))
+        return QStringLiteral("--ignore-attribute needs --check, --fix, --lsp or --port");
+    for (const QString &option : { QStringLiteral("select"), QStringLiteral("ignore"),
+                                   QStringLiteral("config"), QStringLiteral("no-config") }) {
         if (!checks && parser.isSet(option))
-            return QStringLiteral("--%1 needs --check, --fix or --lsp").arg(option);
+            return QStringLiteral("--%1 needs --check, --fix, --lsp or --port").arg(option);
     }
-    for (const QString &option :
-         { QStringLiteral("include"), QStringLiteral("exclude"), QStringLiteral("jobs"),
-           QStringLiteral("no-ignore"), QStringLiteral("verbose"), QStringLiteral("exit-zero") }) {
+    for (const QString &option : { QStringLiteral("include"), QStringLiteral("exclude"),
+                                   QStringLiteral("no-ignore"), QStringLiteral("exit-zero") }) {
+        if (!lint && !port && parser.isSet(option))
+            return QStringLiteral("--%1 needs --check, --fix or --port").arg(option);
+    }
+    for (const QString &option : { QStringLiteral("jobs"), QStringLiteral("verbose") }) {
         if (!lint && parser.isSet(option))
             return QStringLiteral("--%1 needs --check or --fix").arg(option);
     }

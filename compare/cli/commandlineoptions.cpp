@@ -4,6 +4,7 @@
 #include "lint/checkformats.h"
 #include "lint/diagnostic.h"
 #include "lint/rules.h"
+#include "lint/portrules.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -137,15 +138,15 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
         { { QStringLiteral("ignore-element") },
           QStringLiteral("NAME"),
           QStringLiteral(
-                  "With --check, --fix and --lsp: leave out elements of this name (repeatable)."),
+                  "Leave out elements of this name (repeatable); with --port, in both builds."),
           QString(),
           OptionValue::Text,
           {} },
         { { QStringLiteral("ignore-attribute") },
           QStringLiteral("NAME"),
           QStringLiteral(
-                  "With --check, --fix and --lsp: leave out attributes of this name, such as "
-                  "SVG's d or points (repeatable)."),
+                  "With --check, --fix, --lsp and --port: leave out attributes of this name, "
+                  "such as SVG's d or points (repeatable)."),
           QString(),
           OptionValue::Text,
           {} },
@@ -186,22 +187,25 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
         { { QStringLiteral("select") },
           QStringLiteral("CODE"),
           QStringLiteral(
-                  "With --check, --fix and --lsp: check only this rule, a code such as XLB004 or "
-                  "a name such as literal-tab (repeatable; default: every rule but "
-                  "XLB006)."),
+                  "With --check, --fix, --lsp and --port: report only this rule, a code such as "
+                  "XLB004 or XLP001 or a name such as literal-tab (repeatable; the check's rules "
+                  "and the port report's causes each keep their default where none of theirs "
+                  "is named: every rule but XLB006)."),
           QString(),
           OptionValue::Choice,
           ruleCodes() },
         { { QStringLiteral("ignore") },
           QStringLiteral("CODE"),
-          QStringLiteral("With --check, --fix and --lsp: leave this rule out (repeatable)."),
+          QStringLiteral("With --check, --fix, --lsp and --port: leave this rule out "
+                         "(repeatable)."),
           QString(),
           OptionValue::Choice,
           ruleCodes() },
         { { QStringLiteral("explain") },
           QStringLiteral("CODE"),
           QStringLiteral("Print the page of the rule of this code or name (XLB001, "
-                         "literal-line-feed): what it finds, why, an example and its fix."),
+                         "literal-line-feed, XLP001): what it finds, why, an example and its "
+                         "fix."),
           QString(),
           OptionValue::Choice,
           ruleCodes() },
@@ -221,15 +225,16 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           {} },
         { { QStringLiteral("exit-zero") },
           QString(),
-          QStringLiteral("With --check and --fix: exit with 0 where something found or fixed "
-                         "would give 1 (an error still gives 2)."),
+          QStringLiteral("With --check, --fix and --port: exit with 0 where something found, "
+                         "fixed or differing would give 1 (an error still gives 2)."),
           QString(),
           OptionValue::None,
           {} },
         { { QStringLiteral("config") },
           QStringLiteral("FILE"),
           QStringLiteral(
-                  "With --check, --fix and --lsp: take the choices of this configuration file "
+                  "With --check, --fix, --lsp and --port: take the choices of this configuration "
+                  "file "
                   "(default: the nearest .xmllinebreaks.ini from each document's folder "
                   "upward); the command line's options go over it."),
           QString(),
@@ -237,7 +242,7 @@ const QVector<CommandLineOptionRow> &commandLineOptions()
           {} },
         { { QStringLiteral("no-config") },
           QString(),
-          QStringLiteral("With --check, --fix and --lsp: read no configuration file."),
+          QStringLiteral("With --check, --fix, --lsp and --port: read no configuration file."),
           QString(),
           OptionValue::None,
           {} },
@@ -448,6 +453,8 @@ QStringList ruleCodes()
 {
     QStringList codes;
     for (const RuleInfo &rule : ruleTable)
+        codes.append(rule.code);
+    for (const PortRuleInfo &rule : allPortRules())
         codes.append(rule.code);
     return codes;
 }

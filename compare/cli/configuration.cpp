@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace XmlLineBreaks {
 
@@ -125,6 +126,19 @@ QStringList keysOf(bool inPathSection)
     return keys;
 }
 
+// The section a line opens, as QSettings names it (a backslash as a slash, [General] as the
+// top), or nothing where the line opens none.
+std::optional<QString> sectionOpened(const QString &line)
+{
+    if (!line.startsWith(QLatin1Char('[')) || !line.endsWith(QLatin1Char(']')))
+        return std::nullopt;
+    QString section =
+            line.mid(1, line.size() - 2).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        section.clear();
+    return section;
+}
+
 // The line of the key in the section, for the message of one that QSettings read: QSettings
 // gives no lines. Sections are named as QSettings names them, a backslash as a slash.
 int lineOfKey(const QByteArray &text, const QString &section, const QString &key)
@@ -134,12 +148,8 @@ int lineOfKey(const QByteArray &text, const QString &section, const QString &key
     for (const QByteArray &bytes : text.split('\n')) {
         ++number;
         const QString line = QString::fromUtf8(bytes).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = line.mid(1, line.size() - 2)
-                              .trimmed()
-                              .replace(QLatin1Char('\\'), QLatin1Char('/'));
-            if (current.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-                current.clear();
+        if (const std::optional<QString> opened = sectionOpened(line)) {
+            current = *opened;
             continue;
         }
         const int equals = line.indexOf(QLatin1Char('='));
@@ -147,6 +157,43 @@ int lineOfKey(const QByteArray &text, const QString &section, const QString &key
             return number;
     }
     return 0;
+}
+
+// The first key written a second time in its section (a section may be opened twice, and the
+// top again as [General]): QSettings keeps one of them without a word, so the file would say
+// two things and the command do one.
+struct DuplicateKey
+{
+    QString section; // as ConfigurationKey's
+    QString key;
+    int firstLine = 0;
+    int line = 0; // of the second
+};
+
+std::optional<DuplicateKey> findDuplicateKey(const QByteArray &text)
+{
+    QHash<QPair<QString, QString>, int> firstLines;
+    QString current;
+    int number = 0;
+    for (const QByteArray &bytes : text.split('\n')) {
+        ++number;
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (const std::optional<QString> section = sectionOpened(line)) {
+            current = *section;
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QPair<QString, QString> key(current, line.left(equals).trimmed());
+        const auto first = firstLines.constFind(key);
+        if (first != firstLines.constEnd())
+            return DuplicateKey { current, key.second, first.value(), number };
+        firstLines.insert(key, number);
+    }
+    return std::nullopt;
 }
 
 QRegularExpression globExpression(const QString &glob)
@@ -270,6 +317,20 @@ std::optional<Configuration> readConfigurationFile(const QString &path, Failure 
     if (!withoutFormatError(info, settings.status() != QSettings::NoError))
         return fail(QStringLiteral("not an INI file that QSettings reads (a section's name "
                                    "without its ']'?)"));
+    if (const std::optional<DuplicateKey> duplicate = findDuplicateKey(text)) {
+        failure = Failure {
+            FailureKind::Configuration,
+            QStringLiteral("key '%1'%2 given twice, first on line %3 (QSettings "
+                           "would keep one of them)")
+                    .arg(duplicate->key,
+                         duplicate->section.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" in section [%1]").arg(duplicate->section))
+                    .arg(duplicate->firstLine),
+            path, duplicate->line
+        };
+        return std::nullopt;
+    }
     QVector<ConfigurationKey> keys;
     for (const QString &name : settings.allKeys()) {
         // A section's name may hold slashes (a glob's): the key is what follows the last.
@@ -305,14 +366,18 @@ LintChoices combinedChoices(const Configuration *configuration, const LintChoice
     combined.ignoredElements += commandLine.ignoredElements;
     combined.ignoredAttributes += commandLine.ignoredAttributes;
     combined.exclude += commandLine.exclude;
-    // The command line's --select stands for the whole choice of rules, the file's ignores
-    // with it; its --ignore adds to whichever choice that is.
-    if (commandLine.selected) {
-        combined.selected = commandLine.selected;
-        combined.ignored = commandLine.ignored;
-    } else {
-        combined.ignored.unite(commandLine.ignored);
+    // The command line's --select stands for the whole choice of rules of each family it
+    // names, the file's ignores of that family with it; its --ignore adds to whichever choice
+    // that is.
+    for (const RuleFamily family : ruleFamilies) {
+        if (!commandLine.selected || !commandLine.selected->names(family))
+            continue;
+        RuleSet selected = combined.selected.value_or(RuleSet()).without(family);
+        selected.unite(commandLine.selected->only(family));
+        combined.selected = selected;
+        combined.ignored = combined.ignored.without(family);
     }
+    combined.ignored.unite(commandLine.ignored);
     return combined;
 }
 
@@ -330,8 +395,7 @@ LintSettings lintSettingsFor(const Configuration *configuration, const LintChoic
         selection.attributeNames = *choices.attributes;
     selection.ignoredElementNames = choices.ignoredElements;
     selection.ignoredAttributeNames = choices.ignoredAttributes;
-    settings.rules = choices.selected ? *choices.selected : RuleSet::defaults();
-    settings.rules.subtract(choices.ignored);
+    settings.rules = RuleSet::chosen(choices.selected, choices.ignored);
     if (configuration)
         applyPathSections(*configuration, documentPath, settings);
     selection.ignoredElementNames.removeDuplicates();

@@ -65,6 +65,28 @@ QString rulePageMarkdown(const RuleInfo &rule)
     return page;
 }
 
+QString rulePageMarkdown(const PortRuleInfo &rule)
+{
+    QString page = QStringLiteral("## %1 %2\n\n").arg(rule.code, rule.name);
+    page += QStringLiteral("Reported by `--port`: %1.\n\n").arg(rule.cause);
+    page += QStringLiteral("Severity: %1.").arg(severityName(rule.severity));
+    if (rule.advice.size() > 0) {
+        QString advice = rule.advice;
+        advice.replace(QLatin1String("--fix"), QLatin1String("`--fix`"));
+        page += QLatin1Char(' ') + advice.left(1).toUpper() + advice.mid(1) + QLatin1Char('.');
+    }
+    return page + QLatin1Char('\n');
+}
+
+QString rulePageMarkdown(const QString &codeOrName)
+{
+    if (const RuleInfo *rule = findRule(codeOrName))
+        return rulePageMarkdown(*rule);
+    if (const PortRuleInfo *rule = findPortRule(codeOrName))
+        return rulePageMarkdown(*rule);
+    return QString();
+}
+
 QString rulePageText(const RuleInfo &rule)
 {
     return QStringLiteral("%1\n\n%2\n\n%3")
@@ -90,6 +112,20 @@ QString rulesPage()
                                      : QStringLiteral("none"));
     }
     for (const RuleInfo &rule : ruleTable)
+        page += QLatin1Char('\n') + rulePageMarkdown(rule);
+    page += QStringLiteral(
+            "\n# The causes of `--port`\n\n"
+            "Why a document reads differently on Qt 5 and Qt 6, as `xmllinebreaks-compare\n"
+            "--port` reports it: the codes of the port report's table\n"
+            "(`compare/lint/portrules.cpp`), which `--select`, `--ignore` and the configuration\n"
+            "file take beside the check's. More on each in [port.md](port.md#causes).\n\n"
+            "| Code | Cause | Severity |\n|---|---|---|\n");
+    for (const PortRuleInfo &rule : allPortRules()) {
+        page += QStringLiteral("| [`%1`](#%2) | `%3` | %4 |\n")
+                        .arg(rule.code, QString(rule.code).toLower() + QLatin1Char('-') + rule.name,
+                             rule.name, severityName(rule.severity));
+    }
+    for (const PortRuleInfo &rule : allPortRules())
         page += QLatin1Char('\n') + rulePageMarkdown(rule);
     return page;
 }

@@ -1,6 +1,7 @@
 #ifndef RULEPAGES_H
 #define RULEPAGES_H
 
+#include "lint/portrules.h"
 #include "lint/rules.h"
 
 #include <QString>
@@ -21,6 +22,11 @@ QString rulePageUri(const RuleInfo &rule);
 QString rulePageMarkdown(const RuleInfo &rule);
 // The same as plain text: its descriptions and help, for the SARIF log's help text.
 QString rulePageText(const RuleInfo &rule);
+
+// The page of a cause of the port report, made of its row: what differs and what to do.
+QString rulePageMarkdown(const PortRuleInfo &rule);
+// The page of the rule or cause of that code or name, as --explain prints it; empty for none.
+QString rulePageMarkdown(const QString &codeOrName);
 
 // The whole of docs/rules.md.
 QString rulesPage();

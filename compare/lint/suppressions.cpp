@@ -55,9 +55,11 @@ std::optional<Suppression> parseSuppression(QStringView commentText)
     const QStringList names = rules.toString().split(separators, Qt::SkipEmptyParts);
     suppression.everyRule = names.isEmpty();
     for (const QString &name : names) {
+        // A port report's code is known, and suppresses none of the check's rules: the port
+        // report reads no suppression (docs/suppressions.md).
         if (const RuleInfo *info = findRule(name))
             suppression.rules.insert(info->rule);
-        else
+        else if (!findPortRule(name))
             suppression.unknownNames.append(name);
     }
     return suppression;

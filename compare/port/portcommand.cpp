@@ -2,6 +2,7 @@
 
 #include "cli/argumentbytes.h"
 #include "cli/commandline.h"
+#include "cli/configuration.h"
 #include "cli/documentfiles.h"
 #include "cli/inputfile.h"
 #include "cli/standardoutput.h"
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace XmlLineBreaks {
 
@@ -39,7 +42,8 @@ std::unique_ptr<PortWriter> writerFor(OutputFormat format, int width, QIODevice 
 }
 
 // A file of a folder's walk, opened through the folder the walk found it in.
-PortOutcome reportFound(PortReport &report, const DocumentFile &file, QTextStream &err)
+PortOutcome reportFound(PortReport &report, const DocumentFile &file, const LintSettings &settings,
+                        QTextStream &err)
 {
     const HeldFolder::Hold folder = file.folder->holdForFile();
     QString error = folder.errorString();
@@ -47,7 +51,8 @@ PortOutcome reportFound(PortReport &report, const DocumentFile &file, QTextStrea
         struct stat status;
         const int handle = openRegularFileAt(folder.handle(), file.name, status, error);
         if (handle >= 0) {
-            const PortOutcome outcome = report.reportOpened(handle, file.displayName, err);
+            const PortOutcome outcome =
+                    report.reportOpened(handle, file.displayName, settings, err);
             ::close(handle);
             return outcome;
         }
@@ -55,6 +60,87 @@ PortOutcome reportFound(PortReport &report, const DocumentFile &file, QTextStrea
     writeFailure(err, Failure { FailureKind::Unreadable, error, file.displayName });
     return PortOutcome::Error;
 }
+
+// A document to compare, with its settings, or an entry to say in its place.
+struct PortFile
+{
+    DocumentFile file; // found by a walk, or named (with a path and no folder)
+    const InputFile *named = nullptr; // a FILE named on the command line, opened as named
+    LintSettings settings;
+};
+
+// What --port compares, and with which settings, as --check would: each document's
+// configuration file and the command line over it, the walk's globs from the file of the
+// folder named. None, with failure set, where a configuration that applies cannot be read.
+class PortFiles
+{
+public:
+    explicit PortFiles(const CommandOptions &options)
+        : m_options(options), m_finder(options.configuration, options.configurationPath)
+    {
+    }
+
+    bool add(const QString &argument, const ArgumentBytes &argumentBytes)
+    {
+        const QByteArray nativeName = argumentBytes.nativeName(argument);
+        if (argument != QLatin1String("-") && isFaithfulFileName(nativeName)) {
+            const bool folder = QFileInfo(argument).isDir();
+            std::optional<Failure> failure;
+            const Configuration *configuration = folder ? m_finder.forFolder(argument, failure)
+                                                        : m_finder.forDocument(argument, failure);
+            if (failure)
+                return fail(*failure);
+            const LintChoices choices = combinedChoices(configuration, m_options.choices);
+            DocumentFileFilter filter = m_options.fileFilter;
+            filter.includeGlobs = choices.include.value_or(QStringList());
+            filter.excludeGlobs = choices.exclude;
+            // A hook names the files itself: the exclude globs leave them out as a walk would.
+            if (folder || !namedDocumentFile(argument, filter).errorString.isEmpty()) {
+                for (const DocumentFile &found : listDocumentFiles({ argument }, filter)) {
+                    PortFile file { found, nullptr, {} };
+                    if (found.errorString.isEmpty() && !settingsOf(found.path, file.settings))
+                        return false;
+                    m_files.append(file);
+                }
+                return true;
+            }
+        }
+        m_named.push_back(std::make_unique<InputFile>(argument, nativeName, InputUse::Read));
+        PortFile file { DocumentFile(), m_named.back().get(), {} };
+        // Standard input is a document of the working folder.
+        if (!settingsOf(argument == QLatin1String("-") ? QStringLiteral("./-") : argument,
+                        file.settings))
+            return false;
+        m_files.append(file);
+        return true;
+    }
+
+    const QVector<PortFile> &files() const { return m_files; }
+    const std::optional<Failure> &failure() const { return m_failure; }
+
+private:
+    bool fail(const Failure &failure)
+    {
+        m_failure = failure;
+        return false;
+    }
+
+    bool settingsOf(const QString &path, LintSettings &settings)
+    {
+        std::optional<Failure> failure;
+        const Configuration *configuration = m_finder.forDocument(path, failure);
+        if (failure)
+            return fail(*failure);
+        settings = lintSettingsFor(configuration, m_options.choices, path);
+        return true;
+    }
+
+    const CommandOptions &m_options;
+    ConfigurationFinder m_finder;
+    QVector<PortFile> m_files;
+    std::vector<std::unique_ptr<InputFile>> m_named; // kept to the end: their temporary files
+    std::optional<Failure> m_failure;
+};
 
 int statusOf(PortOutcome outcome)
 {
@@ -81,58 +167,58 @@ int runPortCommand(const CommandOptions &options, const ArgumentBytes &argumentB
         writeFailure(err, failure);
         return failure.exitStatus();
     }
+    // Every configuration that applies is read before any document is compared: one that
+    // cannot be stops the command, as it stops --check.
+    PortFiles files(options);
+    for (const QString &argument : options.files) {
+        if (!files.add(argument, argumentBytes)) {
+            writeFailure(err, *files.failure());
+            return files.failure()->exitStatus();
+        }
+    }
+    // Each folder stays open from its first file to its last.
+    for (const PortFile &file : files.files()) {
+        if (file.file.folder && file.file.errorString.isEmpty())
+            file.file.folder->expectFile();
+    }
     int status = 0;
     {
         // The writer ends its output (the JSON's closing brackets) when it goes.
         const std::unique_ptr<PortWriter> writer =
                 writerFor(options.format, outputWidth(options.width), standardOutput, out);
-        PortReport report(other.path, options.selection, *writer, options.otherBuildTimeout);
-        for (const QString &argument : options.files) {
-            // A folder is walked as --check walks it.
-            if (argument != QLatin1String("-") && QFileInfo(argument).isDir()) {
-                const QVector<DocumentFile> files =
-                        listDocumentFiles({ argument }, options.fileFilter);
-                // Each folder stays open from its first file to its last.
-                for (const DocumentFile &found : files) {
-                    if (found.folder && found.errorString.isEmpty())
-                        found.folder->expectFile();
-                }
-                for (const DocumentFile &found : files) {
-                    out.flush();
-                    if (!found.errorString.isEmpty()) {
-                        const Failure failure { found.errorKind, found.errorString,
-                                                found.displayName };
-                        writeFailure(err, failure);
-                        status = qMax(status, failure.exitStatus());
-                        continue;
-                    }
-                    if (found.folder) {
-                        status = qMax(status, statusOf(reportFound(report, found, err)));
-                    } else {
-                        status = qMax(status,
-                                      statusOf(report.report(found.path, found.displayName, err)));
-                    }
-                    out.flush();
-                    if (reportOutputLost(standardOutput, err))
-                        return 2;
-                }
-                continue;
-            }
-            const InputFile file(argument, argumentBytes.nativeName(argument), InputUse::Read);
-            if (!file.isReadable()) {
-                out.flush();
-                const Failure failure { FailureKind::Unreadable, file.errorString(),
-                                        file.displayName() };
+        PortReport report(other.path, *writer, options.otherBuildTimeout);
+        for (const PortFile &file : files.files()) {
+            out.flush();
+            const DocumentFile &found = file.file;
+            if (file.named && !file.named->isReadable()) {
+                const Failure failure { FailureKind::Unreadable, file.named->errorString(),
+                                        file.named->displayName() };
                 writeFailure(err, failure);
                 status = qMax(status, failure.exitStatus());
                 continue;
             }
-            status = qMax(status, statusOf(report.report(file.path(), file.displayName(), err)));
+            if (!file.named && !found.errorString.isEmpty()) {
+                const Failure failure { found.errorKind, found.errorString, found.displayName };
+                writeFailure(err, failure);
+                status = qMax(status, failure.exitStatus());
+                continue;
+            }
+            PortOutcome outcome = PortOutcome::Same;
+            if (file.named)
+                outcome = report.report(file.named->path(), file.named->displayName(),
+                                        file.settings, err);
+            else if (found.folder)
+                outcome = reportFound(report, found, file.settings, err);
+            else
+                outcome = report.report(found.path, found.displayName, file.settings, err);
+            status = qMax(status, statusOf(outcome));
             out.flush();
             if (reportOutputLost(standardOutput, err))
                 return 2;
         }
     }
+    if (options.exitZero && status == 1)
+        status = 0;
     out.flush();
     return reportOutputLost(standardOutput, err) ? 2 : status;
 }

@@ -2,7 +2,7 @@
 #define PORTDIFFERENCE_H
 
 #include "comparison/comparedreading.h"
-#include "port/portrules.h"
+#include "lint/portrules.h"
 
 #include <QString>
 #include <QVector>

@@ -7,8 +7,9 @@
 
 namespace XmlLineBreaks {
 
-PortEvidence::PortEvidence(const QString &path, const ReadingSelection &selection)
-    : m_path(path), m_selection(selection)
+PortEvidence::PortEvidence(const QString &path, const ReadingSelection &selection,
+                           const RuleSet &rules)
+    : m_path(path), m_selection(selection), m_rules(rules)
 {
 }
 
@@ -26,17 +27,16 @@ std::optional<PortEvidence::Place> PortEvidence::literalBreak(qint64 elementInde
 {
     if (!m_breaks) {
         QHash<AttributeKey, Place> breaks;
-        findLiteralBreaks(
-                bytes(), m_selection, BreakFinderOptions(), [&breaks](const Diagnostic &found) {
-                    // What the value's normalisation reads as a space, and no other finding.
-                    if (ruleInfo(found.rule).evidence != Evidence::ReadAsSpace)
-                        return;
-                    const AttributeKey key(found.elementIndex, found.attributeName);
-                    auto known = breaks.find(key);
-                    if (known == breaks.end())
-                        known = breaks.insert(key, { found.lineNumber, found.columnNumber, true });
-                    known->fixable = known->fixable && found.hasSafeFix();
-                });
+        findLiteralBreaks(bytes(), m_selection, BreakFinderOptions(), [&](const Diagnostic &found) {
+            // What the value's normalisation reads as a space, and no other finding.
+            if (ruleInfo(found.rule).evidence != Evidence::ReadAsSpace)
+                return;
+            const AttributeKey key(found.elementIndex, found.attributeName);
+            auto known = breaks.find(key);
+            if (known == breaks.end())
+                known = breaks.insert(key, { found.lineNumber, found.columnNumber, true });
+            known->fixable = known->fixable && found.hasSafeFix() && m_rules.contains(found.rule);
+        });
         m_breaks = std::move(breaks);
     }
     const auto found = m_breaks->constFind(AttributeKey(elementIndex, attributeName));

@@ -1,6 +1,7 @@
 #ifndef PORTEVIDENCE_H
 #define PORTEVIDENCE_H
 
+#include "lint/ruleset.h"
 #include "src/readingsink.h"
 
 #include <QByteArray>
@@ -23,11 +24,14 @@ public:
     {
         qint64 lineNumber = 0;
         qint64 columnNumber = 0;
-        bool fixable =
-                false; // --fix writes the attribute's breaks (none from an entity) as references
+        // --fix, with the rules, writes the attribute's breaks (none from an entity) as
+        // references
+        bool fixable = false;
     };
 
-    PortEvidence(const QString &path, const ReadingSelection &selection);
+    // rules: the document's, with which --fix would fix it.
+    PortEvidence(const QString &path, const ReadingSelection &selection,
+                 const RuleSet &rules = RuleSet::defaults());
 
     // The first literal line break or tab that the check finds in the value of the attribute of
     // that qualified name (in the start tag, or brought by an entity it refers to): a finding
@@ -44,6 +48,7 @@ private:
 
     QString m_path;
     ReadingSelection m_selection;
+    RuleSet m_rules;
     std::optional<QByteArray> m_bytes;
     std::optional<QHash<AttributeKey, Place>> m_breaks; // the first of each attribute
     std::optional<QSet<AttributeKey>> m_defaulted;

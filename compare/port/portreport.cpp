@@ -13,13 +13,16 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 namespace XmlLineBreaks {
 
 namespace {
 
-// The same readings the other build is asked for: every attribute, narrowed as this one is.
+// The same readings the other build is asked for: every attribute, narrowed as this one is,
+// names left out as here. No configuration file of its own: this build's choices are the
+// document's.
 QStringList otherArguments(const ReadingSelection &selection)
 {
     QStringList arguments { QStringLiteral("--all"), QStringLiteral("--format"),
@@ -32,7 +35,37 @@ QStringList otherArguments(const ReadingSelection &selection)
         for (const QString &name : selection.attributeNames)
             arguments << QStringLiteral("--attribute") << name;
     }
+    for (const QString &name : selection.ignoredElementNames)
+        arguments << QStringLiteral("--ignore-element") << name;
     return arguments;
+}
+
+// The readings report every attribute of an element, whatever the selection leaves out: the
+// attributes it ignores are taken out of each build's readings alike.
+void leaveOutIgnoredAttributes(FileReadings &readings, const ReadingSelection &selection)
+{
+    if (selection.ignoredAttributeNames.isEmpty())
+        return;
+    for (ReadElement &element : readings.elements) {
+        element.attributes.erase(
+                std::remove_if(element.attributes.begin(), element.attributes.end(),
+                               [&selection](const ReadAttribute &attribute) {
+                                   return ReadingSelection::isListed(
+                                           selection.ignoredAttributeNames, attribute.name);
+                               }),
+                element.attributes.end());
+    }
+}
+
+// The causes the document's settings report; the others are left out.
+QVector<PortDifference> reported(QVector<PortDifference> differences, const RuleSet &rules)
+{
+    differences.erase(std::remove_if(differences.begin(), differences.end(),
+                                     [&rules](const PortDifference &difference) {
+                                         return !rules.contains(difference.rule);
+                                     }),
+                      differences.end());
+    return differences;
 }
 
 // This build's own comparison, written and read back through the JSON the other one gives;
@@ -57,39 +90,38 @@ constexpr int longestOtherFailure = 64 * 1024;
 
 } // namespace
 
-PortReport::PortReport(const QString &otherBuild, const ReadingSelection &selection,
-                       PortWriter &writer, int otherBuildTimeout)
-    : m_otherBuild(otherBuild),
-      m_otherBuildTimeout(otherBuildTimeout),
-      m_selection(selection),
-      m_otherArguments(otherArguments(selection)),
-      m_writer(writer)
+PortReport::PortReport(const QString &otherBuild, PortWriter &writer, int otherBuildTimeout)
+    : m_otherBuild(otherBuild), m_otherBuildTimeout(otherBuildTimeout), m_writer(writer)
 {
 }
 
-PortOutcome PortReport::report(const QString &path, const QString &displayName, QTextStream &err)
+PortOutcome PortReport::report(const QString &path, const QString &displayName,
+                               const LintSettings &settings, QTextStream &err)
 {
-    return compare(path, -1, displayName, err);
+    return compare(path, -1, displayName, settings, err);
 }
 
-PortOutcome PortReport::reportOpened(int handle, const QString &displayName, QTextStream &err)
+PortOutcome PortReport::reportOpened(int handle, const QString &displayName,
+                                     const LintSettings &settings, QTextStream &err)
 {
     // Opening the descriptor's name opens the file it holds, whatever is at its path now.
-    return compare(QStringLiteral("/proc/self/fd/%1").arg(handle), handle, displayName, err);
+    return compare(QStringLiteral("/proc/self/fd/%1").arg(handle), handle, displayName, settings,
+                   err);
 }
 
 PortOutcome PortReport::compare(const QString &path, int handle, const QString &displayName,
-                                QTextStream &err)
+                                const LintSettings &settings, QTextStream &err)
 {
+    const ReadingSelection &selection = settings.selection;
     OtherBuildRun other;
     // "--" keeps a file name that starts with a dash a file name.
     other.start(m_otherBuild,
-                m_otherArguments
+                otherArguments(selection)
                         + QStringList { QStringLiteral("--"),
                                         handle >= 0 ? QStringLiteral("-") : path },
                 otherBuildOutputLimit(QFileInfo(path).size()), m_otherBuildTimeout, handle);
     std::optional<Failure> ownFailure;
-    const ReadingsJson own = ownReadings(path, displayName, m_selection, ownFailure);
+    ReadingsJson own = ownReadings(path, displayName, selection, ownFailure);
 
     if (!own.error.isEmpty() || own.files.size() != 1) {
         writeFailure(err, Failure { FailureKind::OwnComparison, own.error, displayName });
@@ -127,12 +159,15 @@ PortOutcome PortReport::compare(const QString &path, int handle, const QString &
     if (ownFailure || !theirFailure.isEmpty() || !error.isEmpty())
         return PortOutcome::Error;
 
-    const FileReadings &ownFile = own.files.constFirst();
-    const FileReadings &otherFile = theirs.files.constFirst();
-    PortEvidence evidence(path, m_selection);
-    const QVector<PortDifference> differences = ownQtMajor() == 5
-            ? findPortDifferences(ownFile, otherFile, evidence)
-            : findPortDifferences(otherFile, ownFile, evidence);
+    FileReadings &ownFile = own.files.first();
+    FileReadings &otherFile = theirs.files.first();
+    leaveOutIgnoredAttributes(ownFile, selection);
+    leaveOutIgnoredAttributes(otherFile, selection);
+    PortEvidence evidence(path, selection, settings.rules);
+    const QVector<PortDifference> differences =
+            reported(ownQtMajor() == 5 ? findPortDifferences(ownFile, otherFile, evidence)
+                                       : findPortDifferences(otherFile, ownFile, evidence),
+                     settings.rules);
     m_writer.write(displayName, differences);
     return differences.isEmpty() ? PortOutcome::Same : PortOutcome::Differs;
 }

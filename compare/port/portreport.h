@@ -1,6 +1,7 @@
 #ifndef PORTREPORT_H
 #define PORTREPORT_H
 
+#include "lint/lintsettings.h"
 #include "src/readingsink.h"
 
 #include <QString>
@@ -25,22 +26,23 @@ class PortReport
 {
 public:
     // otherBuild: the path of the other build, found and checked already.
-    PortReport(const QString &otherBuild, const ReadingSelection &selection, PortWriter &writer,
-               int otherBuildTimeout = 0);
+    PortReport(const QString &otherBuild, PortWriter &writer, int otherBuildTimeout = 0);
 
-    PortOutcome report(const QString &path, const QString &displayName, QTextStream &err);
+    // Each document with its own settings (its configuration's and the command line's): the
+    // elements and attributes both builds compare, and the causes reported.
+    PortOutcome report(const QString &path, const QString &displayName,
+                       const LintSettings &settings, QTextStream &err);
     // A file a folder's walk opened: the other build reads it from its descriptor, and this
     // one through the descriptor's own name, so that neither opens it by its path again.
-    PortOutcome reportOpened(int handle, const QString &displayName, QTextStream &err);
+    PortOutcome reportOpened(int handle, const QString &displayName, const LintSettings &settings,
+                             QTextStream &err);
 
 private:
     PortOutcome compare(const QString &path, int handle, const QString &displayName,
-                        QTextStream &err);
+                        const LintSettings &settings, QTextStream &err);
 
     QString m_otherBuild;
     int m_otherBuildTimeout = 0; // seconds for each of its runs; 0: no bound
-    ReadingSelection m_selection;
-    QStringList m_otherArguments; // the options the other build is run with, before the file
     PortWriter &m_writer;
 };
 

@@ -1,4 +1,4 @@
-#include "port/portrules.h"
+#include "lint/portrules.h"
 
 #include <iterator>
 
@@ -28,6 +28,8 @@ const PortRuleInfo rules[] = {
       QLatin1String("") },
 };
 
+static_assert(std::size(rules) == portRuleCount, "every PortRule has its row, in its order");
+
 } // namespace
 
 const PortRuleInfo &portRuleInfo(PortRule rule)
@@ -38,6 +40,15 @@ const PortRuleInfo &portRuleInfo(PortRule rule)
     }
     Q_UNREACHABLE();
     return rules[0];
+}
+
+const PortRuleInfo *findPortRule(const QString &codeOrName)
+{
+    for (const PortRuleInfo &info : rules) {
+        if (codeOrName.compare(info.code, Qt::CaseInsensitive) == 0 || codeOrName == info.name)
+            return &info;
+    }
+    return nullptr;
 }
 
 QVector<PortRuleInfo> allPortRules()
