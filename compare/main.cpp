@@ -68,11 +68,12 @@ public:
         return filter;
     }
 
-    // The row of the document's settings in settings(); -1 where it cannot be had.
-    int settingsOf(const QString &path)
+    // The row of the document's settings in settings(); -1 where it cannot be had. A document
+    // a walk found (in folder) has its configuration looked for through the walk's folders.
+    int settingsOf(const QString &path, const std::shared_ptr<HeldFolder> &folder = nullptr)
     {
         std::optional<Failure> failure;
-        const Configuration *configuration = m_finder.forDocument(path, failure);
+        const Configuration *configuration = m_finder.forFoundDocument(folder, path, failure);
         if (failure) {
             m_failure = failure;
             return -1;
@@ -130,7 +131,7 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
                     LintFile lintFile(file.path, file.displayName, file.errorString, file.errorKind,
                                       file.folder, file.name);
                     if (file.errorString.isEmpty())
-                        lintFile.settings = settings.settingsOf(file.path);
+                        lintFile.settings = settings.settingsOf(file.path, file.folder);
                     files.append(lintFile);
                 }
                 continue;

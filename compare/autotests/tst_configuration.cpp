@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace XmlLineBreaks;
 
 // Configuration files found up the tree, their sections and the command line over them, against
@@ -19,6 +21,8 @@ private slots:
     void findings();
     void errors_data();
     void errors();
+    void entries_data();
+    void entries();
 };
 
 namespace {
@@ -219,6 +223,70 @@ void tst_Configuration::errors()
         text.replace(failure->fileName, QStringLiteral("FILE"));
         QCOMPARE(text, expected);
     }
+}
+
+void tst_Configuration::entries_data()
+{
+    QTest::addColumn<QString>("entry"); // what stands as .xmllinebreaks.ini
+    QTest::addColumn<bool>("named"); // named as with --config, else found from doc.xml
+    // failureText(), the folder written as DIR; empty where the file is read.
+    QTest::addColumn<QString>("expected");
+
+    const QString fifo = QStringLiteral("xmllinebreaks-compare: DIR/.xmllinebreaks.ini: is a FIFO, "
+                                        "not a regular file: not read\n");
+    QTest::newRow("a FIFO found") << "fifo" << false << fifo;
+    QTest::newRow("a FIFO named") << "fifo" << true << fifo;
+    QTest::newRow("a link found")
+            << "link" << false
+            << "xmllinebreaks-compare: DIR/.xmllinebreaks.ini: is a symbolic link, not a regular "
+               "file: not read (--config takes the file it links to)\n";
+    QTest::newRow("a link named") << "link" << true << QString();
+    QTest::newRow("a folder found")
+            << "folder" << false
+            << "xmllinebreaks-compare: DIR/.xmllinebreaks.ini: is a folder, not a regular file: "
+               "not read\n";
+    QTest::newRow("a link to nothing named")
+            << "dangling" << true
+            << "xmllinebreaks-compare: DIR/.xmllinebreaks.ini: a link to no file\n";
+}
+
+// What stands under the configuration file's name is read only where it is a regular file: a
+// FIFO is never opened to wait on, a link found is not followed (one named is), and either
+// stops the command as a file that cannot be read does.
+void tst_Configuration::entries()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, named);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QLatin1String(configurationFileName));
+    QVERIFY(writeTree(dir.path(), { QStringLiteral("real.ini=ignore = XLB004\n") }));
+    if (entry == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (entry == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("real.ini"), path));
+    else if (entry == QLatin1String("dangling"))
+        QVERIFY(QFile::link(QStringLiteral("missing.ini"), path));
+    else
+        QVERIFY(QDir(dir.path()).mkdir(QLatin1String(configurationFileName)));
+    ConfigurationFinder finder(named ? ConfigurationFinder::Source::Named
+                                     : ConfigurationFinder::Source::Discovered,
+                               path);
+    std::optional<Failure> failure;
+    const Configuration *configuration =
+            finder.forDocument(dir.filePath(QStringLiteral("doc.xml")), failure);
+    if (expected.isEmpty()) {
+        QVERIFY2(!failure, qPrintable(failure ? failureText(*failure) : QString()));
+        QVERIFY(configuration);
+        QVERIFY(configuration->choices.ignored.contains(Rule::LiteralTab));
+        return;
+    }
+    QVERIFY(!configuration);
+    QVERIFY(failure);
+    QCOMPARE(failure->exitStatus(), 2);
+    QCOMPARE(failureText(*failure).replace(dir.path(), QStringLiteral("DIR")), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Configuration)

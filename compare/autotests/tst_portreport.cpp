@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 
+#include <sys/stat.h>
+
 // --port run as a user runs it, with the Qt 5 and the Qt 6 build: one small document per cause
 // of a difference, the differences each build reports with the other, and the errors when the
 // other build is missing or cannot be used.
@@ -27,6 +29,8 @@ private slots:
     void narrowed();
     void configured_data();
     void configured();
+    void configurationFifo_data();
+    void configurationFifo();
     void forms_data();
     void forms();
     void widths_data();
@@ -326,6 +330,35 @@ void tst_PortReport::configured()
         const bool failed = error.contains(QLatin1String("error:"));
         QCOMPARE(result.status, failed ? 2 : expected.isEmpty() ? 0 : 1);
     }
+}
+
+void tst_PortReport::configurationFifo_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addRow("the document named") << QStringLiteral("fifo/sub/document.xml");
+    QTest::addRow("found by a walk") << QStringLiteral("fifo");
+}
+
+// A FIFO under the configuration's name is refused, not waited on, before any document is
+// compared: through the walk's folder too.
+void tst_PortReport::configurationFifo()
+{
+    QFETCH(QString, argument);
+    if (!requireOtherBuild())
+        return;
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("fifo/sub")));
+    QVERIFY(writeFile(file(QStringLiteral("fifo/sub/document.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    const QString fifo = file(QStringLiteral("fifo/sub/.xmllinebreaks.ini"));
+    if (!QFileInfo::exists(fifo))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Run result = run(
+            QStringLiteral(COMMAND_PATH),
+            { QStringLiteral("--port"), QStringLiteral("--other-build"), m_otherBuild, argument });
+    QCOMPARE(result.status, 2);
+    QCOMPARE(QString::fromUtf8(result.err).replace(m_dir.path(), QStringLiteral("DIR")),
+             QStringLiteral("xmllinebreaks-compare: DIR/fifo/sub/.xmllinebreaks.ini: is a FIFO, "
+                            "not a regular file: not read\n"));
+    QVERIFY(result.out.isEmpty());
 }
 
 void tst_PortReport::forms_data()

@@ -1,16 +1,21 @@
 #include "cli/configuration.h"
 
+#include "core/heldfolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
-
-#include <QDateTime>
+#include <QTemporaryFile>
 
 #include <functional>
-#include <mutex>
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace XmlLineBreaks {
 
@@ -209,23 +214,6 @@ bool matchesSection(const PathSection &section, const QString &relativePath)
     return section.pattern.match(subject).hasMatch();
 }
 
-// QSettings parses a file once per process and keeps what it read until the file changes: a
-// later QSettings of the same unchanged file reports no format error. The error is kept here,
-// by the file's path, size and time, to be reported each time the file is read.
-bool withoutFormatError(const QFileInfo &info, bool formatError)
-{
-    static std::mutex mutex;
-    static QHash<QString, QPair<qint64, qint64>> failed;
-    const QPair<qint64, qint64> stamp(info.size(), info.lastModified().toMSecsSinceEpoch());
-    const QString path = info.absoluteFilePath();
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (formatError)
-        failed.insert(path, stamp);
-    else if (failed.value(path, QPair<qint64, qint64>(-1, -1)) != stamp)
-        return true;
-    return false;
-}
-
 } // namespace
 
 QStringList configurationKeys()
@@ -291,30 +279,34 @@ std::optional<Configuration> configurationFromKeys(const QVector<ConfigurationKe
     return configuration;
 }
 
-std::optional<Configuration> readConfigurationFile(const QString &path, Failure &failure)
+namespace {
+
+// The configuration in the file of handle, opened already as a regular file; path names it.
+// It is read once, whole and bounded, for the lines of the keys, and QSettings reads a copy of
+// those bytes, never the path: what is there by now may be another file, a FIFO or a link.
+std::optional<Configuration> readOpenedConfiguration(int handle, const QString &path,
+                                                     Failure &failure)
 {
     const auto fail = [&](const QString &reason) {
         failure = Failure { FailureKind::Configuration, reason, path };
         return std::nullopt;
     };
-    // Read once, whole and bounded, for the lines of the keys; a FIFO or a device is refused
-    // before it is opened, so that nothing blocks on it.
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("no such file"));
-    if (!info.isFile())
-        return fail(QStringLiteral("not a regular file"));
-    if (info.size() > configurationFileBytes)
-        return fail(QStringLiteral("larger than %1 bytes").arg(configurationFileBytes));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
         return fail(file.errorString());
+    }
     const QByteArray text = file.read(configurationFileBytes + 1);
     if (text.size() > configurationFileBytes)
         return fail(QStringLiteral("larger than %1 bytes").arg(configurationFileBytes));
+    file.close();
 
-    QSettings settings(path, QSettings::IniFormat);
-    if (!withoutFormatError(info, settings.status() != QSettings::NoError))
+    QTemporaryFile copy(QDir::tempPath() + QLatin1String("/xmllinebreaks-config-XXXXXX.ini"));
+    if (!copy.open() || copy.write(text) != text.size() || !copy.flush())
+        return fail(QStringLiteral("cannot copy it for QSettings: %1").arg(copy.errorString()));
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
         return fail(QStringLiteral("not an INI file that QSettings reads (a section's name "
                                    "without its ']'?)"));
     if (const std::optional<DuplicateKey> duplicate = findDuplicateKey(text)) {
@@ -349,9 +341,68 @@ std::optional<Configuration> readConfigurationFile(const QString &path, Failure 
     std::optional<Configuration> configuration = configurationFromKeys(keys, path, failure);
     if (configuration) {
         configuration->path = path;
-        configuration->folder = info.absolutePath();
+        configuration->folder = QFileInfo(path).absolutePath();
     }
     return configuration;
+}
+
+// A file found in a folder: its name there, as named, and no link followed.
+std::optional<Configuration> readFoundConfiguration(int folderHandle, const QString &path,
+                                                    Failure &failure)
+{
+    struct stat status = {};
+    QString error;
+    const int handle = openRegularFileAt(folderHandle, configurationFileName, status, error);
+    if (handle < 0) {
+        struct stat named = {};
+        if (::fstatat(folderHandle, configurationFileName, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(named.st_mode))
+            error += QLatin1String(" (--config takes the file it links to)");
+        failure = Failure { FailureKind::Configuration, error, path };
+        return std::nullopt;
+    }
+    return readOpenedConfiguration(handle, path, failure);
+}
+
+// Whether the folder holds an entry of the configuration file's name, whatever it is: one
+// that is not a regular file is refused when it is read, not passed over.
+bool holdsConfiguration(int folderHandle)
+{
+    struct stat status = {};
+    return ::fstatat(folderHandle, configurationFileName, &status, AT_SYMLINK_NOFOLLOW) == 0
+            || (errno != ENOENT && errno != ENOTDIR);
+}
+
+// A folder looked in by its path: opened as named (the links above it are the tree's), then
+// only ever used through its descriptor. -1 where it cannot be, which is a folder without one.
+int openFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+}
+
+} // namespace
+
+std::optional<Configuration> readConfigurationFile(const QString &path, Failure &failure)
+{
+    // A file the user names is taken as named, through a link too; never a FIFO or a device,
+    // and never waited for.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty()) {
+        failure = Failure { FailureKind::Configuration,
+                            QFileInfo(path).isSymLink() ? QStringLiteral("a link to no file")
+                                                        : QStringLiteral("no such file"),
+                            path };
+        return std::nullopt;
+    }
+    struct stat status = {};
+    QString error;
+    const int handle = openRegularFileAt(AT_FDCWD, QFile::encodeName(target), status, error);
+    if (handle < 0) {
+        failure = Failure { FailureKind::Configuration, error, path };
+        return std::nullopt;
+    }
+    return readOpenedConfiguration(handle, path, failure);
 }
 
 LintChoices combinedChoices(const Configuration *configuration, const LintChoices &commandLine)
@@ -429,14 +480,15 @@ ConfigurationFinder::ConfigurationFinder(Source source, const QString &namedPath
 {
 }
 
-const ConfigurationFinder::Found &ConfigurationFinder::fileAt(const QString &path)
+template<typename Read>
+const ConfigurationFinder::Found &ConfigurationFinder::fileAt(const QString &path, Read &&read)
 {
     auto known = m_files.find(path);
     if (known == m_files.end()) {
         Found found;
         Failure failure;
-        if (std::optional<Configuration> read = readConfigurationFile(path, failure))
-            found.configuration = std::make_shared<const Configuration>(std::move(*read));
+        if (std::optional<Configuration> configuration = read(failure))
+            found.configuration = std::make_shared<const Configuration>(std::move(*configuration));
         else
             found.failure = failure;
         known = m_files.insert(path, found);
@@ -444,55 +496,115 @@ const ConfigurationFinder::Found &ConfigurationFinder::fileAt(const QString &pat
     return known.value();
 }
 
+const Configuration *ConfigurationFinder::found(const QString &path, int folderHandle,
+                                                std::optional<Failure> &failure)
+{
+    const Found &file = fileAt(
+            path, [&](Failure &why) { return readFoundConfiguration(folderHandle, path, why); });
+    failure = file.failure;
+    return file.configuration.get();
+}
+
 const Configuration *ConfigurationFinder::forFolder(const QString &folder,
                                                     std::optional<Failure> &failure)
 {
-    QString path;
     if (m_source == Source::None)
         return nullptr;
     if (m_source == Source::Named) {
-        path = m_namedPath;
-    } else {
-        const QString start = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        auto known = m_fileOfFolder.constFind(start);
-        if (known != m_fileOfFolder.constEnd()) {
-            path = known.value();
-        } else {
-            // Up to the root, the nearest first; every folder passed learns the answer.
-            QStringList passed;
-            QDir dir(start);
-            for (;;) {
-                const QString here = dir.absolutePath();
-                const auto cached = m_fileOfFolder.constFind(here);
-                if (cached != m_fileOfFolder.constEnd()) {
-                    path = cached.value();
-                    break;
-                }
-                passed.append(here);
-                const QString candidate = dir.filePath(QLatin1String(configurationFileName));
-                const QFileInfo info(candidate);
-                if (info.exists() || info.isSymLink()) {
-                    path = candidate;
-                    break;
-                }
-                if (!dir.cdUp())
-                    break;
-            }
-            for (const QString &folderPassed : passed)
-                m_fileOfFolder.insert(folderPassed, path);
-        }
-        if (path.isEmpty())
-            return nullptr;
+        const Found &file = fileAt(
+                m_namedPath, [&](Failure &why) { return readConfigurationFile(m_namedPath, why); });
+        failure = file.failure;
+        return file.configuration.get();
     }
-    const Found &found = fileAt(path);
-    failure = found.failure;
-    return found.configuration.get();
+    return discovered(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()), QStringList(),
+                      failure);
+}
+
+const Configuration *ConfigurationFinder::discovered(const QString &start, QStringList passed,
+                                                     std::optional<Failure> &failure)
+{
+    // Up to the root, the nearest first; every folder passed learns the answer. Each folder is
+    // opened as named and its file read through it, no link followed.
+    QString path;
+    int folderHandle = -1;
+    QDir dir(start);
+    for (;;) {
+        const QString here = dir.absolutePath();
+        const auto cached = m_fileOfFolder.constFind(here);
+        if (cached != m_fileOfFolder.constEnd()) {
+            path = cached.value();
+            break;
+        }
+        passed.append(here);
+        folderHandle = openFolder(here);
+        if (folderHandle >= 0 && holdsConfiguration(folderHandle)) {
+            path = dir.filePath(QLatin1String(configurationFileName));
+            break;
+        }
+        if (folderHandle >= 0)
+            ::close(folderHandle);
+        folderHandle = -1;
+        if (!dir.cdUp())
+            break;
+    }
+    for (const QString &folderPassed : qAsConst(passed))
+        m_fileOfFolder.insert(folderPassed, path);
+    const Configuration *configuration = nullptr;
+    if (!path.isEmpty()) {
+        // Read once: a cached answer names a file read already.
+        configuration = found(path, folderHandle, failure);
+    }
+    if (folderHandle >= 0)
+        ::close(folderHandle);
+    return configuration;
 }
 
 const Configuration *ConfigurationFinder::forDocument(const QString &path,
                                                       std::optional<Failure> &failure)
 {
     return forFolder(QFileInfo(path).absolutePath(), failure);
+}
+
+const Configuration *
+ConfigurationFinder::forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
+                                      const QString &path, std::optional<Failure> &failure)
+{
+    if (m_source != Source::Discovered || !folder)
+        return forDocument(path, failure);
+    // The walk's folders up to the one named, each through the descriptor the walk holds;
+    // above it, by path, as a FILE named on the command line.
+    QDir dir(QDir::cleanPath(QFileInfo(path).absoluteFilePath() + QLatin1String("/..")));
+    QStringList passed;
+    for (HeldFolder *held = folder.get(); held; held = held->parent().get()) {
+        const QString here = QDir::cleanPath(dir.absolutePath());
+        const auto cached = m_fileOfFolder.constFind(here);
+        if (cached != m_fileOfFolder.constEnd()) {
+            for (const QString &folderPassed : qAsConst(passed))
+                m_fileOfFolder.insert(folderPassed, cached.value());
+            if (cached.value().isEmpty())
+                return nullptr;
+            return found(cached.value(), -1, failure);
+        }
+        passed.append(here);
+        const HeldFolder::Hold hold = held->hold();
+        if (!hold.isValid()) {
+            failure = Failure { FailureKind::Configuration,
+                                QStringLiteral("its folder cannot be looked in for %1: %2")
+                                        .arg(QLatin1String(configurationFileName),
+                                             hold.errorString()),
+                                here };
+            return nullptr;
+        }
+        if (holdsConfiguration(hold.handle())) {
+            const QString file = QDir(here).filePath(QLatin1String(configurationFileName));
+            for (const QString &folderPassed : qAsConst(passed))
+                m_fileOfFolder.insert(folderPassed, file);
+            return found(file, hold.handle(), failure);
+        }
+        if (!dir.cdUp())
+            break;
+    }
+    return discovered(QDir::cleanPath(dir.absolutePath()), passed, failure);
 }
 
 void ConfigurationFinder::forget()

@@ -2,6 +2,7 @@
 #define CONFIGURATION_H
 
 #include "core/failure.h"
+#include "core/heldfolder.h"
 #include "lint/lintsettings.h"
 #include "lint/ruleset.h"
 
@@ -108,6 +109,10 @@ public:
     const Configuration *forFolder(const QString &folder, std::optional<Failure> &failure);
     // The same for the document at path.
     const Configuration *forDocument(const QString &path, std::optional<Failure> &failure);
+    // The same for a document that a walk found in folder (DocumentFile::folder), at path: each
+    // folder of the walk is looked in through the descriptor the walk holds of it.
+    const Configuration *forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
+                                          const QString &path, std::optional<Failure> &failure);
     // Each file read is read again when next asked for (it may have changed).
     void forget();
 
@@ -117,7 +122,15 @@ private:
         std::shared_ptr<const Configuration> configuration;
         std::optional<Failure> failure;
     };
-    const Found &fileAt(const QString &path);
+    template<typename Read>
+    const Found &fileAt(const QString &path, Read &&read);
+    // The file at path, read through folderHandle where it is not known yet.
+    const Configuration *found(const QString &path, int folderHandle,
+                               std::optional<Failure> &failure);
+    // The nearest file from the folder start upward, opening each folder by its path; the
+    // folders passed before it learn the answer too.
+    const Configuration *discovered(const QString &start, QStringList passed,
+                                    std::optional<Failure> &failure);
 
     Source m_source;
     QString m_namedPath;

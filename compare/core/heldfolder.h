@@ -82,6 +82,10 @@ public:
     Hold holdForFile();
 
     bool isNamed() const { return !m_parent; }
+    // The folder it was found in; null for the named one.
+    const std::shared_ptr<HeldFolder> &parent() const { return m_parent; }
+    // Its name in its parent; the path as named for the named one.
+    const QByteArray &name() const { return m_name; }
 
 private:
     void releaseOne(bool fileDone);

@@ -98,7 +98,8 @@ public:
             if (folder || !namedDocumentFile(argument, filter).errorString.isEmpty()) {
                 for (const DocumentFile &found : listDocumentFiles({ argument }, filter)) {
                     PortFile file { found, nullptr, {} };
-                    if (found.errorString.isEmpty() && !settingsOf(found.path, file.settings))
+                    if (found.errorString.isEmpty()
+                        && !settingsOf(found.path, file.settings, found.folder))
                         return false;
                     m_files.append(file);
                 }
@@ -125,10 +126,13 @@ private:
         return false;
     }
 
-    bool settingsOf(const QString &path, LintSettings &settings)
+    // A document a walk found (in folder) has its configuration looked for through the walk's
+    // folders.
+    bool settingsOf(const QString &path, LintSettings &settings,
+                    const std::shared_ptr<HeldFolder> &folder = nullptr)
     {
         std::optional<Failure> failure;
-        const Configuration *configuration = m_finder.forDocument(path, failure);
+        const Configuration *configuration = m_finder.forFoundDocument(folder, path, failure);
         if (failure)
             return fail(*failure);
         settings = lintSettingsFor(configuration, m_options.choices, path);
