@@ -110,6 +110,14 @@ void tst_Configuration::findings_data()
     QTest::newRow("the command line's select over the file's rules")
             << Tree { ".xmllinebreaks.ini=select = XLB001\nignore = XLB004\n" } << "doc.xml"
             << QStringList { "XLB004" } << none << QStringList { "1:7 XLB004 a", "2:6 XLB004 t" };
+    // Each family of codes takes its own: a selection of the port report's causes leaves the
+    // check's rules as the file chose them, and the file's selection of causes the defaults.
+    QTest::newRow("the command line's select of a cause keeps the file's rules")
+            << Tree { ".xmllinebreaks.ini=ignore = XLB004\n" } << "doc.xml"
+            << QStringList { "XLP001" } << none << QStringList { "1:13 XLB001 d", "2:7 XLB001 t" };
+    QTest::newRow("the file's select of a cause keeps the default rules")
+            << Tree { ".xmllinebreaks.ini=select = XLP002\n" } << "doc.xml" << none << none
+            << everything;
     QTest::newRow("the command line's ignores add to the file's")
             << Tree { ".xmllinebreaks.ini=ignore-attributes = a\n" } << "doc.xml" << none
             << QStringList { "d" } << QStringList { "2:6 XLB004 t", "2:7 XLB001 t" };
