@@ -1,3 +1,5 @@
+#include "lint/rules.h"
+#include "lsp/breakdiagnostics.h"
 #include "lsp/messageframing.h"
 #include "lsp/textdocument.h"
 
@@ -8,7 +10,8 @@
 using namespace XmlLineBreaks;
 
 // The editor's text as the server holds it: lines kept up to date edit by edit, positions in
-// both encodings, and the frames cut from bytes however they arrive.
+// both encodings, the frames cut from bytes however they arrive, and the findings kept of a
+// version.
 class tst_LspTextDocument : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,8 @@ private slots:
     void positions();
     void frames_data();
     void frames();
+    void keptFindings_data();
+    void keptFindings();
 };
 
 namespace {
@@ -175,6 +180,51 @@ void tst_LspTextDocument::frames()
     }
     QCOMPARE(got, frames);
     QCOMPARE(decoder.pendingBytes(), qint64(0));
+}
+
+void tst_LspTextDocument::keptFindings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("utf8Positions");
+
+    const QString lines = QStringLiteral(
+            "<r>\n<VALID_ELEMENT TEXT=\"\xe9\U0001F600a\nb\" ID=\"x\"/>\r\n"
+            "<INVALID_ELEMENT TEXT=\"\n\nc\r\nd\re\tf\"/>\r<VALID_ELEMENT TEXT=\"\n\"/></r>");
+    QTest::newRow("breaks after wide characters, in UTF-16") << lines << false;
+    QTest::newRow("breaks after wide characters, in UTF-8") << lines << true;
+    QTest::newRow("a parse error after breaks")
+            << QStringLiteral("<r><VALID_ELEMENT TEXT=\"a\nb\"/>\n<x></r>") << true;
+    QTest::newRow("a parse error on a line of its own")
+            << QStringLiteral("<r>\n\n\xe9\xe9</x>") << false;
+    QTest::newRow("a character its declared encoding cannot write")
+            << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                              "<r><VALID_ELEMENT TEXT=\"\u20ac\n\"/></r>")
+            << false;
+    QTest::newRow("no findings") << QStringLiteral("<r/>") << false;
+}
+
+// The findings a version keeps, placed again from its text, are those published for it.
+void tst_LspTextDocument::keptFindings()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, utf8Positions);
+    const PositionEncoding encoding =
+            utf8Positions ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
+    const TextDocument document(text);
+    const TextDiagnosis diagnosis = diagnoseText(document, ReadingSelection(), encoding);
+    QCOMPARE(diagnosticsJson(diagnosis.diagnostics, document, encoding), diagnosis.json);
+    for (int i = 0; i < diagnosis.diagnostics.size(); ++i) {
+        const PlacedDiagnostic placed = diagnosis.diagnostics.at(i, document, encoding);
+        QCOMPARE(diagnosis.diagnostics.code(i), placed.code);
+        // Each break has its fix, which replaces what was found; a parse error has none.
+        QCOMPARE(placed.fix.isEmpty(), placed.code == ruleInfo(Rule::ParseError).code);
+        for (const PlacedEdit &edit : placed.fix) {
+            QCOMPARE(document.offsetAt(edit.range.start, encoding),
+                     document.offsetAt(placed.found.start, encoding));
+            QCOMPARE(document.offsetAt(edit.range.end, encoding),
+                     document.offsetAt(placed.found.end, encoding));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LspTextDocument)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <set>
 #include <vector>
 
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr double diagnosticsPerCheck = 1.5;
+constexpr double diagnosticsPerCheck = 1.3;
 constexpr double checkDelaySeconds = 0.150; // LanguageServer::checkDelayMilliseconds
 constexpr double firstHoverPerTable = 2;
 constexpr double readHoverSeconds = 0.010;
@@ -47,6 +48,10 @@ constexpr int largeHoverElements = 650000; // about 50 MB
 constexpr double largeHoverPerSmall = 2;
 constexpr double cancelledToIdleSeconds = 0.050;
 constexpr qint64 hoverMemoryAllowance = 64 * 1024 * 1024;
+// Ten documents of 10 MB open at once: the server holds about one copy of each text.
+constexpr int manyDocuments = 10;
+constexpr int manyDocumentElements = 130000;
+constexpr qint64 manyMemoryFilePart = 2;
 
 QTextStream &out()
 {
@@ -325,16 +330,17 @@ Figures measure(Client &client, const QString &path, const QString &uri, int rep
     const QByteArray bytes = documentBytes(path);
     figures.bytes = bytes.size();
     const QString text = QString::fromUtf8(bytes);
-    figures.check = fastest(repeat, [&] {
-        return runSeconds({ QStringLiteral("--check"), path });
-    });
     figures.table = fastest(repeat, [&] { return runSeconds({ path }); });
 
     openInEditor(client, uri, text);
     const QJsonObject where = firstTextValue(text);
     int version = 1;
-    // A break typed into a value, then taken out again: each change is checked in full.
-    figures.diagnostics = fastest(repeat * 2, [&] {
+    // A break typed into a value, then taken out again: each change is checked in full. Each
+    // change is paired with a --check of the file, so that both meet the machine's load alike.
+    std::vector<double> checks;
+    std::vector<double> changes;
+    for (int round = 0; round < 2 * repeat; ++round) {
+        checks.push_back(runSeconds({ QStringLiteral("--check"), path }));
         const bool typing = version % 2 == 1;
         const QJsonObject end =
                 typing ? where : position(where.value(QStringLiteral("line")).toInt() + 1, 0);
@@ -352,8 +358,10 @@ Figures measure(Client &client, const QString &path, const QString &uri, int rep
                                   { QStringLiteral("text"),
                                     typing ? QStringLiteral("\n") : QString() } } } } });
         client.waitForDiagnostics(uri, version);
-        return timer.nsecsElapsed() / 1e9;
-    });
+        changes.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    figures.check = median(checks);
+    figures.diagnostics = median(changes);
     if (version % 2 == 0) { // leave the text as the file has it, for the hover
         client.notify(QStringLiteral("textDocument/didChange"),
                       { { QStringLiteral("textDocument"),
@@ -491,6 +499,52 @@ HoverSizeFigures hoverSizes(Client &client, const QTemporaryDir &folder, int rep
     return figures;
 }
 
+struct ManyFigures
+{
+    qint64 bytes = 0; // of all the texts
+    qint64 resident = 0;
+    qint64 peak = 0;
+};
+
+// Ten documents of 10 MB open in a server of their own, each changed once as typing does (a
+// line feed into a value) and checked: its resident memory then.
+ManyFigures manyDocumentsMemory(const QTemporaryDir &folder)
+{
+    ManyFigures figures;
+    Client client;
+    client.request(QStringLiteral("initialize"),
+                   { { QStringLiteral("processId"), QJsonValue(QJsonValue::Null) },
+                     { QStringLiteral("capabilities"), QJsonObject {} } });
+    client.notify(QStringLiteral("initialized"), {});
+    for (int document = 0; document < manyDocuments; ++document) {
+        BenchDocumentOptions options;
+        options.matchingElements = manyDocumentElements;
+        options.seed = BenchDocumentOptions::defaultSeed + quint32(document);
+        const QString path = folder.filePath(QStringLiteral("many-%1.xml").arg(document));
+        writeBenchDocument(path, options);
+        const QString text = QString::fromUtf8(documentBytes(path));
+        figures.bytes += text.toUtf8().size();
+        const QString uri = QStringLiteral("file:///bench/many-%1.xml").arg(document);
+        openInEditor(client, uri, text);
+        const QJsonObject where = firstTextValue(text);
+        client.notify(QStringLiteral("textDocument/didChange"),
+                      { { QStringLiteral("textDocument"),
+                          QJsonObject { { QStringLiteral("uri"), uri },
+                                        { QStringLiteral("version"), 2 } } },
+                        { QStringLiteral("contentChanges"),
+                          QJsonArray { QJsonObject {
+                                  { QStringLiteral("range"),
+                                    QJsonObject { { QStringLiteral("start"), where },
+                                                  { QStringLiteral("end"), where } } },
+                                  { QStringLiteral("text"), QStringLiteral("\n") } } } } });
+        client.waitForDiagnostics(uri, 2);
+    }
+    // A request the server answers at once: its thread has let the last check's findings go.
+    client.request(QStringLiteral("xml/none"), {});
+    std::tie(figures.resident, figures.peak) = client.memory();
+    return figures;
+}
+
 bool report(const QString &what, double value, double target, const QString &unit)
 {
     const bool met = value <= target;
@@ -498,6 +552,21 @@ bool report(const QString &what, double value, double target, const QString &uni
           << QString::number(value, 'f', 3) << ' ' << unit
           << "  (target <= " << QString::number(target, 'f', 3) << ") " << (met ? "ok" : "MISSED")
           << '\n';
+    return met;
+}
+
+bool reportMany(const ManyFigures &many)
+{
+    constexpr double mebibyte = 1024 * 1024;
+    out() << '\n'
+          << manyDocuments << " documents open, " << QString::number(many.bytes / mebibyte, 'f', 1)
+          << " MiB of text\n";
+    const bool met = report(
+            QStringLiteral("resident memory, ten documents open"), many.resident / mebibyte,
+            (manyMemoryFilePart * many.bytes + memoryAllowance) / mebibyte, QStringLiteral("MiB"));
+    report(QStringLiteral("peak resident memory (no target)"), many.peak / mebibyte, 1e9,
+           QStringLiteral("MiB"));
+    out().flush();
     return met;
 }
 
@@ -516,12 +585,21 @@ int main(int argc, char *argv[])
             QStringLiteral("hovers-only"),
             QStringLiteral("Only two hovers at once against one (medians of N, 4 at the least)."));
     parser.addOption(hoversOption);
+    const QCommandLineOption memoryOption(
+            QStringLiteral("memory-only"),
+            QStringLiteral("Only the resident memory with ten 10 MB documents open."));
+    parser.addOption(memoryOption);
     parser.process(application);
     const int repeat = qMax(1, parser.value(repeatOption).toInt());
     const bool hoversOnly = parser.isSet(hoversOption);
+    const bool memoryOnly = parser.isSet(memoryOption);
 
     QTemporaryDir folder;
     bool met = true;
+    if (memoryOnly) {
+        const ManyFigures many = manyDocumentsMemory(folder);
+        return reportMany(many) ? 0 : 1;
+    }
     qint64 openBytes = 0;
     Client client;
     client.request(QStringLiteral("initialize"),
@@ -598,6 +676,8 @@ int main(int argc, char *argv[])
                   sizes.peakDuring / (1024.0 * 1024),
                   double(sizes.residentBefore + hoverMemoryAllowance) / (1024 * 1024),
                   QStringLiteral("MiB"));
+    if (!hoversOnly)
+        met &= reportMany(manyDocumentsMemory(folder));
     out().flush();
     return met ? 0 : 1;
 }

@@ -13,21 +13,6 @@ namespace XmlLineBreaks {
 
 namespace {
 
-const QString diagnosticSource = QStringLiteral("xmllinebreaks");
-
-int protocolSeverity(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return 1;
-    case Severity::Warning:
-        return 2;
-    case Severity::Note:
-        return 3;
-    }
-    return 1;
-}
-
 // Turns the finder's byte ranges into ranges of the text.
 class Placer
 {
@@ -37,33 +22,26 @@ public:
     {
     }
 
-    TextRange range(qint64 byteOffset, qint64 byteLength)
+    // Where the bytes stand in the text.
+    TextSpan span(qint64 byteOffset, qint64 byteLength)
     {
         const qint64 start = m_offsets.textOffset(byteOffset);
-        const qint64 end = m_offsets.textOffset(byteOffset + byteLength);
-        return { m_document.positionAt(start, m_encoding), m_document.positionAt(end, m_encoding) };
+        return { start, m_offsets.textOffset(byteOffset + byteLength) };
+    }
+    TextRange range(const TextSpan &span) const
+    {
+        return { m_document.positionAt(span.first, m_encoding),
+                 m_document.positionAt(span.second, m_encoding) };
     }
 
-    // On the line where the range starts: a range that ends on a later line, as a line break's
-    // does, is the character before it, where Neovim's cursor can stand in normal mode.
     TextRange onItsLine(const TextRange &found) const
     {
-        if (found.end.line == found.start.line)
-            return found;
-        const QString &text = m_document.text();
-        const qint64 offset = m_document.offsetAt(found.start, m_encoding);
-        if (offset <= m_document.lineStart(found.start.line))
-            return { found.start, found.start };
-        qint64 before = offset - 1;
-        if (before > 0 && text.at(int(before)).isLowSurrogate()
-            && text.at(int(before - 1)).isHighSurrogate())
-            --before;
-        return { m_document.positionAt(before, m_encoding), found.start };
+        return XmlLineBreaks::onItsLine(m_document, m_encoding, found);
     }
 
     // The reader's line (from 1) and column (from 1), one character wide where there is one.
     // Qt's stream reader counts the column in UTF-16 code units, a pair as two.
-    TextRange readerPosition(qint64 lineNumber, qint64 columnNumber) const
+    TextSpan readerPosition(qint64 lineNumber, qint64 columnNumber) const
     {
         if (lineNumber <= 0)
             return {};
@@ -78,8 +56,7 @@ public:
         const bool pair = offset + 1 < end && text.at(int(offset)).isHighSurrogate()
                 && text.at(int(offset + 1)).isLowSurrogate();
         const qint64 after = offset < end ? offset + (pair ? 2 : 1) : offset;
-        return { m_document.positionAt(offset, m_encoding),
-                 m_document.positionAt(after, m_encoding) };
+        return { offset, after };
     }
 
 private:
@@ -87,6 +64,14 @@ private:
     ByteOffsetMap m_offsets;
     PositionEncoding m_encoding;
 };
+
+// The fix's text for the editor; a reference is ASCII in any encoding the finder can read.
+QString replacementOf(const TextEdit &edit, const DocumentEncoding &encoding)
+{
+    if (!encoding.isValid())
+        return QString::fromLatin1(edit.replacement);
+    return encoding.decode(edit.replacement.constData(), edit.replacement.size());
+}
 
 // One copy of each text that many findings share (names, messages, replacements).
 class SharedStrings
@@ -100,39 +85,46 @@ public:
         return *found;
     }
 
+    // The edit's replacement, decoded once for all the edits that write the same bytes.
+    QString replacement(const TextEdit &edit, const DocumentEncoding &encoding)
+    {
+        auto found = m_replacements.constFind(edit.replacement);
+        if (found == m_replacements.constEnd())
+            found = m_replacements.insert(edit.replacement, (*this)(replacementOf(edit, encoding)));
+        return *found;
+    }
+
 private:
     QSet<QString> m_strings;
+    QHash<QByteArray, QString> m_replacements;
 };
 
-// The fix's text for the editor; a reference is ASCII in any encoding the finder can read.
-QString replacementOf(const TextEdit &edit, const DocumentEncoding &encoding)
+// The finding placed in the text, kept with its places as offsets.
+void placeFinding(const Diagnostic &found, const DocumentEncoding &encoding, Placer &placer,
+                  SharedStrings &shared, PlacedDiagnostic &placed, PlacedDiagnostics &diagnostics)
 {
-    if (!encoding.isValid())
-        return QString::fromLatin1(edit.replacement);
-    return encoding.decode(edit.replacement.constData(), edit.replacement.size());
-}
-
-PlacedDiagnostic placedFinding(const Diagnostic &found, const DocumentEncoding &encoding,
-                               Placer &placer, SharedStrings &shared)
-{
-    PlacedDiagnostic placed;
-    placed.found = found.byteLength > 0 || found.lineNumber <= 0
-            ? placer.range(found.byteOffset, found.byteLength)
+    const TextSpan foundSpan = found.byteLength > 0 || found.lineNumber <= 0
+            ? placer.span(found.byteOffset, found.byteLength)
             : placer.readerPosition(found.lineNumber, found.columnNumber);
+    placed.found = placer.range(foundSpan);
     placed.range = placer.onItsLine(placed.found);
     placed.severity = found.severity();
     placed.code = shared(found.code());
     placed.message = shared(found.message());
-    if (!found.hasSafeFix())
-        return placed;
-    for (const TextEdit &edit : found.fix.edits) {
-        // Most fixes replace just what was found.
-        const bool same =
-                edit.byteOffset == found.byteOffset && edit.byteLength == found.byteLength;
-        placed.fix.append({ same ? placed.found : placer.range(edit.byteOffset, edit.byteLength),
-                            shared(replacementOf(edit, encoding)) });
+    placed.fix.clear();
+    QVector<TextSpan> editSpans;
+    if (found.hasSafeFix()) {
+        for (const TextEdit &edit : found.fix.edits) {
+            // Most fixes replace just what was found.
+            const bool same =
+                    edit.byteOffset == found.byteOffset && edit.byteLength == found.byteLength;
+            const TextSpan span = same ? foundSpan : placer.span(edit.byteOffset, edit.byteLength);
+            editSpans.append(span);
+            placed.fix.append({ same ? placed.found : placer.range(span),
+                                shared.replacement(edit, encoding) });
+        }
     }
-    return placed;
+    diagnostics.append(placed, foundSpan, editSpans);
 }
 
 void appendPosition(QByteArray &json, const TextPosition &at)
@@ -144,79 +136,102 @@ void appendPosition(QByteArray &json, const TextPosition &at)
     json += '}';
 }
 
-} // namespace
-
-QByteArray diagnosticsJson(const QVector<PlacedDiagnostic> &diagnostics)
+// Writes the diagnostics' JSON array one at a time, each message escaped once by Qt's writer.
+class DiagnosticsJsonWriter
 {
-    QHash<QString, QByteArray> escaped;
-    QByteArray json;
-    json.reserve(int(qMin<qint64>(qint64(diagnostics.size()) * 300, 1 << 30)));
-    json += '[';
-    for (const PlacedDiagnostic &placed : diagnostics) {
-        QByteArray &message = escaped[placed.message];
+public:
+    // About 300 bytes a diagnostic, where their number is known.
+    explicit DiagnosticsJsonWriter(qint64 expected = 0, const JsonEnvelope &envelope = {})
+        : m_after(envelope.after)
+    {
+        m_json.reserve(int(qMin<qint64>(expected * 300, 1 << 30)));
+        m_json += envelope.before;
+        m_json += '[';
+        m_start = m_json.size();
+    }
+
+    void append(const PlacedDiagnostic &placed)
+    {
+        QByteArray &message = m_escaped[placed.message];
         if (message.isEmpty()) {
             message = QJsonDocument(QJsonArray { placed.message }).toJson(QJsonDocument::Compact);
             message = message.mid(1, message.size() - 2);
         }
-        if (json.size() > 1)
-            json += ',';
-        json += "{\"range\":{\"start\":";
-        appendPosition(json, placed.range.start);
-        json += ",\"end\":";
-        appendPosition(json, placed.range.end);
-        json += "},\"severity\":";
-        json += QByteArray::number(protocolSeverity(placed.severity));
-        json += ",\"code\":\"";
-        json += placed.code.toLatin1();
-        json += "\",\"source\":\"xmllinebreaks\",\"message\":";
-        json += message;
-        json += '}';
+        if (m_json.size() > m_start)
+            m_json += ',';
+        m_json += "{\"range\":{\"start\":";
+        appendPosition(m_json, placed.range.start);
+        m_json += ",\"end\":";
+        appendPosition(m_json, placed.range.end);
+        m_json += "},\"severity\":";
+        m_json += QByteArray::number(protocolSeverity(placed.severity));
+        m_json += ",\"code\":\"";
+        m_json += placed.code.toLatin1();
+        m_json += "\",\"source\":\"xmllinebreaks\",\"message\":";
+        m_json += message;
+        m_json += '}';
     }
-    json += ']';
-    return json;
-}
 
-QJsonObject PlacedDiagnostic::json() const
-{
-    return QJsonObject { { QStringLiteral("range"), rangeJson(range) },
-                         { QStringLiteral("severity"), protocolSeverity(severity) },
-                         { QStringLiteral("code"), code },
-                         { QStringLiteral("source"), diagnosticSource },
-                         { QStringLiteral("message"), message } };
-}
+    QByteArray take()
+    {
+        m_json += ']';
+        m_json += m_after;
+        return std::move(m_json);
+    }
 
-QString PlacedDiagnostic::fixTitle() const
+private:
+    QByteArray m_after;
+    int m_start = 0; // where the first diagnostic goes
+    QHash<QString, QByteArray> m_escaped;
+    QByteArray m_json;
+};
+
+} // namespace
+
+QByteArray diagnosticsJson(const PlacedDiagnostics &diagnostics, const TextDocument &document,
+                           PositionEncoding encoding)
 {
-    return fix.isEmpty() ? QString() : QStringLiteral("Write as %1").arg(fix.first().newText);
+    DiagnosticsJsonWriter json(diagnostics.size());
+    for (int i = 0; i < diagnostics.size(); ++i)
+        json.append(diagnostics.at(i, document, encoding));
+    return json.take();
 }
 
 TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
-                           PositionEncoding encoding, const RuleSet &rules)
+                           PositionEncoding encoding, const RuleSet &rules,
+                           const JsonEnvelope &envelope)
 {
     const EditorTextBytes bytes = editorTextBytes(document.text());
     Placer placer(document, bytes, encoding);
     SharedStrings shared;
     TextDiagnosis diagnosis;
+    // A finding is written into the JSON as it is placed, and kept in a few words.
+    DiagnosticsJsonWriter json(0, envelope);
+    PlacedDiagnostic placed;
     if (!bytes.error.isEmpty()) {
-        PlacedDiagnostic unplaced;
-        unplaced.severity = Severity::Error;
-        unplaced.code = ruleInfo(Rule::ParseError).code;
-        unplaced.message = bytes.error;
-        diagnosis.diagnostics.append(unplaced);
+        placed.severity = Severity::Error;
+        placed.code = ruleInfo(Rule::ParseError).code;
+        placed.message = bytes.error;
+        diagnosis.diagnostics.append(placed, {}, {});
+        json.append(placed);
     } else {
         BreakFinderOptions options;
         options.withPositions = false; // the text's own lines place them
         options.rules = rules;
         const BreakSearch search =
                 findLiteralBreaks(bytes.bytes, selection, options, [&](const Diagnostic &found) {
-                    diagnosis.diagnostics.append(
-                            placedFinding(found, bytes.encoding, placer, shared));
+                    placeFinding(found, bytes.encoding, placer, shared, placed,
+                                 diagnosis.diagnostics);
+                    json.append(placed);
                 });
-        if (search.failed)
-            diagnosis.diagnostics.append(
-                    placedFinding(search.error, bytes.encoding, placer, shared));
+        if (search.failed) {
+            placeFinding(search.error, bytes.encoding, placer, shared, placed,
+                         diagnosis.diagnostics);
+            json.append(placed);
+        }
     }
-    diagnosis.json = diagnosticsJson(diagnosis.diagnostics);
+    diagnosis.diagnostics.squeeze();
+    diagnosis.json = json.take();
     diagnosis.firstLoneCr = firstLoneCarriageReturn(document.text());
     return diagnosis;
 }

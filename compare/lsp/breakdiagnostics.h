@@ -4,6 +4,7 @@
 #include "lint/diagnostic.h"
 #include "lint/ruleset.h"
 #include "lsp/lspjson.h"
+#include "lsp/placeddiagnostics.h"
 #include "lsp/textdocument.h"
 #include "src/readingsink.h"
 
@@ -14,58 +15,31 @@
 
 namespace XmlLineBreaks {
 
-// One edit of a fix, placed in the editor's text.
-struct PlacedEdit
+// What the JSON array of the diagnostics is written between: the message that sends them, so
+// that its megabytes are written once and never copied into it.
+struct JsonEnvelope
 {
-    TextRange range;
-    QString newText;
+    QByteArray before;
+    QByteArray after;
 };
-
-} // namespace XmlLineBreaks
-
-Q_DECLARE_TYPEINFO(XmlLineBreaks::PlacedEdit, Q_MOVABLE_TYPE);
-
-namespace XmlLineBreaks {
-
-// One finding of the check, placed in the editor's text. Kept for the code actions while its
-// version is the editor's: small, its strings shared with the findings that say the same.
-struct PlacedDiagnostic
-{
-    // Where the diagnostic stands: on one line, where a cursor can stand. For a line break, the
-    // last character before it on its line (an empty range where the line is empty); otherwise
-    // what was found.
-    TextRange range;
-    TextRange found; // what was found: a line break ends on the next line
-    Severity severity = Severity::Warning;
-    QString code;
-    QString message;
-    QVector<PlacedEdit> fix; // the edits of its safe fix; none without one
-
-    // As publishDiagnostics and code actions send it.
-    QJsonObject json() const;
-    QString fixTitle() const;
-};
-
-} // namespace XmlLineBreaks
-
-Q_DECLARE_TYPEINFO(XmlLineBreaks::PlacedDiagnostic, Q_MOVABLE_TYPE);
-
-namespace XmlLineBreaks {
 
 struct TextDiagnosis
 {
-    QVector<PlacedDiagnostic> diagnostics; // in the order of the text
-    QByteArray json; // the diagnostics as a JSON array, for publishDiagnostics
+    PlacedDiagnostics diagnostics; // in the order of the text
+    QByteArray json; // the diagnostics as a JSON array in its envelope, for publishDiagnostics
     qint64 firstLoneCr = -1; // the text's first lone CR (see clientSafeEdits()), or -1
 };
 
-// The diagnostics as the protocol's JSON array, each message escaped once by Qt's writer.
-QByteArray diagnosticsJson(const QVector<PlacedDiagnostic> &diagnostics);
+// The diagnostics of the document's version as the protocol's JSON array, each message escaped
+// once by Qt's writer.
+QByteArray diagnosticsJson(const PlacedDiagnostics &diagnostics, const TextDocument &document,
+                           PositionEncoding encoding);
 
 // What the check finds in the text the editor holds: the same findings as --check on the bytes
 // a reader would read (see editorTextBytes()), each placed in the text.
 TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection &selection,
-                           PositionEncoding encoding, const RuleSet &rules = RuleSet::defaults());
+                           PositionEncoding encoding, const RuleSet &rules = RuleSet::defaults(),
+                           const JsonEnvelope &envelope = {});
 
 } // namespace XmlLineBreaks
 

@@ -37,12 +37,16 @@ QJsonObject withoutInlayHintsOption(QJsonObject initializeParams)
     return initializeParams;
 }
 
-QJsonArray breakInlayHints(const QVector<PlacedDiagnostic> &diagnostics, const TextRange &range)
+QJsonArray breakInlayHints(const PlacedDiagnostics &diagnostics, const TextDocument &document,
+                           PositionEncoding encoding, const TextRange &range)
 {
     QJsonArray hints;
-    for (const PlacedDiagnostic &placed : diagnostics) {
+    for (int i = 0; i < diagnostics.size(); ++i) {
+        if (!readAsSpace(diagnostics.code(i)))
+            continue;
+        const PlacedDiagnostic placed = diagnostics.at(i, document, encoding);
         const TextPosition &at = placed.found.start;
-        if (at < range.start || range.end < at || !readAsSpace(placed.code))
+        if (at < range.start || range.end < at)
             continue;
         hints.append(QJsonObject { { QStringLiteral("position"), positionJson(at) },
                                    { QStringLiteral("label"), QStringLiteral("read as a space") },

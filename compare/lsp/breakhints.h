@@ -3,6 +3,8 @@
 
 #include "lsp/breakdiagnostics.h"
 #include "lsp/lspjson.h"
+#include "lsp/placeddiagnostics.h"
+#include "lsp/textdocument.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,8 +19,10 @@ bool inlayHintsAsked(const QJsonObject &initializeParams);
 QJsonObject withoutInlayHintsOption(QJsonObject initializeParams);
 
 // An inlay hint at each literal break in the range, where it stands: what the readers make of
-// it ("read as a space"), the finding's message as its tooltip.
-QJsonArray breakInlayHints(const QVector<PlacedDiagnostic> &diagnostics, const TextRange &range);
+// it ("read as a space"), the finding's message as its tooltip. The document is the version
+// the diagnostics were found in.
+QJsonArray breakInlayHints(const PlacedDiagnostics &diagnostics, const TextDocument &document,
+                           PositionEncoding encoding, const TextRange &range);
 
 } // namespace XmlLineBreaks
 

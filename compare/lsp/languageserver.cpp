@@ -254,7 +254,7 @@ void LanguageServer::sendBody(const QByteArray &body)
 {
     if (m_finished)
         return;
-    if (!m_writer(framed(body)))
+    if (!m_writer(body))
         finish(1);
 }
 

@@ -28,7 +28,7 @@ class LanguageServer : public QObject
 {
     Q_OBJECT
 public:
-    // Writes one framed message to the client; false once the client is gone.
+    // Writes one message's body to the client, framed; false once the client is gone.
     using Writer = std::function<bool(const QByteArray &)>;
 
     // The pause after the last change before a document is checked.
@@ -86,6 +86,8 @@ private:
     void checkDone(const QString &uri, quint64 generation, qint64 version,
                    TextDiagnosis &&diagnosis);
     void publish(const QString &uri, qint64 version, const QByteArray &diagnostics);
+    // publishDiagnostics up to its array of diagnostics; "}}" ends it.
+    static QByteArray publishedHead(const QString &uri, qint64 version);
 
     // What the editor asks about a document (serverfeatures.cpp).
     void hover(const QJsonValue &id, const QJsonObject &params);

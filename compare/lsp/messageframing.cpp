@@ -188,9 +188,9 @@ bool FrameDecoder::resynchronise()
     }
 }
 
-QByteArray framed(const QByteArray &body)
+QByteArray frameHeader(qint64 bodyLength)
 {
-    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "Content-Length: " + QByteArray::number(bodyLength) + "\r\n\r\n";
 }
 
 } // namespace XmlLineBreaks

@@ -48,8 +48,8 @@ private:
     bool m_resynchronising = false; // after a bad header, until the next one is found
 };
 
-// The body framed for the client.
-QByteArray framed(const QByteArray &body);
+// The header that goes before a body of that length.
+QByteArray frameHeader(qint64 bodyLength);
 
 } // namespace XmlLineBreaks
 

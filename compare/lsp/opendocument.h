@@ -3,6 +3,7 @@
 
 #include "lsp/attributehover.h"
 #include "lsp/breakdiagnostics.h"
+#include "lsp/placeddiagnostics.h"
 #include "lsp/textdocument.h"
 
 #include <QJsonObject>
@@ -41,7 +42,7 @@ struct OpenDocument
     QTimer checkDelay; // restarted by each change; the check runs once typing pauses
     bool checking = false; // a check runs, for this version or an older one
     qint64 diagnosedVersion = -1; // the version the diagnostics below are for
-    QVector<PlacedDiagnostic> diagnostics;
+    PlacedDiagnostics diagnostics; // placed in the text of that version
     qint64 firstLoneCr = -1; // of the text diagnosed
     std::vector<WaitingRequest> waitingRequests; // until this version is diagnosed
     std::shared_ptr<HoverCache> hoverCache = std::make_shared<HoverCache>();

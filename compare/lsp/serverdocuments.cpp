@@ -169,11 +169,15 @@ void LanguageServer::startCheck(const QString &uri, OpenDocument &document)
     const qint64 version = document.version;
     const LintSettings settings = documentSettings(uri);
     const PositionEncoding encoding = m_encoding;
+    // The findings' JSON is written into the message that publishes them.
+    JsonEnvelope envelope;
+    if (!m_pulledDiagnostics)
+        envelope = { publishedHead(uri, version), "}}" };
     // The pool is destroyed, waiting for its tasks, before the server is.
     m_workers.start([=] {
         passCheckGate();
         TextDiagnosis diagnosis =
-                diagnoseText(snapshot, settings.selection, encoding, settings.rules);
+                diagnoseText(snapshot, settings.selection, encoding, settings.rules, envelope);
         // Moved: the findings are freed on the protocol's thread, before it gives the memory
         // back, and this thread keeps none of them.
         QMetaObject::invokeMethod(
@@ -209,7 +213,7 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
     checked.diagnostics = std::move(diagnosis.diagnostics);
     checked.firstLoneCr = diagnosis.firstLoneCr;
     if (!m_pulledDiagnostics)
-        publish(uri, version, diagnosis.json);
+        sendBody(diagnosis.json); // the whole message (startCheck())
     std::vector<WaitingRequest> waiting;
     waiting.swap(checked.waitingRequests);
     for (const WaitingRequest &request : waiting) {
@@ -218,16 +222,21 @@ void LanguageServer::checkDone(const QString &uri, quint64 generation, qint64 ve
     }
 }
 
-void LanguageServer::publish(const QString &uri, qint64 version, const QByteArray &diagnostics)
+QByteArray LanguageServer::publishedHead(const QString &uri, qint64 version)
 {
-    // Written as text: the diagnostics are JSON already, made on the worker's thread.
     QByteArray params = QJsonDocument(QJsonObject { { QStringLiteral("uri"), uri } })
                                 .toJson(QJsonDocument::Compact);
     params.chop(1);
     if (version >= 0)
         params += ",\"version\":" + QByteArray::number(version);
-    sendBody("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":"
-             + params + ",\"diagnostics\":" + diagnostics + "}}");
+    return "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":"
+            + params + ",\"diagnostics\":";
+}
+
+void LanguageServer::publish(const QString &uri, qint64 version, const QByteArray &diagnostics)
+{
+    // Written as text: the diagnostics are JSON already.
+    sendBody(publishedHead(uri, version) + diagnostics + "}}");
 }
 
 } // namespace XmlLineBreaks

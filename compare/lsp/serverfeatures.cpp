@@ -91,10 +91,10 @@ DocumentParse documentParse(const OpenDocument &document, PositionEncoding encod
         return parse;
     parse.state = DocumentParse::Parses;
     // Where the check stops, its error is the last finding (diagnoseText()).
-    if (document.diagnostics.isEmpty()
-        || document.diagnostics.constLast().code != ruleInfo(Rule::ParseError).code)
+    const int last = document.diagnostics.size() - 1;
+    if (last < 0 || document.diagnostics.code(last) != ruleInfo(Rule::ParseError).code)
         return parse;
-    const PlacedDiagnostic &placed = document.diagnostics.constLast();
+    const PlacedDiagnostic placed = document.diagnostics.at(last, document.text, encoding);
     parse.state = DocumentParse::Fails;
     parse.offset = document.text.offsetAt(placed.found.start, encoding);
     parse.line = placed.found.start.line + 1;
@@ -219,7 +219,8 @@ void LanguageServer::answerAfterCheck(const WaitingRequest &request, const QStri
         if (!m_inlayHints || !readRange(request.params.value(QStringLiteral("range")), range))
             reply(request.id, QJsonArray());
         else
-            reply(request.id, breakInlayHints(document.diagnostics, range));
+            reply(request.id,
+                  breakInlayHints(document.diagnostics, document.text, m_encoding, range));
     } else {
         reply(request.id, codeActions(uri, document, request.params));
     }
@@ -243,7 +244,8 @@ void LanguageServer::replyDiagnostics(const QJsonValue &id, const OpenDocument &
     idJson = idJson.mid(1, idJson.size() - 2);
     sendBody("{\"jsonrpc\":\"2.0\",\"id\":" + idJson
              + ",\"result\":{\"kind\":\"full\",\"resultId\":\"" + resultId.toLatin1()
-             + "\",\"items\":" + diagnosticsJson(document.diagnostics) + "}}");
+             + "\",\"items\":" + diagnosticsJson(document.diagnostics, document.text, m_encoding)
+             + "}}");
 }
 
 QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &document,
@@ -268,7 +270,8 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
     QJsonArray actions;
     QJsonArray suppressions;
     QVector<PlacedEdit> allEdits;
-    for (const PlacedDiagnostic &placed : document.diagnostics) {
+    for (int i = 0; i < document.diagnostics.size(); ++i) {
+        const PlacedDiagnostic placed = document.diagnostics.at(i, document.text, m_encoding);
         const bool here = touches(placed.range, range) || touches(placed.found, range)
                 || isListed(placed, listed);
         if (here && wanted(params, suppressKind)) {

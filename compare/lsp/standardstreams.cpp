@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace XmlLineBreaks {
 
 namespace {
@@ -43,10 +47,20 @@ void StandardStreams::readAvailable()
         emit frameRead(frame);
 }
 
-bool StandardStreams::write(const QByteArray &message)
+bool StandardStreams::write(const QByteArray &body)
 {
-    const char *data = message.constData();
-    qint64 left = message.size();
+    // A large body goes after its header unjoined: its megabytes are not copied behind it.
+    constexpr int joinedBelow = 64 * 1024;
+    QByteArray header = frameHeader(body.size());
+    if (body.size() < joinedBelow) {
+        header += body;
+        return writeAll(header.constData(), header.size());
+    }
+    return writeAll(header.constData(), header.size()) && writeAll(body.constData(), body.size());
+}
+
+bool StandardStreams::writeAll(const char *data, qint64 left)
+{
     while (!m_outputClosed && left > 0) {
         const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
         if (written < 0 && errno == EINTR)
@@ -65,9 +79,16 @@ int runLanguageServer(std::shared_ptr<ServerConfiguration> configuration)
 {
     // A client that closes its end makes writes fail with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // A large block (a document's text, its bytes, a message, the JSON of its findings) is
+    // mapped of its own and unmapped when freed. By default glibc raises that bound to the
+    // largest block freed, and then keeps such blocks in the heaps of the threads, where
+    // malloc_trim() does not give back what is free at their top: tens of MiB a document.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     StandardStreams streams;
     LanguageServer server(std::move(configuration),
-                          [&streams](const QByteArray &message) { return streams.write(message); });
+                          [&streams](const QByteArray &body) { return streams.write(body); });
     QEventLoop loop;
     int status = 1;
     QObject::connect(&streams, &StandardStreams::frameRead, &server, &LanguageServer::receive);

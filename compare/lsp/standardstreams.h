@@ -20,8 +20,9 @@ class StandardStreams : public QObject
 public:
     explicit StandardStreams(QObject *parent = nullptr);
 
-    // Blocks until the whole message is written; false once the client has closed its end.
-    bool write(const QByteArray &message);
+    // Writes the body framed, blocking until all is written; false once the client has closed
+    // its end.
+    bool write(const QByteArray &body);
     void stop() { m_input.setEnabled(false); }
 
 signals:
@@ -30,6 +31,7 @@ signals:
 
 private:
     void readAvailable();
+    bool writeAll(const char *data, qint64 size);
 
     QSocketNotifier m_input;
     FrameDecoder m_decoder;

@@ -18,11 +18,11 @@ bool startsLine(const QString &text, qint64 offset)
 }
 
 // The line starts in [from, to], in order.
-void appendLineStarts(const QString &text, qint64 from, qint64 to, QVector<qint64> &starts)
+void appendLineStarts(const QString &text, qint64 from, qint64 to, QVector<quint32> &starts)
 {
     for (qint64 offset = qMax<qint64>(from, 1); offset <= to; ++offset) {
         if (startsLine(text, offset))
-            starts.push_back(offset);
+            starts.push_back(quint32(offset));
     }
 }
 
@@ -137,12 +137,12 @@ void TextDocument::replace(qint64 start, qint64 end, const QString &replacement)
     const auto begin = m_lineStarts.cbegin();
     const auto firstChanged = std::lower_bound(begin, m_lineStarts.cend(), qMax<qint64>(start, 1));
     const auto firstKept = std::upper_bound(firstChanged, m_lineStarts.cend(), end);
-    const QVector<qint64> tail = m_lineStarts.mid(int(firstKept - begin));
+    const QVector<quint32> tail = m_lineStarts.mid(int(firstKept - begin));
     m_lineStarts.resize(int(firstChanged - begin));
     appendLineStarts(m_text, start, start + replacement.size(), m_lineStarts);
     for (const qint64 old : tail) {
         if (old + delta > start + replacement.size())
-            m_lineStarts.push_back(old + delta);
+            m_lineStarts.push_back(quint32(old + delta));
     }
 }
 

@@ -46,8 +46,9 @@ public:
 private:
     QString m_text;
     // The first is 0. Shared by the copies, as the text is: a hover's or a check's snapshot
-    // costs nothing however long the document.
-    QVector<qint64> m_lineStarts;
+    // costs nothing however long the document. In 32 bits, as Qt counts a QString's units:
+    // half the memory of a document of short lines.
+    QVector<quint32> m_lineStarts;
 };
 
 // The UTF-8 length of text[from, to).
