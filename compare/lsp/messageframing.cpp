@@ -76,10 +76,7 @@ void FrameDecoder::append(const char *data, qint64 size)
     if (size <= 0)
         return;
     // Drop what was given out before the buffer grows, so that it holds one message at most.
-    if (m_consumed > 0) {
-        m_buffer.remove(0, int(m_consumed));
-        m_consumed = 0;
-    }
+    dropConsumed();
     m_buffer.append(data, int(size));
 }
 
@@ -96,12 +93,20 @@ bool FrameDecoder::next(Frame &frame)
         return false;
     frame.body = m_buffer.mid(int(m_consumed), int(m_bodyLength));
     m_consumed += m_bodyLength;
+    // A large body is let go of at once, not when the next bytes come.
+    if (m_consumed == m_buffer.size() || m_bodyLength >= largeBody)
+        dropConsumed();
     m_bodyLength = -1;
-    if (m_consumed == m_buffer.size()) {
-        m_buffer.clear();
-        m_consumed = 0;
-    }
     return true;
+}
+
+void FrameDecoder::dropConsumed()
+{
+    if (m_consumed == 0)
+        return;
+    // Into a buffer of its own: what the largest message took is not kept for the next ones.
+    m_buffer = m_consumed == m_buffer.size() ? QByteArray() : m_buffer.mid(int(m_consumed));
+    m_consumed = 0;
 }
 
 // Reads the header when it is complete; true with frame.headerError set when it is bad.

@@ -37,7 +37,11 @@ public:
     qint64 pendingBytes() const { return m_buffer.size() - m_consumed; }
 
 private:
+    // Bodies from this size on are let go of as soon as they are given out.
+    static constexpr qint64 largeBody = 64 * 1024;
+
     bool readHeader(Frame &frame);
+    void dropConsumed();
     // Drops bytes up to the next Content-Length field; false while it is not in sight.
     bool resynchronise();
 
