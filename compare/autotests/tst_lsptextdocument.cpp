@@ -1,5 +1,6 @@
 #include "lint/rules.h"
 #include "lsp/breakdiagnostics.h"
+#include "lsp/editortextbytes.h"
 #include "lsp/messageframing.h"
 #include "lsp/textdocument.h"
 
@@ -26,6 +27,8 @@ private slots:
     void frames();
     void keptFindings_data();
     void keptFindings();
+    void declaredEncoding_data();
+    void declaredEncoding();
 };
 
 namespace {
@@ -225,6 +228,38 @@ void tst_LspTextDocument::keptFindings()
                      document.offsetAt(placed.found.end, encoding));
         }
     }
+}
+
+void tst_LspTextDocument::declaredEncoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("written"); // in the encoding the declaration names
+
+    const QString body = QStringLiteral("<r a=\"\u20ac\"/>");
+    const QString latin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    QTest::newRow("declared") << latin1 + body << false;
+    QTest::newRow("after a byte order mark")
+            << QChar(QChar::ByteOrderMark) + latin1 + body << false;
+    QTest::newRow("a long declaration")
+            << QStringLiteral(
+                       "<?xml version=\"1.0\"%1encoding=\"ISO-8859-1\"%1standalone=\"yes\"?>")
+                            .arg(QString(100, QLatin1Char(' ')))
+                    + body
+            << false;
+    QTest::newRow("no declaration") << body << true;
+    QTest::newRow("a declaration not at the start") << QLatin1Char(' ') + latin1 + body << true;
+    QTest::newRow("another instruction first")
+            << QStringLiteral("<?xml-stylesheet href=\"a\"?>") + latin1 + body << true;
+    QTest::newRow("a declaration without its end")
+            << QStringLiteral("<?xml version=\"1.0\"") << true;
+}
+
+// The bytes of the editor's text are written in the encoding its declaration names.
+void tst_LspTextDocument::declaredEncoding()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, written);
+    QCOMPARE(editorTextBytes(text).error.isEmpty(), written);
 }
 
 QTEST_GUILESS_MAIN(tst_LspTextDocument)

@@ -10,10 +10,22 @@ namespace XmlLineBreaks {
 
 namespace {
 
+// The bytes the reader needs to read the XML declaration: up to its "?>" where the document
+// starts as one does, else a few. Qt's reader decodes all it is given before its first token.
+QByteArray declarationBytes(const QByteArray &utf8)
+{
+    const int start = utf8.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    constexpr int few = 64;
+    if (utf8.mid(start, 5) != "<?xml")
+        return utf8.left(few);
+    const int end = utf8.indexOf("?>", start);
+    return end < 0 ? utf8 : utf8.left(end + 2);
+}
+
 // The encoding the XML declaration names, as the reader takes it: empty without one.
 QString declaredEncoding(const QByteArray &utf8)
 {
-    QXmlStreamReader reader(utf8);
+    QXmlStreamReader reader(declarationBytes(utf8));
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartDocument)
