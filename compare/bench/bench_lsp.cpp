@@ -25,10 +25,10 @@
 // (against --check, plus the server's pause after a change), a first hover (against the
 // table) and a hover of a version already read, and the server's resident memory with both
 // documents open; then, on a document of about 2.9 MB, two hovers of different attributes sent
-// at once against one hover alone, each on a new version (the medians, alternated); last, the
+// at once against one hover alone, each on a new version (the medians, alternated); then the
 // first hover of a version on documents of 50 KB and 50 MB, the server's peak memory during it,
-// and the time from a hover's cancellation to idle threads. Exits with 1 when a target is
-// missed.
+// and the time from a hover's cancellation to idle threads; last, the resident memory of a
+// server of its own with ten documents of 10 MB open. Exits with 1 when a target is missed.
 
 namespace {
 
@@ -53,6 +53,13 @@ constexpr int manyDocuments = 10;
 constexpr int manyDocumentElements = 130000;
 constexpr qint64 manyMemoryFilePart = 2;
 
+// The command timed: this build's, or another's (--command).
+QString &commandPath()
+{
+    static QString path = QStringLiteral(COMPARE_COMMAND_PATH);
+    return path;
+}
+
 QTextStream &out()
 {
     static QTextStream stream(stdout);
@@ -65,7 +72,7 @@ double runSeconds(const QStringList &arguments)
     command.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    command.start(QStringLiteral(COMPARE_COMMAND_PATH), arguments);
+    command.start(commandPath(), arguments);
     command.waitForFinished(-1);
     return timer.nsecsElapsed() / 1e9;
 }
@@ -85,7 +92,7 @@ public:
     Client()
     {
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(QStringLiteral(COMPARE_COMMAND_PATH), { QStringLiteral("--lsp") });
+        m_server.start(commandPath(), { QStringLiteral("--lsp") });
         m_server.waitForStarted();
     }
     ~Client()
@@ -589,10 +596,17 @@ int main(int argc, char *argv[])
             QStringLiteral("memory-only"),
             QStringLiteral("Only the resident memory with ten 10 MB documents open."));
     parser.addOption(memoryOption);
+    const QCommandLineOption commandOption(
+            QStringLiteral("command"),
+            QStringLiteral("Times another build of xmllinebreaks-compare (its --check as well)."),
+            QStringLiteral("PATH"));
+    parser.addOption(commandOption);
     parser.process(application);
     const int repeat = qMax(1, parser.value(repeatOption).toInt());
     const bool hoversOnly = parser.isSet(hoversOption);
     const bool memoryOnly = parser.isSet(memoryOption);
+    if (parser.isSet(commandOption))
+        commandPath() = parser.value(commandOption);
 
     QTemporaryDir folder;
     bool met = true;
