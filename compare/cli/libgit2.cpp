@@ -53,8 +53,17 @@ Loaded load()
     resolve(functions.index_find, "git_index_find");
     resolve(functions.index_find_prefix, "git_index_find_prefix");
     resolve(functions.index_free, "git_index_free");
-    if (complete)
-        loaded.functions = functions;
+    if (!complete)
+        return loaded;
+    // One start held until the process ends: libgit2 frees a thread's error state when that
+    // thread ends, but only while it is started, so a shutdown by the last walk's ignores
+    // would leave the states of the walker threads still alive behind.
+    if (functions.libgit2_init() < 0) {
+        loaded.error =
+                QStringLiteral("libgit2 %1 does not start").arg(QStringLiteral(LIBGIT2_SOVERSION));
+        return loaded;
+    }
+    loaded.functions = functions;
     return loaded;
 }
 
