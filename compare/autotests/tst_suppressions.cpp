@@ -103,6 +103,10 @@ void tst_Suppressions::findings_data()
             << QByteArray("<r>\n  <!-- xmllinebreaks-disable-next-tag XLB001, XLB004 -->\n"
                           "  <e a=\"\t\"/></r>")
             << none << QStringList { "2:3 XLB006" };
+    QTest::newRow("unused next tag before the first element, where it stands")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- xmllinebreaks-disable-next-tag XLB002 -->"
+                          "\n<r a=\"\t\"/>")
+            << none << QStringList { "2:1 XLB006", "3:7 XLB004" };
     QTest::newRow("unused whole file, after the findings")
             << QByteArray("<!-- xmllinebreaks-disable-file XLB002 -->\n<r a=\"\t\"/>") << none
             << QStringList { "2:7 XLB004", "1:1 XLB006" };

@@ -312,6 +312,9 @@ public:
                 m_fileSuppressions.push_back({ passed->suppression, SuppressionUse(),
                                                commentDiagnostic(units, offsets, lines, *passed) });
             } else {
+                // Its report comes before the first tag's findings, which settles it.
+                m_pendingSlots.push_back(m_held.size());
+                m_held.append(commentDiagnostic(units, offsets, lines, *passed));
                 pending = joined(std::move(pending), passed);
             }
         }
