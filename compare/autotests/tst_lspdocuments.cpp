@@ -706,6 +706,19 @@ void tst_LspDocuments::hover_data()
             << QStringList { QStringLiteral("| Preprocessed | `v` |"),
                              QStringLiteral("All five readings agree.") }
             << QJsonObject();
+    // A default whose references expand again in each tag that takes it: the ancestors' tags,
+    // which the hover reads with the attribute's, take it past the bound.
+    const QString defaulted =
+            QStringLiteral("<!DOCTYPE r [<!ENTITY x \"%1\"><!ATTLIST e d CDATA \"%2\">]><r>%3"
+                           "<e a=\"v\"/>%4</r>")
+                    .arg(QString(4000, QLatin1Char('x')), QStringLiteral("&x;").repeated(400),
+                         QStringLiteral("<e>").repeated(100), QStringLiteral("</e>").repeated(100));
+    QTest::newRow("a default's references, taken by the tag and its ancestors past the bound")
+            << none << defaulted << positionAt(0, int(defaulted.indexOf(QLatin1String("a=\"v"))))
+            << QStringList { QStringLiteral("| Simple | ! its entity references expand to more "
+                                            "than 134217728 characters, the most the "
+                                            "comparison reads |") }
+            << QJsonObject();
     // The position and the range in bytes: \u00e9 is two, the pair four.
     QTest::newRow("UTF-8 positions")
             << QStringLiteral("utf-8")

@@ -1,9 +1,12 @@
 #include "comparison/documentscan.h"
 
+#include "comparison/attributedefaults.h"
 #include "comparison/entityexpansion.h"
 #include "text/codeunits.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -131,10 +134,9 @@ public:
         qint64 begin = qMin(offsets.unitAt(m_xml.characterOffset()), units.size);
         while (begin > 0 && units.at(begin) != '<')
             --begin;
+        declareDefaults(units, begin);
         m_expansion.referencesIn(units, begin);
-        m_scan.entityCharacters = m_expansion.characters();
-        if (m_expansion.exceeded())
-            m_scan.refusal = m_expansion.refusal();
+        noteExpansion();
     }
 
     // Reads on from the first start tag to the end; place(xml) gives where the start tag just
@@ -145,6 +147,9 @@ public:
         for (; !m_xml.atEnd() && !m_xml.hasError(); m_xml.readNext()) {
             switch (m_xml.tokenType()) {
             case QXmlStreamReader::StartElement: {
+                // An element past the bound is as far as the scan goes: the document is refused.
+                if (countsDefaults() && !countDefaultsTaken())
+                    return;
                 ++m_elementIndex;
                 m_maximumDepth = qMax(m_maximumDepth, ++m_depth);
                 if (m_selection.selectsElementByEitherName(m_xml.name(), m_xml.qualifiedName())) {
@@ -162,6 +167,10 @@ public:
             }
         }
     }
+
+    // Whether a default that an element takes may expand references: where the DTD declares
+    // entities.
+    bool countsDefaults() const { return !m_expansion.isEmpty(); }
 
     // countMarkup() counts the bytes that may open markup, where the scan stopped at an error.
     template<typename CountMarkup>
@@ -185,6 +194,53 @@ private:
         }
     }
 
+    // The ATTLIST defaults of the prolog, in units up to the first start tag: a default's
+    // references are expanded where it is declared, and again in each element that takes it.
+    // The first declaration of an attribute binds.
+    template<typename Units>
+    void declareDefaults(const Units &units, qint64 end)
+    {
+        for (const AttributeDefault &declared : attributeDefaults(units, 0, end)) {
+            const QString key = declared.elementName + QLatin1Char(' ') + declared.attributeName;
+            if (m_declaredDefaults.contains(key))
+                continue;
+            m_declaredDefaults.insert(key);
+            const qint64 characters = m_expansion.expansionOf(declared.value);
+            m_expansion.add(characters);
+            if (characters > 0)
+                m_defaults.insert(key, characters);
+        }
+    }
+
+    // The defaults that the element the reader stands at takes, counted; false once the count
+    // is past the bound.
+    bool countDefaultsTaken()
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            if (!attribute.isDefault())
+                continue;
+            const QString key = m_xml.qualifiedName().toString() + QLatin1Char(' ')
+                    + attribute.qualifiedName().toString();
+            const auto characters = m_defaults.constFind(key);
+            if (characters != m_defaults.constEnd())
+                m_expansion.add(*characters);
+            else if (!m_declaredDefaults.contains(key))
+                // Declared where it is not written out (a parameter entity brought it): all of
+                // the value the reader gives counts.
+                m_expansion.add(attribute.value().size());
+        }
+        noteExpansion();
+        return !m_expansion.exceeded();
+    }
+
+    void noteExpansion()
+    {
+        m_scan.entityCharacters = m_expansion.characters();
+        if (m_expansion.exceeded())
+            m_scan.refusal = m_expansion.refusal();
+    }
+
     QXmlStreamReader m_xml;
     const ReadingSelection &m_selection;
     DocumentScan &m_scan;
@@ -193,6 +249,9 @@ private:
     qint64 m_entities = 0;
     qint64 m_elementIndex = -1;
     EntityExpansion m_expansion;
+    // What each default with references expands to, by "ELEMENT ATTRIBUTE".
+    QHash<QString, qint64> m_defaults;
+    QSet<QString> m_declaredDefaults;
 };
 
 // Where the start tag that the reader has just read begins in the file's code units: its
@@ -253,7 +312,8 @@ StartTagPosition unplaced(const QXmlStreamReader &)
 
 // The pass that places the start tags in the file's bytes, held in memory. An encoding that
 // cannot be loaded, or a text too large to decode whole, leaves them unplaced. With prologOnly,
-// the expansion alone is counted, and no start tag placed.
+// the expansion alone is counted, and no start tag placed (the elements are read only where
+// they may take a default that expands).
 void scanHeld(const uchar *data, qint64 size, const ReadingSelection &selection, DocumentScan &scan,
               bool prologOnly = false)
 {
@@ -269,17 +329,20 @@ void scanHeld(const uchar *data, qint64 size, const ReadingSelection &selection,
             && withHeldUnits(data, size, encoding,
                              [&](const auto &units, auto offsets, qint64 firstUnit) {
                                  pass.countExpansion(units, offsets);
-                                 if (prologOnly)
+                                 if (prologOnly) {
+                                     if (pass.countsDefaults())
+                                         pass.readElements(unplaced);
                                      return;
+                                 }
                                  LineCursor<std::decay_t<decltype(units)>> lines(units, firstUnit);
                                  pass.readElements([&](const QXmlStreamReader &xml) {
                                      return placeInUnits(xml, units, offsets, lines);
                                  });
                              });
+    if (!placed && (!prologOnly || pass.countsDefaults()))
+        pass.readElements(unplaced);
     if (prologOnly)
         return;
-    if (!placed)
-        pass.readElements(unplaced);
     pass.finish([&] { return countMarkupBytes(reinterpret_cast<const char *>(data), size); });
 }
 

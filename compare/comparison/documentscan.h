@@ -49,6 +49,8 @@ DocumentScan scanDocument(const QString &filePath, const ReadingSelection &selec
 // For a document held in memory (an editor's text), before it is written out to be compared:
 // why the comparison refuses it (its entity references expand past entityExpansionLimit), or
 // empty where it does not. Reads its prolog, and the rest only where it declares entities.
+// References count wherever a reader expands them: in content, in attribute values, and in
+// the ATTLIST defaults, where they are declared and in each element that takes them.
 QString comparisonRefusal(const QByteArray &bytes);
 
 // The steps of a comparison between which the file may change under it, for a test to change it

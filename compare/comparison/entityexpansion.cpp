@@ -28,7 +28,17 @@ void EntityExpansion::declare(const QString &name, const QString &replacementTex
 
 void EntityExpansion::reference(const QString &name)
 {
-    m_characters = saturatedSum(m_characters, expanded(name, 0));
+    add(expanded(name, 0));
+}
+
+qint64 EntityExpansion::expansionOf(const QString &text)
+{
+    return textExpansion(text, 0, false);
+}
+
+void EntityExpansion::add(qint64 characters)
+{
+    m_characters = saturatedSum(m_characters, characters);
 }
 
 QString EntityExpansion::refusal() const
@@ -49,7 +59,13 @@ qint64 EntityExpansion::expanded(const QString &name, int depth)
         return 0;
     // A loop counts nothing on its way round: the readers refuse it.
     m_sizes.insert(name, 0);
-    const QString &text = declared.value();
+    const qint64 size = textExpansion(declared.value(), depth, true);
+    m_sizes.insert(name, size);
+    return size;
+}
+
+qint64 EntityExpansion::textExpansion(const QString &text, int depth, bool withCharacters)
+{
     QHash<QString, qint64> references;
     qint64 size = 0;
     for (int i = 0; i < text.size(); ++i) {
@@ -58,7 +74,7 @@ qint64 EntityExpansion::expanded(const QString &name, int depth)
                 ? text.indexOf(QLatin1Char(';'), i + 1)
                 : -1;
         if (end < 0) {
-            ++size;
+            size += withCharacters;
             continue;
         }
         ++references[text.mid(i + 1, end - i - 1)];
@@ -68,7 +84,6 @@ qint64 EntityExpansion::expanded(const QString &name, int depth)
         size = saturatedSum(
                 size, saturatedProduct(expanded(reference.key(), depth + 1), reference.value()));
     }
-    m_sizes.insert(name, size);
     return size;
 }
 

@@ -27,6 +27,11 @@ public:
 
     // A reference to name in the document's content or an attribute value.
     void reference(const QString &name);
+    // What the references in text expand to, the text's own characters aside: an ATTLIST
+    // default as it is written, which every element that takes it expands again.
+    qint64 expansionOf(const QString &text);
+    // That many characters more, as references expand to.
+    void add(qint64 characters);
     qint64 characters() const { return m_characters; }
     bool exceeded() const { return m_characters > entityExpansionLimit; }
     // Why the comparison refuses the document, naming the limit.
@@ -53,6 +58,8 @@ public:
 
 private:
     qint64 expanded(const QString &name, int depth);
+    // The text's expansion; its own characters counted where withCharacters.
+    qint64 textExpansion(const QString &text, int depth, bool withCharacters);
 
     QHash<QString, QString> m_texts;
     QHash<QString, qint64> m_sizes; // each entity's expansion, once known
