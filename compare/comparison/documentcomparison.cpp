@@ -3,6 +3,7 @@
 #include "comparison/documentscan.h"
 #include "comparison/domreading.h"
 #include "comparison/heldvalues.h"
+#include "comparison/readinglimitmessages.h"
 #include "src/stackbudget.h"
 #include "src/xmlreadings.h"
 
@@ -306,7 +307,15 @@ DocumentComparison compareDocument(const QString &path, const QString &displayNa
         return refused(displayName, ReadingEnd::failedWith(ReadingFailure::ReadFailed, reason),
                        Failure(FailureKind::Unreadable, reason, displayName));
     }
-    return collector.finish(displayName);
+    DocumentComparison comparison = collector.finish(displayName);
+    // A reading that ended without words of its own, where the file is past a limit of Qt's:
+    // the limit.
+    for (Reading reading : allComparedReadings) {
+        ReadingEnd &end = comparison.ends[columnOf(reading)];
+        if (end.failed && end.message.isEmpty())
+            end.message = readingLimitMessage(reading, end.failure, before.status.st_size);
+    }
+    return comparison;
 }
 
 } // namespace XmlLineBreaks

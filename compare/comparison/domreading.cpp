@@ -6,6 +6,8 @@
 #include <QDomDocument>
 #include <QFile>
 
+#include <new>
+
 namespace XmlLineBreaks {
 
 qint64 domStackBytesPerLevel()
@@ -138,7 +140,13 @@ void readDocument(QDomDocument &document, const QString &filePath,
 void readDom(const QString &filePath, const ReadingSelection &selection, ReadingSink &sink)
 {
     QDomDocument document;
-    readDocument(document, filePath, selection, sink);
+    // Qt reports a string it cannot make that way: a text longer than one string holds (Qt 5's
+    // DOM holds the characters between two tags in one), or memory that runs out.
+    try {
+        readDocument(document, filePath, selection, sink);
+    } catch (const std::bad_alloc &) {
+        sink.failed(Reading::Dom, ReadingEnd::failedWith(ReadingFailure::OutOfMemory));
+    }
     // Its nodes go now, and their pages back to the system before the readings run.
     const HeapRelease release;
     document.clear();
