@@ -1,5 +1,6 @@
 #include "cli/documentfiles.h"
 #include "core/heldfolder.h"
+#include "lint/documentbytes.h"
 #include "lint/lintrun.h"
 
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ private slots:
     void changedAfterTheWalk();
     void changedBeforeTheFirstOpen();
     void fixLeftovers();
+    void readThroughDescriptor_data();
+    void readThroughDescriptor();
 };
 
 namespace {
@@ -206,6 +210,48 @@ void tst_WalkedTree::fixLeftovers()
     QCOMPARE(result.status, 2);
     QVERIFY2(result.err.contains(QLatin1String(".a.xml.Ab12Cd: left behind by an in-place fix")),
              qPrintable(result.err));
+}
+
+// A walked file is read through its descriptor at the size fstat() told, into the thread's
+// array of the file before: every byte of it and nothing of the one before, whatever it was told
+// and whatever the array held.
+void tst_WalkedTree::readThroughDescriptor_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // the file's
+    QTest::addColumn<qint64>("told"); // the size given, as fstat() told it before a change
+    QTest::addColumn<QByteArray>("before"); // what the array held
+
+    const QByteArray document = brokenDocument.repeated(50);
+    QTest::newRow("as told, into an empty array")
+            << document << qint64(document.size()) << QByteArray();
+    QTest::newRow("as told, into a larger array")
+            << document << qint64(document.size()) << QByteArray(document.size() * 3, 'x');
+    QTest::newRow("grown since it was told") << document << qint64(10) << QByteArray(20, 'x');
+    QTest::newRow("grown past a block")
+            << document.repeated(100) << qint64(document.size()) << QByteArray();
+    QTest::newRow("shrunk since it was told")
+            << document << qint64(document.size() * 2) << QByteArray(5, 'x');
+    QTest::newRow("empty") << QByteArray() << qint64(0) << QByteArray(100, 'x');
+}
+
+void tst_WalkedTree::readThroughDescriptor()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, told);
+    QFETCH(QByteArray, before);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("x.xml"));
+    QVERIFY(write(path, bytes));
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(handle >= 0);
+    QByteArray read = before;
+    QString error;
+    const bool ok = readDocumentBytes(handle, told, read, error);
+    ::close(handle);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(read, bytes);
 }
 
 QTEST_GUILESS_MAIN(tst_WalkedTree)
