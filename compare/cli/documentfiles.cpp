@@ -423,7 +423,7 @@ private:
                })) {
             ignores = std::make_shared<RepositoryIgnores>(*this, relativeFolder);
         }
-        QSet<QString> chosenFiles;
+        QVector<const FolderEntry *> chosen; // the files taken, by name
         QVector<const FolderEntry *> hidden; // perhaps what a fix left behind
         for (const FolderEntry &entry : entries) {
             const QString &name = entry.name;
@@ -458,10 +458,16 @@ private:
                 file.folder = folder.folder;
                 file.name = entry.nativeName;
                 found.append({ relativePath, std::move(file) });
-                chosenFiles.insert(name);
+                chosen.append(&entry);
             } else if (entry.type == EntryType::File && name.startsWith(QLatin1Char('.'))) {
                 hidden.append(&entry);
             }
+        }
+        // The names taken, to tell what a fix left beside them: only where something may be.
+        QSet<QString> chosenFiles;
+        if (!hidden.isEmpty()) {
+            for (const FolderEntry *entry : qAsConst(chosen))
+                chosenFiles.insert(entry->name);
         }
         for (const FolderEntry *entry : qAsConst(hidden)) {
             if (!isFixLeftover(entry->name, chosenFiles))
