@@ -100,10 +100,10 @@ QByteArray userExcludesFile(const Libgit2 &git, git_repository *repository)
 
 // Whether some folder from path (a real path) up to the root may be a repository or hold one:
 // it has a .git (a folder, or a linked work tree's file), or a HEAD as a bare repository and a
-// .git folder itself have. Where none has, libgit2 would find none: the start of libgit2 (with
-// Debian's TLS back end, a parse of every trusted certificate of the system, some 6 ms) is
-// spared, and a walk outside a work tree costs nothing for its ignores. Anything that cannot be
-// told counts as a repository: libgit2 says what it is.
+// .git folder itself have. Where none has, libgit2 would find none: it is neither loaded nor
+// started (its libraries, and with Debian's TLS back end a parse of every trusted certificate
+// of the system: some 6 ms), and a walk outside a work tree costs nothing for its ignores.
+// Anything that cannot be told counts as a repository: libgit2 says what it is.
 bool mayBeInRepository(const QByteArray &path)
 {
     QByteArray folder = path;
