@@ -127,12 +127,28 @@ void placeFinding(const Diagnostic &found, const DocumentEncoding &encoding, Pla
     diagnostics.append(placed, foundSpan, editSpans);
 }
 
+// A number as QByteArray::number() writes it, without a string of its own for each.
+void appendNumber(QByteArray &json, qint64 number)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *at = end;
+    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+    do {
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (number < 0)
+        *--at = '-';
+    json.append(at, int(end - at));
+}
+
 void appendPosition(QByteArray &json, const TextPosition &at)
 {
     json += "{\"line\":";
-    json += QByteArray::number(at.line);
+    appendNumber(json, at.line);
     json += ",\"character\":";
-    json += QByteArray::number(at.character);
+    appendNumber(json, at.character);
     json += '}';
 }
 
@@ -164,9 +180,12 @@ public:
         m_json += ",\"end\":";
         appendPosition(m_json, placed.range.end);
         m_json += "},\"severity\":";
-        m_json += QByteArray::number(protocolSeverity(placed.severity));
+        appendNumber(m_json, protocolSeverity(placed.severity));
         m_json += ",\"code\":\"";
-        m_json += placed.code.toLatin1();
+        QByteArray &code = m_codes[placed.code];
+        if (code.isEmpty())
+            code = placed.code.toLatin1();
+        m_json += code;
         m_json += "\",\"source\":\"xmllinebreaks\",\"message\":";
         m_json += message;
         m_json += '}';
@@ -183,6 +202,7 @@ private:
     QByteArray m_after;
     int m_start = 0; // where the first diagnostic goes
     QHash<QString, QByteArray> m_escaped;
+    QHash<QString, QByteArray> m_codes;
     QByteArray m_json;
 };
 
