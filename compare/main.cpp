@@ -72,6 +72,10 @@ public:
     // a walk found (in folder) has its configuration looked for through the walk's folders.
     int settingsOf(const QString &path, const std::shared_ptr<HeldFolder> &folder = nullptr)
     {
+        // A walk's files come folder by folder: where the folder's configuration has no
+        // [path:GLOB] section, every file of it has the settings of the one before.
+        if (folder && folder == m_lastFolder)
+            return m_lastRow;
         std::optional<Failure> failure;
         const Configuration *configuration = m_finder.forFoundDocument(folder, path, failure);
         if (failure) {
@@ -79,12 +83,17 @@ public:
             return -1;
         }
         const LintSettings settings = lintSettingsFor(configuration, m_options.choices, path);
-        for (int row = m_settings.size() - 1; row >= 0; --row) {
-            if (same(m_settings.at(row), settings))
-                return row;
+        int row = m_settings.size() - 1;
+        while (row >= 0 && !same(m_settings.at(row), settings))
+            --row;
+        if (row < 0) {
+            m_settings.append(settings);
+            row = m_settings.size() - 1;
         }
-        m_settings.append(settings);
-        return m_settings.size() - 1;
+        const bool sameForFolder = !configuration || configuration->paths.isEmpty();
+        m_lastFolder = sameForFolder ? folder : nullptr;
+        m_lastRow = row;
+        return row;
     }
 
     const QVector<LintSettings> &settings() const { return m_settings; }
@@ -106,6 +115,8 @@ private:
     ConfigurationFinder m_finder;
     QVector<LintSettings> m_settings;
     std::optional<Failure> m_failure;
+    std::shared_ptr<HeldFolder> m_lastFolder; // whose files all have m_lastRow
+    int m_lastRow = -1;
 };
 
 // --check, and --fix --in-place: folders walked, files checked in parallel. A FILE named on the
