@@ -119,7 +119,7 @@ void tst_LintCommand::initTestCase()
     QVERIFY(m_dir.isValid());
     const QDir root(m_dir.path());
     for (const char *folder :
-         { "tree/sub", "tree/.hidden", "broken", "odd", "percent", "empty", "ts" })
+         { "tree/sub", "tree/.hidden", "broken", "odd", "percent", "empty", "ts", "sections" })
         QVERIFY(root.mkpath(QString::fromLatin1(folder)));
     const auto write = [&](const char *name, const QByteArray &bytes) {
         return writeFile(root.filePath(QString::fromLatin1(name)), bytes);
@@ -135,6 +135,10 @@ void tst_LintCommand::initTestCase()
     // TypeScript and a Qt translation share the extension.
     QVERIFY(write("ts/app.ts", "const a = \"<b k='x\ny'/>\";\n"));
     QVERIFY(write("ts/strings.ts", "<TS k=\"a\nb\"/>\n"));
+    // A section for one file of a folder: its neighbours before and after it keep the rules.
+    QVERIFY(write("sections/.xmllinebreaks.ini", "[path:b.xml]\nignore = XLB001\n"));
+    for (const char *name : { "sections/a.xml", "sections/b.xml", "sections/c.xml" })
+        QVERIFY(write(name, "<r k=\"a\nb\"/>\n"));
 }
 
 void tst_LintCommand::folders_data()
@@ -169,6 +173,9 @@ void tst_LintCommand::folders_data()
                                    << 0 << QStringList() << QString();
     QTest::newRow("one job") << QStringList { check, "--jobs", "1", tree } << 1 << everything
                              << QString();
+    QTest::newRow("a section for one file of the folder")
+            << QStringList { check, "sections" } << 1
+            << QStringList { "sections/a.xml:1:8 k", "sections/c.xml:1:8 k" } << QString();
     // What cannot be read is named, and the rest still checked.
     QTest::newRow("a missing file among folders")
             << QStringList { check, "tree/sub", "missing.xml", "--jobs=3" } << 2
@@ -214,7 +221,8 @@ void tst_LintCommand::folders_data()
                               "file, not XML (it does not begin with '<')\n");
     QTest::newRow("--no-ignore needs the lint")
             << QStringList { "--no-ignore", "tree/sub/b.xml" } << 2 << QStringList()
-            << QStringLiteral("xmllinebreaks-compare: --no-ignore needs --check, --fix or --port\n");
+            << QStringLiteral(
+                       "xmllinebreaks-compare: --no-ignore needs --check, --fix or --port\n");
     // The name is said as it is, whatever it holds.
     QTest::newRow("a document that does not parse, % in its name")
             << QStringList { check, "percent" } << 2 << QStringList()
