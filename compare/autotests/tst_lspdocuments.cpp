@@ -207,6 +207,16 @@ void tst_LspDocuments::diagnostics_data()
             << QStringList { QStringLiteral("--lsp"), QStringLiteral("--all") } << QString()
             << otherElement
             << QJsonArray { diagnostic(rangeOf(0, 16, 0, 17), QStringLiteral("XLB001")) };
+    // As every other output: a name's bidirectional control as its escape, so that the
+    // editor shows the message in the order it was written.
+    QJsonObject reordering = diagnostic(rangeOf(0, 8, 0, 9), QStringLiteral("XLB001"));
+    reordering.insert(QStringLiteral("message"),
+                      QStringLiteral("literal line feed in attribute a\\u202eb of element r: "
+                                     "conforming XML readers read it as a space; write &#10; to "
+                                     "keep the line break"));
+    QTest::newRow("a bidirectional control in a name")
+            << lsp << QString() << QStringLiteral("<r a\u202Eb=\"x\ny\"/>")
+            << QJsonArray { reordering };
     // As --check: an element that a reference in content brings, at the reference.
     QTest::newRow("an element from an entity")
             << lsp << QString()
@@ -678,6 +688,10 @@ void tst_LspDocuments::hover_data()
             << none << QStringLiteral("<R><e a=\"1\"/><e a=\"2\"/></R>") << positionAt(0, 16)
             << QStringList { QStringLiteral("| Preprocessed | `2` |"),
                              QStringLiteral("**a** of **e** (element 2)") }
+            << QJsonObject();
+    QTest::newRow("a bidirectional control in the names")
+            << none << QStringLiteral("<R><i\u202Et l\u202Eb=\"v\"/></R>") << positionAt(0, 9)
+            << QStringList { QStringLiteral("**l\\\\u202eb** of **i\\\\u202et** (element 1)") }
             << QJsonObject();
     QTest::newRow("a prefixed element and attribute")
             << none << QStringLiteral("<R xmlns:p=\"urn:p\"><p:e p:a=\"v\"/></R>")

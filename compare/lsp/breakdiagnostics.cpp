@@ -1,5 +1,6 @@
 #include "lsp/breakdiagnostics.h"
 
+#include "core/showntext.h"
 #include "lint/breakfinder.h"
 #include "lsp/editortextbytes.h"
 #include "lsp/clientsafeedits.h"
@@ -85,6 +86,17 @@ public:
         return *found;
     }
 
+    // A finding's message as the editor shows it: what would hide itself or reorder the text
+    // around it (a bidirectional control in a name) as its escape, as every other output
+    // writes it; escaped once for all the findings that share it.
+    QString shown(const QString &message)
+    {
+        auto found = m_shown.constFind(message);
+        if (found == m_shown.constEnd())
+            found = m_shown.insert(message, (*this)(shownText(message)));
+        return *found;
+    }
+
     // The edit's replacement, decoded once for all the edits that write the same bytes.
     QString replacement(const TextEdit &edit, const DocumentEncoding &encoding)
     {
@@ -96,6 +108,7 @@ public:
 
 private:
     QSet<QString> m_strings;
+    QHash<QString, QString> m_shown;
     QHash<QByteArray, QString> m_replacements;
 };
 
@@ -110,7 +123,7 @@ void placeFinding(const Diagnostic &found, const DocumentEncoding &encoding, Pla
     placed.range = placer.onItsLine(placed.found);
     placed.severity = found.severity();
     placed.code = shared(found.code());
-    placed.message = shared(found.message());
+    placed.message = shared.shown(found.message());
     placed.fix.clear();
     QVector<TextSpan> editSpans;
     if (found.hasSafeFix()) {
@@ -231,7 +244,7 @@ TextDiagnosis diagnoseText(const TextDocument &document, const ReadingSelection 
     if (!bytes.error.isEmpty()) {
         placed.severity = Severity::Error;
         placed.code = ruleInfo(Rule::ParseError).code;
-        placed.message = bytes.error;
+        placed.message = shownText(bytes.error);
         diagnosis.diagnostics.append(placed, {}, {});
         json.append(placed);
     } else {

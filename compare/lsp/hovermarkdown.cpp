@@ -1,5 +1,6 @@
 #include "lsp/hovermarkdown.h"
 
+#include "core/showntext.h"
 #include "output/valuedisplay.h"
 
 #include <QSet>
@@ -56,7 +57,8 @@ Cell cellOf(const DocumentComparison &comparison, Reading reading, const Compare
         return { QStringLiteral("(none)"), QStringLiteral("a") };
     const ReadingEnd &end = comparison.end(reading);
     if (end.failed && comparison.lastElementIndex(reading) < elementIndex)
-        return { QStringLiteral("! ") + escapedText(failureText(end)), QStringLiteral("!") };
+        return { QStringLiteral("! ") + escapedText(shownText(failureText(end))),
+                 QStringLiteral("!") };
     return { QStringLiteral("(not read)"), QStringLiteral("n") };
 }
 
@@ -84,7 +86,7 @@ QString hoverMarkdown(const DocumentComparison &comparison, qint64 elementIndex,
     }
     QString markdown =
             QStringLiteral("**%1** of **%2** (element %3)\n\n| Reading | Value |\n|---|---|\n")
-                    .arg(escapedText(attributeName), escapedText(elementName))
+                    .arg(escapedText(shownText(attributeName)), escapedText(shownText(elementName)))
                     .arg(shownIndex);
     QString previousKey;
     QSet<QString> values;
