@@ -27,7 +27,7 @@ const QLatin1String pathSectionPrefix("path:");
 QStringList namesOf(const QVariant &value)
 {
     QStringList names;
-    const QStringList items = value.type() == QVariant::StringList
+    const QStringList items = value.userType() == QMetaType::QStringList
             ? value.toStringList()
             : QStringList { value.toString() };
     for (const QString &item : items)
@@ -266,7 +266,8 @@ std::optional<Configuration> configurationFromKeys(const QVector<ConfigurationKe
                                      section ? QStringLiteral(" in section [%1]").arg(key.section)
                                              : QString(),
                                      keysOf(section != nullptr).join(QLatin1String(", "))));
-        if (key.value.type() != QVariant::String && key.value.type() != QVariant::StringList)
+        if (key.value.userType() != QMetaType::QString
+            && key.value.userType() != QMetaType::QStringList)
             return fail(key,
                         QStringLiteral("key '%1' takes a name or a list of names").arg(key.key));
         const QStringList names = namesOf(key.value);
@@ -579,11 +580,13 @@ ConfigurationFinder::forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
         const QString here = QDir::cleanPath(dir.absolutePath());
         const auto cached = m_fileOfFolder.constFind(here);
         if (cached != m_fileOfFolder.constEnd()) {
+            // A copy: the insertions below may move the hash's entries.
+            const QString file = cached.value();
             for (const QString &folderPassed : qAsConst(passed))
-                m_fileOfFolder.insert(folderPassed, cached.value());
-            if (cached.value().isEmpty())
+                m_fileOfFolder.insert(folderPassed, file);
+            if (file.isEmpty())
                 return nullptr;
-            return found(cached.value(), -1, failure);
+            return found(file, -1, failure);
         }
         passed.append(here);
         const HeldFolder::Hold hold = held->hold();
