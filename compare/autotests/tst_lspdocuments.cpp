@@ -31,6 +31,7 @@ private slots:
     void codeActions();
     void suppressionAction_data();
     void suppressionAction();
+    void actionsOfManyFindings();
     void fixAllWritesWhatFixWrites_data();
     void fixAllWritesWhatFixWrites();
     void hover_data();
@@ -532,6 +533,50 @@ void tst_LspDocuments::suppressionAction_data()
                        QStringLiteral("<!-- xmllinebreaks-disable-next-tag XLB004 -->\r\n  ")) };
     QTest::newRow("a parse error has none") << QStringLiteral("<R>\n<VALID_ELEMENT TEXT=\"a\"></R>")
                                             << rangeOf(1, 0, 1, 30) << QJsonArray {};
+}
+
+// A range over the whole document, every finding named: the first 100 findings (the documented
+// bound) get their own quick fix and suppression, and the fix-all action writes every break.
+void tst_LspDocuments::actionsOfManyFindings()
+{
+    const int findings = 150;
+    QString text = QStringLiteral("<R>\n");
+    QJsonArray listed;
+    for (int i = 0; i < findings; ++i) {
+        text += QStringLiteral("<e a=\"x\ty\"/>\n");
+        listed.append(diagnostic(rangeOf(i + 1, 7, i + 1, 8), QStringLiteral("XLB004")));
+    }
+    text += QStringLiteral("</R>");
+    LspClient client;
+    QVERIFY(client.started());
+    client.initialize(capabilitiesFor(QString()));
+    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    client.sendRaw(requestFrame(4, QStringLiteral("textDocument/codeAction"),
+                                { { QStringLiteral("textDocument"), documentId() },
+                                  { QStringLiteral("range"), rangeOf(0, 0, findings + 1, 4) },
+                                  { QStringLiteral("context"),
+                                    QJsonObject { { QStringLiteral("diagnostics"), listed } } } }));
+    QHash<QString, int> kinds;
+    int fixAllEdits = 0;
+    for (const QJsonValue &action :
+         client.nextResponse(4).value(QStringLiteral("result")).toArray()) {
+        const QString kind = action.toObject().value(QStringLiteral("kind")).toString();
+        ++kinds[kind];
+        if (kind == QStringLiteral("source.fixAll")) {
+            fixAllEdits = action.toObject()
+                                  .value(QStringLiteral("edit"))
+                                  .toObject()
+                                  .value(QStringLiteral("changes"))
+                                  .toObject()
+                                  .value(uri)
+                                  .toArray()
+                                  .size();
+        }
+    }
+    QCOMPARE(kinds.value(QStringLiteral("quickfix")), 100);
+    QCOMPARE(kinds.value(QStringLiteral("quickfix.suppress")), 100);
+    QCOMPARE(kinds.value(QStringLiteral("source.fixAll")), 1);
+    QCOMPARE(fixAllEdits, findings);
 }
 
 void tst_LspDocuments::suppressionAction()

@@ -33,6 +33,11 @@ public:
 
     // The pause after the last change before a document is checked.
     static constexpr int checkDelayMilliseconds = 150;
+    // The findings of one code action request that get actions of their own (a quick fix and a
+    // suppression each): a range over a whole large document would otherwise ask for one per
+    // finding, each suppression reading the text up to its tag. The fix-all action still
+    // writes every break.
+    static constexpr int maxFindingsWithActions = 100;
 
     LanguageServer(std::shared_ptr<ServerConfiguration> configuration, Writer writer,
                    QObject *parent = nullptr);

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -60,25 +61,38 @@ QString fixAllTitle()
     return QStringLiteral("Write %1 as a character reference").arg(every);
 }
 
-bool samePosition(const TextPosition &left, const TextPosition &right)
+// The client's context.diagnostics, each by its code and range, to look one up at once.
+QSet<QString> listedKeys(const QJsonArray &listed)
 {
-    return left.line == right.line && left.character == right.character;
+    QSet<QString> keys;
+    for (const QJsonValue &value : listed) {
+        const QJsonObject diagnostic = value.toObject();
+        TextRange range;
+        if (readRange(diagnostic.value(QStringLiteral("range")), range))
+            keys.insert(QStringLiteral("%1 %2:%3 %4:%5")
+                                .arg(diagnostic.value(QStringLiteral("code")).toString())
+                                .arg(range.start.line)
+                                .arg(range.start.character)
+                                .arg(range.end.line)
+                                .arg(range.end.character));
+    }
+    return keys;
 }
 
 // Whether the client's context.diagnostics holds this one: its code at its range, or at the
 // range of what was found.
-bool isListed(const PlacedDiagnostic &placed, const QJsonArray &listed)
+bool isListed(const PlacedDiagnostic &placed, const QSet<QString> &listed)
 {
-    for (const QJsonValue &value : listed) {
-        const QJsonObject diagnostic = value.toObject();
-        TextRange range;
-        if (diagnostic.value(QStringLiteral("code")).toString() != placed.code
-            || !readRange(diagnostic.value(QStringLiteral("range")), range))
-            continue;
-        for (const TextRange &own : { placed.range, placed.found }) {
-            if (samePosition(own.start, range.start) && samePosition(own.end, range.end))
-                return true;
-        }
+    if (listed.isEmpty())
+        return false;
+    for (const TextRange &own : { placed.range, placed.found }) {
+        if (listed.contains(QStringLiteral("%1 %2:%3 %4:%5")
+                                    .arg(placed.code)
+                                    .arg(own.start.line)
+                                    .arg(own.start.character)
+                                    .arg(own.end.line)
+                                    .arg(own.end.character)))
+            return true;
     }
     return false;
 }
@@ -253,10 +267,10 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
 {
     TextRange range;
     readRange(params.value(QStringLiteral("range")), range);
-    const QJsonArray listed = params.value(QStringLiteral("context"))
-                                      .toObject()
-                                      .value(QStringLiteral("diagnostics"))
-                                      .toArray();
+    const QSet<QString> listed = listedKeys(params.value(QStringLiteral("context"))
+                                                    .toObject()
+                                                    .value(QStringLiteral("diagnostics"))
+                                                    .toArray());
     const auto safeEditsJson = [&](const QVector<PlacedEdit> &edits) {
         const std::optional<QVector<PlacedEdit>> safe =
                 clientSafeEdits(document.text, edits, document.firstLoneCr, m_encoding);
@@ -270,10 +284,13 @@ QJsonArray LanguageServer::codeActions(const QString &uri, const OpenDocument &d
     QJsonArray actions;
     QJsonArray suppressions;
     QVector<PlacedEdit> allEdits;
+    int withActions = 0;
     for (int i = 0; i < document.diagnostics.size(); ++i) {
         const PlacedDiagnostic placed = document.diagnostics.at(i, document.text, m_encoding);
-        const bool here = touches(placed.range, range) || touches(placed.found, range)
-                || isListed(placed, listed);
+        const bool here = withActions < maxFindingsWithActions
+                && (touches(placed.range, range) || touches(placed.found, range)
+                    || isListed(placed, listed));
+        withActions += here ? 1 : 0;
         if (here && wanted(params, suppressKind)) {
             const std::optional<PlacedEdit> comment =
                     suppressionEdit(document.text, placed, m_encoding);
