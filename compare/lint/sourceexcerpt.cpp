@@ -11,14 +11,15 @@ namespace {
 
 constexpr int tabStop = 8;
 
-// A column's worth of the line: a cluster of it where text is null, else what stands for it
-// (a tab's spaces, an escape). Most pieces are the line's own text, not copied.
+// A column's worth of the line: a cluster of it, or what stands for one of its units (a tab's
+// spaces, an escape), made only when the piece is written: most pieces are never shown apart.
 struct Piece
 {
+    enum Kind : int { Own, Spaces, Escape };
     int start = 0;
     int length = 0;
     int width = 0;
-    QString text;
+    Kind kind = Own;
 };
 
 const QChar cutMark(0x2026);
@@ -42,27 +43,29 @@ void appendCluster(const QString &text, int start, int length, int width, int &c
     const QChar first = text.at(start);
     if (first == QLatin1Char('\t')) {
         const int spaces = tabStop - column % tabStop;
-        pieces.push_back({ start, 1, spaces, QString(spaces, QLatin1Char(' ')) });
+        pieces.push_back({ start, 1, spaces, Piece::Spaces });
         column += spaces;
         return;
     }
     // A leading "::" is no command behind the line's gutter: only controls and "##[".
     if (first != QLatin1Char(':') && isEscapedAt(text, start)) {
         for (int at = start; at < start + length; ++at) {
-            pieces.push_back({ at, 1, escapeWidth(text.at(at)), escapeOf(text.at(at)) });
+            pieces.push_back({ at, 1, escapeWidth(text.at(at)), Piece::Escape });
             column += pieces.back().width;
         }
         return;
     }
-    pieces.push_back({ start, length, width, QString() });
+    pieces.push_back({ start, length, width, Piece::Own });
     column += width;
 }
 
-// The line's pieces, the place's among them at caret (the count of pieces for the end).
-std::vector<Piece> piecesOf(const QString &text, int placeIndex, int &caret)
+// The line's pieces, the place's among them at caret (the count of pieces for the end), in
+// the thread's array of the line before: a line is shown for every finding.
+const std::vector<Piece> &piecesOf(const QString &text, int placeIndex, int &caret)
 {
+    thread_local std::vector<Piece> pieces;
+    pieces.clear();
     // A piece for each unit at most: an escape stands for one unit.
-    std::vector<Piece> pieces;
     pieces.reserve(size_t(text.size()));
     caret = -1;
     int column = 0;
@@ -90,7 +93,7 @@ ShownLine shownLine(const LineAround &line, int width)
 {
     int caret = 0;
     const QString text = line.before + line.after;
-    const std::vector<Piece> pieces = piecesOf(text, int(line.before.size()), caret);
+    const std::vector<Piece> &pieces = piecesOf(text, int(line.before.size()), caret);
     const int count = int(pieces.size());
     int total = 0;
     for (const Piece &piece : pieces)
@@ -131,10 +134,18 @@ ShownLine shownLine(const LineAround &line, int width)
         if (i < caret)
             shown.caretColumn += pieces.at(i).width;
         const Piece &piece = pieces.at(i);
-        if (piece.text.isNull())
+        switch (piece.kind) {
+        case Piece::Own:
             shown.text.append(text.constData() + piece.start, piece.length);
-        else
-            shown.text += piece.text;
+            break;
+        case Piece::Spaces:
+            for (int i = 0; i < piece.width; ++i)
+                shown.text += QLatin1Char(' ');
+            break;
+        case Piece::Escape:
+            shown.text += escapeOf(text.at(piece.start));
+            break;
+        }
     }
     if (last < count || line.cutAfter)
         shown.text += cutMark;

@@ -165,7 +165,8 @@ private:
         if (m_style.color)
             out += Sgr::reset;
         out += '\n';
-        const QString replacement = replacementText(diagnostic.rule);
+        // ASCII, as every rule's text is: its bytes are its UTF-8, one column a character.
+        const QLatin1String replacement = ruleInfo(diagnostic.rule).replacement;
         if (diagnostic.hasSafeFix() && !replacement.isEmpty()) {
             // Under the caret, or as far to the right as the width lets it end.
             const int available = qMax(0, m_style.width - gutter);
@@ -175,7 +176,7 @@ private:
             out.append(fixColumn, ' ');
             if (m_style.color)
                 out += Sgr::fix;
-            out += replacement.toUtf8();
+            out.append(replacement.data(), replacement.size());
             if (m_style.color)
                 out += Sgr::reset;
             out += '\n';

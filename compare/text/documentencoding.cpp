@@ -74,8 +74,10 @@ QTextCodec *codecNamed(const QByteArray &name)
 
 QString decodeWith(const QByteArray &name, const char *bytes, qsizetype size)
 {
-    const std::unique_ptr<QTextDecoder> decoder(codecNamed(name)->makeDecoder());
-    return decoder->toUnicode(bytes, int(size));
+    // What a new QTextDecoder does, with its state on the stack: a finding's line is decoded
+    // for every finding, and a decoder is an allocation of its own.
+    QTextCodec::ConverterState state;
+    return codecNamed(name)->toUnicode(bytes, int(size), &state);
 }
 
 #else
