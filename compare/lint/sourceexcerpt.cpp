@@ -87,18 +87,48 @@ const std::vector<Piece> &piecesOf(const QString &text, int placeIndex, int &car
     return pieces;
 }
 
+// Whether every unit is printable ASCII other than "[": each is then a piece of one column of
+// its own text, with no tab and nothing escaped ("::" is never escaped here, see above).
+bool isOneColumnEach(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || u == '[')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ShownLine shownLine(const LineAround &line, int width)
 {
     int caret = 0;
     const QString text = line.before + line.after;
+    const int available = qMax(width, 20);
+    // Most lines: plain ASCII that fits, shown as it is, without its pieces.
+    const int marksAround = (line.cutBefore ? 1 : 0) + (line.cutAfter ? 1 : 0);
+    const int caretAtEnd = line.after.isEmpty() ? 1 : 0;
+    if (text.size() + marksAround + caretAtEnd <= available && isOneColumnEach(text)) {
+        ShownLine shown;
+        if (marksAround == 0) {
+            shown.text = text;
+        } else {
+            shown.text.reserve(text.size() + marksAround);
+            if (line.cutBefore)
+                shown.text += cutMark;
+            shown.text += text;
+            if (line.cutAfter)
+                shown.text += cutMark;
+        }
+        shown.caretColumn = int(line.before.size()) + (line.cutBefore ? 1 : 0);
+        return shown;
+    }
     const std::vector<Piece> &pieces = piecesOf(text, int(line.before.size()), caret);
     const int count = int(pieces.size());
     int total = 0;
     for (const Piece &piece : pieces)
         total += piece.width;
-    const int available = qMax(width, 20);
 
     int first = 0;
     int last = count;
@@ -130,16 +160,31 @@ ShownLine shownLine(const LineAround &line, int width)
         shown.text += cutMark;
         shown.caretColumn = 1;
     }
+    // Neighbouring pieces of the line's own text are appended as one.
+    int ownStart = 0;
+    int ownEnd = 0;
+    const auto appendOwn = [&]() {
+        shown.text.append(text.constData() + ownStart, ownEnd - ownStart);
+        ownStart = ownEnd = 0;
+    };
     for (int i = first; i < last; ++i) {
         if (i < caret)
             shown.caretColumn += pieces.at(i).width;
         const Piece &piece = pieces.at(i);
+        if (piece.kind == Piece::Own) {
+            if (ownEnd == ownStart || ownEnd != piece.start) {
+                appendOwn();
+                ownStart = piece.start;
+            }
+            ownEnd = piece.start + piece.length;
+            continue;
+        }
+        appendOwn();
         switch (piece.kind) {
         case Piece::Own:
-            shown.text.append(text.constData() + piece.start, piece.length);
             break;
         case Piece::Spaces:
-            for (int i = 0; i < piece.width; ++i)
+            for (int space = 0; space < piece.width; ++space)
                 shown.text += QLatin1Char(' ');
             break;
         case Piece::Escape:
@@ -147,6 +192,7 @@ ShownLine shownLine(const LineAround &line, int width)
             break;
         }
     }
+    appendOwn();
     if (last < count || line.cutAfter)
         shown.text += cutMark;
     return shown;
