@@ -105,6 +105,24 @@ void appendGutter(qint64 lineNumber, int width, QByteArray &out)
     out += " | ";
 }
 
+// The text as UTF-8 at the output's end; ASCII, nearly every line, without a copy between.
+void appendUtf8(const QString &text, QByteArray &out)
+{
+    const QChar *const units = text.constData();
+    const int size = int(text.size());
+    for (int at = 0; at < size; ++at) {
+        if (units[at].unicode() >= 0x80) {
+            out += text.toUtf8();
+            return;
+        }
+    }
+    const int start = out.size();
+    out.resize(start + size);
+    char *const bytes = out.data() + start;
+    for (int at = 0; at < size; ++at)
+        bytes[at] = char(units[at].unicode());
+}
+
 class SourceDiagnosticWriter : public DiagnosticWriter
 {
 public:
@@ -155,7 +173,7 @@ private:
         const int gutter = gutterWidth(diagnostic.lineNumber);
         const ShownLine shown = shownLine(line, m_style.width - gutter);
         appendGutter(diagnostic.lineNumber, gutter, out);
-        out += shown.text.toUtf8();
+        appendUtf8(shown.text, out);
         out += '\n';
         appendGutter(0, gutter, out);
         out.append(shown.caretColumn, ' ');
