@@ -27,6 +27,8 @@ private slots:
     void gitIgnores();
     void unusableRepository_data();
     void unusableRepository();
+    void unusableLibgit2_data();
+    void unusableLibgit2();
     void unreadableFolder();
     void unfaithfulName();
 
@@ -261,6 +263,14 @@ void tst_DocumentFiles::gitIgnores_data()
             << QStringList { "plain/global.xml", "plain/inner/keep.xml" };
     QTest::newRow("a repository's own, named")
             << QStringList { "repo/vendor" } << true << QStringList { "repo/vendor/lib/x.gen.xml" };
+    // Where .git is a file: a linked work tree takes its own .gitignore and the info/exclude
+    // of the repository it shares; a submodule's (a relative gitdir) its own, not the
+    // repository's around it.
+    QTest::newRow("a linked work tree") << QStringList { "linked" } << true
+                                        << QStringList { "linked/a.xml", "linked/kept.xml" };
+    QTest::newRow("a submodule's work tree")
+            << QStringList { "super/mod" } << true
+            << QStringList { "super/mod/a.xml", "super/mod/outer.xml" };
 }
 
 void tst_DocumentFiles::gitIgnores()
@@ -315,6 +325,36 @@ void tst_DocumentFiles::gitIgnores()
         QVERIFY(git(
                 { QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("build/forced.xml") },
                 QStringLiteral("repo")));
+
+        QVERIFY(makeRepository(QStringLiteral("origin")));
+        QVERIFY(touch(root.filePath(QStringLiteral("origin/kept.xml"))));
+        QVERIFY(git({ QStringLiteral("add"), QStringLiteral("kept.xml") },
+                    QStringLiteral("origin")));
+        QVERIFY(git({ QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                      QStringLiteral("user.email=t@example.org"), QStringLiteral("commit"),
+                      QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("kept") },
+                    QStringLiteral("origin")));
+        QVERIFY(git({ QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"),
+                      QStringLiteral("../linked") },
+                    QStringLiteral("origin")));
+        QVERIFY(QFileInfo(root.filePath(QStringLiteral("linked/.git"))).isFile());
+        QVERIFY(writeFile(root.filePath(QStringLiteral("origin/.git/info/exclude")), "info.xml\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("linked/.gitignore")), "*.skip.xml\n"));
+        for (const char *file : { "linked/a.xml", "linked/b.skip.xml", "linked/info.xml" })
+            QVERIFY(touch(root.filePath(QString::fromLatin1(file))));
+
+        QVERIFY(makeRepository(QStringLiteral("super")));
+        QVERIFY(root.mkpath(QStringLiteral("super/.git/modules")));
+        QVERIFY(git({ QStringLiteral("init"), QStringLiteral("-q"),
+                      QStringLiteral("--separate-git-dir"), QStringLiteral(".git/modules/mod"),
+                      QStringLiteral("mod") },
+                    QStringLiteral("super")));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("super/mod/.git")),
+                          "gitdir: ../.git/modules/mod\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("super/.gitignore")), "outer.xml\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("super/mod/.gitignore")), "skip.xml\n"));
+        for (const char *file : { "super/mod/a.xml", "super/mod/skip.xml", "super/mod/outer.xml" })
+            QVERIFY(touch(root.filePath(QString::fromLatin1(file))));
     }
 
     DocumentFileFilter filter;
@@ -393,6 +433,58 @@ void tst_DocumentFiles::unusableRepository()
     QCOMPARE(entryNames(files.mid(1)),
              QStringList(
                      { name + QLatin1String("/ignored.xml"), name + QLatin1String("/sub/b.xml") }));
+}
+
+void tst_DocumentFiles::unusableLibgit2_data()
+{
+    QTest::addColumn<QString>("library"); // the folder first on LD_LIBRARY_PATH
+    QTest::addColumn<QString>("noteHas");
+
+    const QString version = QStringLiteral(LIBGIT2_SOVERSION_NAME);
+    QTest::newRow("a libgit2 without a function")
+            << QStringLiteral(FAKE_LIBGIT2_DIR)
+            << QStringLiteral("libgit2 %1 has no git_libgit2_shutdown").arg(version);
+    QTest::newRow("a libgit2 that is no library")
+            << m_dir.filePath(QStringLiteral("nolibrary"))
+            << QStringLiteral("libgit2 %1 cannot be loaded: ").arg(version);
+}
+
+// The command run with a libgit2 it cannot use: the walk says why git's ignores are not
+// applied, and checks what they would have left out.
+void tst_DocumentFiles::unusableLibgit2()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("git is missing (scripts/test.sh installs it)");
+        QSKIP("git is missing (scripts/test.sh installs it)");
+    }
+    QFETCH(QString, library);
+    QFETCH(QString, noteHas);
+
+    const QDir root(m_dir.path());
+    if (!root.exists(QStringLiteral("nolibrary"))) {
+        QVERIFY(root.mkpath(QStringLiteral("nolibrary")));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("nolibrary/libgit2.so.")
+                                        + QStringLiteral(LIBGIT2_SOVERSION_NAME)),
+                          QByteArray("not a shared object\n").repeated(8)));
+        QVERIFY(makeRepository(QStringLiteral("unloaded")));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("unloaded/.gitignore")), "ignored.xml\n"));
+        QVERIFY(writeFile(root.filePath(QStringLiteral("unloaded/ignored.xml")),
+                          "<r a=\"x\ny\"/>\n"));
+    }
+
+    CommandSetup setup(m_dir.path());
+    setup.environment.insert(QStringLiteral("LD_LIBRARY_PATH"), library);
+    const CommandRun run =
+            runCommand(QStringLiteral(COMMAND_PATH),
+                       { QStringLiteral("--check"), QStringLiteral("unloaded") }, setup);
+    const QString err = QString::fromUtf8(run.err);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(err.contains(QLatin1String("unloaded: note: git's ignores are not applied: ")
+                          + noteHas),
+             qPrintable(err));
+    QVERIFY2(out.contains(QLatin1String("unloaded/ignored.xml:1:")), qPrintable(out));
+    QCOMPARE(run.status, 1);
 }
 
 void tst_DocumentFiles::unreadableFolder()

@@ -1,3 +1,4 @@
+#include "cli/configuration.h"
 #include "cli/documentfiles.h"
 #include "core/heldfolder.h"
 #include "lint/documentbytes.h"
@@ -26,6 +27,8 @@ private slots:
     void changedAfterTheWalk_data();
     void changedAfterTheWalk();
     void changedBeforeTheFirstOpen();
+    void configurationAfterTheWalk_data();
+    void configurationAfterTheWalk();
     void fixLeftovers();
     void readThroughDescriptor_data();
     void readThroughDescriptor();
@@ -184,6 +187,75 @@ void tst_WalkedTree::changedBeforeTheFirstOpen()
     QVERIFY(!hold.isValid());
     QVERIFY2(hold.errorString().contains(QLatin1String("became a symbolic link")),
              qPrintable(hold.errorString()));
+}
+
+void tst_WalkedTree::configurationAfterTheWalk_data()
+{
+    QTest::addColumn<QString>("swapped"); // the folder of proj/ made into another, or empty
+    QTest::addColumn<bool>("link"); // a link to victim/, else a copy of it
+    QTest::addColumn<QString>("error"); // what the failure says, empty for none
+
+    QTest::newRow("nothing changed") << QString() << false << QString();
+    QTest::newRow("the document's folder, a link") << "mid/z" << true << "became a symbolic link";
+    QTest::newRow("a folder above it, a link") << "mid" << true << "became a symbolic link";
+    QTest::newRow("the document's folder, another")
+            << "mid/z" << false << "was replaced by another one";
+    QTest::newRow("a folder above it, another") << "mid" << false << "was replaced by another one";
+}
+
+// A folder of the walk changed before the configuration of its files is looked for: the file
+// of the folder it became is never read, and the run says why it has none.
+void tst_WalkedTree::configurationAfterTheWalk()
+{
+    QFETCH(QString, swapped);
+    QFETCH(bool, link);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    for (const char *folder : { "proj/mid/z", "victim/z" })
+        QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+    QVERIFY(write(root.filePath(QStringLiteral("proj/mid/z/x.xml")), brokenDocument));
+    QVERIFY(write(root.filePath(QStringLiteral("victim/z/x.xml")), brokenDocument));
+    for (const char *file : { "victim/.xmllinebreaks.ini", "victim/z/.xmllinebreaks.ini" })
+        QVERIFY(write(root.filePath(QString::fromLatin1(file)), "ignore = XLB001\n"));
+
+    const QVector<DocumentFile> files =
+            listDocumentFiles({ root.filePath(QStringLiteral("proj")) }, {});
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.at(0).errorString.isEmpty(), qPrintable(files.at(0).errorString));
+
+    if (!swapped.isEmpty()) {
+        const QString folder = root.filePath(QStringLiteral("proj/") + swapped);
+        const QString victim = swapped == QLatin1String("mid") ? QStringLiteral("victim")
+                                                               : QStringLiteral("victim/z");
+        QVERIFY(QFile::rename(folder, folder + QStringLiteral(".old")));
+        if (link) {
+            QVERIFY(QFile::link(root.filePath(victim), folder));
+        } else {
+            QVERIFY(root.mkpath(QStringLiteral("proj/") + swapped));
+            QVERIFY(root.mkpath(QStringLiteral("proj/mid/z")));
+            QVERIFY(write(root.filePath(QStringLiteral("proj/") + swapped
+                                        + QStringLiteral("/.xmllinebreaks.ini")),
+                          "ignore = XLB001\n"));
+        }
+    }
+
+    ConfigurationFinder finder;
+    std::optional<Failure> failure;
+    const Configuration *configuration =
+            finder.forFoundDocument(files.at(0).folder, files.at(0).path, failure);
+    if (configuration)
+        QFAIL(qPrintable(QStringLiteral("read %1").arg(configuration->path)));
+    if (error.isEmpty()) {
+        if (failure)
+            QFAIL(qPrintable(failureText(*failure)));
+        return;
+    }
+    QVERIFY(failure);
+    QCOMPARE(failure->exitStatus(), 2);
+    QVERIFY2(failureText(*failure).contains(error), qPrintable(failureText(*failure)));
 }
 
 // What an in-place fix that was killed left beside a file is named, not checked or passed by.
