@@ -221,6 +221,15 @@ QByteArray DocumentEncoding::encode(const QString &text) const
 
 QString DocumentEncoding::decode(const char *bytes, qsizetype size) const
 {
+    // ASCII is itself in UTF-8 and in every single-byte encoding here (isSingleByte() tells),
+    // and nearly every finding's line is ASCII: no codec is asked for it.
+    if (m_units == Units::Utf8 || m_units == Units::SingleByte) {
+        qsizetype at = 0;
+        while (at < size && uchar(bytes[at]) < 0x80)
+            ++at;
+        if (at == size)
+            return QString::fromLatin1(bytes, int(size));
+    }
     return decodeWith(m_codecName, bytes, size);
 }
 
