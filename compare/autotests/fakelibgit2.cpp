@@ -1,7 +1,7 @@
 // A libgit2 under the name of the real one that the command cannot use: the tests put it first
 // on LD_LIBRARY_PATH to see a run that has no git's ignores still check its files. Built with
 // one of its functions only, or with every one the command asks for (none of them doing
-// anything) and a start that fails.
+// anything) and a start that fails, at once or from the second on.
 
 #ifndef FAKE_LIBGIT2_EVERY_FUNCTION
 
@@ -12,10 +12,19 @@ extern "C" int git_libgit2_init()
 
 #else
 
+#ifdef FAKE_LIBGIT2_STARTS_ONCE
+// Started once, at the load; the start that a walk's ignores ask for fails.
+extern "C" int git_libgit2_init()
+{
+    static int starts = 0;
+    return ++starts == 1 ? 1 : -1;
+}
+#else
 extern "C" int git_libgit2_init()
 {
     return -1;
 }
+#endif
 
 #define FAKE_FUNCTION(name)                                                                        \
     extern "C" int name()                                                                          \

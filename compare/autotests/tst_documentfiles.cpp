@@ -447,6 +447,9 @@ void tst_DocumentFiles::unusableLibgit2_data()
     QTest::newRow("a libgit2 that does not start")
             << QStringLiteral(FAKE_LIBGIT2_START_DIR)
             << QStringLiteral("libgit2 %1 does not start").arg(version);
+    QTest::newRow("a libgit2 that starts once only")
+            << QStringLiteral(FAKE_LIBGIT2_ONCE_DIR)
+            << QStringLiteral("libgit2 %1 does not start").arg(version);
     QTest::newRow("a libgit2 that is no library")
             << m_dir.filePath(QStringLiteral("nolibrary"))
             << QStringLiteral("libgit2 %1 cannot be loaded: ").arg(version);

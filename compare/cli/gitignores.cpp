@@ -140,8 +140,10 @@ GitIgnores::GitIgnores(const QString &folder)
         giveUp(error);
         return;
     }
-    if (m_git->libgit2_init() < 0)
+    if (m_git->libgit2_init() < 0) {
+        giveUp(QStringLiteral("libgit2 %1 does not start").arg(QStringLiteral(LIBGIT2_SOVERSION)));
         return;
+    }
     m_libgit2 = true;
     if (!open())
         m_repository.reset();
