@@ -193,22 +193,33 @@ void tst_WalkedTree::configurationAfterTheWalk_data()
 {
     QTest::addColumn<QString>("swapped"); // the folder of proj/ made into another, or empty
     QTest::addColumn<bool>("link"); // a link to victim/, else a copy of it
+    QTest::addColumn<bool>("ownFile"); // proj/mid/z had a configuration file of its own
     QTest::addColumn<QString>("error"); // what the failure says, empty for none
 
-    QTest::newRow("nothing changed") << QString() << false << QString();
-    QTest::newRow("the document's folder, a link") << "mid/z" << true << "became a symbolic link";
-    QTest::newRow("a folder above it, a link") << "mid" << true << "became a symbolic link";
-    QTest::newRow("the document's folder, another")
-            << "mid/z" << false << "was replaced by another one";
-    QTest::newRow("a folder above it, another") << "mid" << false << "was replaced by another one";
+    for (const bool ownFile : { false, true }) {
+        const char *const own = ownFile ? ", with its own file" : "";
+        QTest::addRow("nothing changed%s", own) << QString() << false << ownFile << QString();
+        QTest::addRow("the document's folder, a link%s", own)
+                << "mid/z" << true << ownFile << "became a symbolic link";
+        QTest::addRow("a folder above it, a link%s", own)
+                << "mid" << true << ownFile << "became a symbolic link";
+        QTest::addRow("the document's folder, another%s", own)
+                << "mid/z" << false << ownFile << "was replaced by another one";
+        QTest::addRow("a folder above it, another%s", own)
+                << "mid" << false << ownFile << "was replaced by another one";
+    }
 }
 
 // A folder of the walk changed before the configuration of its files is looked for: the file
-// of the folder it became is never read, and the run says why it has none.
+// of the folder it became is never read, and the run says why. Where the walk listed no
+// configuration file in the document's folder, the lookup asks that listing, not the folder,
+// and the check of the document finds the change; where it listed one, the lookup opens the
+// folder and finds it.
 void tst_WalkedTree::configurationAfterTheWalk()
 {
     QFETCH(QString, swapped);
     QFETCH(bool, link);
+    QFETCH(bool, ownFile);
     QFETCH(QString, error);
 
     QTemporaryDir dir;
@@ -220,6 +231,9 @@ void tst_WalkedTree::configurationAfterTheWalk()
     QVERIFY(write(root.filePath(QStringLiteral("victim/z/x.xml")), brokenDocument));
     for (const char *file : { "victim/.xmllinebreaks.ini", "victim/z/.xmllinebreaks.ini" })
         QVERIFY(write(root.filePath(QString::fromLatin1(file)), "ignore = XLB001\n"));
+    const QString ownPath = root.filePath(QStringLiteral("proj/mid/z/.xmllinebreaks.ini"));
+    if (ownFile)
+        QVERIFY(write(ownPath, "ignore = XLB002\n"));
 
     const QVector<DocumentFile> files =
             listDocumentFiles({ root.filePath(QStringLiteral("proj")) }, {});
@@ -246,16 +260,27 @@ void tst_WalkedTree::configurationAfterTheWalk()
     std::optional<Failure> failure;
     const Configuration *configuration =
             finder.forFoundDocument(files.at(0).folder, files.at(0).path, failure);
-    if (configuration)
+    if (configuration && (!ownFile || !swapped.isEmpty()))
         QFAIL(qPrintable(QStringLiteral("read %1").arg(configuration->path)));
-    if (error.isEmpty()) {
+    if (ownFile && swapped.isEmpty()) {
+        QVERIFY(configuration);
+        QCOMPARE(configuration->path, ownPath);
+    }
+    if (error.isEmpty() || !ownFile) {
         if (failure)
             QFAIL(qPrintable(failureText(*failure)));
+    }
+    if (error.isEmpty())
+        return;
+    if (ownFile) {
+        QVERIFY(failure);
+        QCOMPARE(failure->exitStatus(), 2);
+        QVERIFY2(failureText(*failure).contains(error), qPrintable(failureText(*failure)));
         return;
     }
-    QVERIFY(failure);
-    QCOMPARE(failure->exitStatus(), 2);
-    QVERIFY2(failureText(*failure).contains(error), qPrintable(failureText(*failure)));
+    const LintResult result = lint(lintFiles(files), false);
+    QCOMPARE(result.status, 2);
+    QVERIFY2(result.err.contains(error), qPrintable(result.err));
 }
 
 // What an in-place fix that was killed left beside a file is named, not checked or passed by.

@@ -589,6 +589,13 @@ ConfigurationFinder::forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
             return found(file, -1, failure);
         }
         passed.append(here);
+        // Where the walk's listing of the folder had no such file, the folder is not opened
+        // again (nor every folder above it) to look.
+        if (held->configurationEntry() == HeldFolder::ConfigurationEntry::Absent) {
+            if (!dir.cdUp())
+                break;
+            continue;
+        }
         const HeldFolder::Hold hold = held->hold();
         if (!hold.isValid()) {
             failure = Failure { FailureKind::Configuration,

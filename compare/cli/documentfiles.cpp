@@ -1,6 +1,7 @@
 #include "cli/documentfiles.h"
 
 #include "cli/argumentbytes.h"
+#include "cli/configuration.h"
 #include "cli/gitignores.h"
 
 #include <QDir>
@@ -414,6 +415,15 @@ private:
             found.append({ relativeFolder, { folderPath, shown, error } });
             return;
         }
+        // Told while the folder is at hand: each of its documents' configuration is looked
+        // for after the walk, when the folder is closed.
+        const bool listsConfiguration =
+                std::any_of(entries.cbegin(), entries.cend(), [](const FolderEntry &entry) {
+                    return entry.nativeName == configurationFileName;
+                });
+        folder.folder->setConfigurationEntry(listsConfiguration
+                                                     ? HeldFolder::ConfigurationEntry::Present
+                                                     : HeldFolder::ConfigurationEntry::Absent);
         // A repository of its own below the named folder (a submodule, a clone in a folder
         // that is in none): its own ignores, and no longer the outer one's, as git has it.
         std::shared_ptr<RepositoryIgnores> ignores = folder.ignores;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -81,6 +82,13 @@ public:
     // A hold for one file expected of the folder, which is done with when the hold ends.
     Hold holdForFile();
 
+    // Whether the walk's reading of the folder listed the configuration file's name: the
+    // lookup of each document's configuration asks this, not the folder, which it would have to
+    // open again with every folder above it. Unknown until the folder is read.
+    enum class ConfigurationEntry { Unknown, Absent, Present };
+    void setConfigurationEntry(ConfigurationEntry entry) { m_configurationEntry = entry; }
+    ConfigurationEntry configurationEntry() const { return m_configurationEntry; }
+
     bool isNamed() const { return !m_parent; }
     // The folder it was found in; null for the named one.
     const std::shared_ptr<HeldFolder> &parent() const { return m_parent; }
@@ -102,6 +110,7 @@ private:
     bool m_opened = false; // once: its identity is known, its parent no longer waits for it
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    std::atomic<ConfigurationEntry> m_configurationEntry { ConfigurationEntry::Unknown };
 };
 
 } // namespace XmlLineBreaks
