@@ -374,6 +374,16 @@ bool holdsConfiguration(int folderHandle)
             || (errno != ENOENT && errno != ENOTDIR);
 }
 
+// The folder above folder, an absolute clean path, as QDir::cdUp() names it without asking
+// the system whether it is there; false at the root.
+bool toParentFolder(QString &folder)
+{
+    if (folder == QLatin1String("/"))
+        return false;
+    folder.truncate(qMax(1, folder.lastIndexOf(QLatin1Char('/'))));
+    return true;
+}
+
 // A folder looked in by its path: opened as named (the links above it are the tree's), then
 // only ever used through its descriptor. -1 where it cannot be, which is a folder without one.
 int openFolder(const QString &folder)
@@ -573,11 +583,11 @@ ConfigurationFinder::forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
     if (m_source != Source::Discovered || !folder)
         return forDocument(path, failure);
     // The walk's folders up to the one named, each through the descriptor the walk holds;
-    // above it, by path, as a FILE named on the command line.
-    QDir dir(QDir::cleanPath(QFileInfo(path).absoluteFilePath() + QLatin1String("/..")));
+    // above it, by path, as a FILE named on the command line. Below it their paths are only
+    // names for the cache, taken apart as text: nothing is asked of the system by path.
+    QString here = QDir::cleanPath(QFileInfo(path).absoluteFilePath() + QLatin1String("/.."));
     QStringList passed;
     for (HeldFolder *held = folder.get(); held; held = held->parent().get()) {
-        const QString here = QDir::cleanPath(dir.absolutePath());
         const auto cached = m_fileOfFolder.constFind(here);
         if (cached != m_fileOfFolder.constEnd()) {
             // A copy: the insertions below may move the hash's entries.
@@ -592,7 +602,7 @@ ConfigurationFinder::forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
         // Where the walk's listing of the folder had no such file, the folder is not opened
         // again (nor every folder above it) to look.
         if (held->configurationEntry() == HeldFolder::ConfigurationEntry::Absent) {
-            if (!dir.cdUp())
+            if (!toParentFolder(here))
                 break;
             continue;
         }
@@ -611,10 +621,10 @@ ConfigurationFinder::forFoundDocument(const std::shared_ptr<HeldFolder> &folder,
                 m_fileOfFolder.insert(folderPassed, file);
             return found(file, hold.handle(), failure);
         }
-        if (!dir.cdUp())
+        if (!toParentFolder(here))
             break;
     }
-    return discovered(QDir::cleanPath(dir.absolutePath()), passed, failure);
+    return discovered(here, passed, failure);
 }
 
 void ConfigurationFinder::forget()
