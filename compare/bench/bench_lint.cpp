@@ -18,7 +18,8 @@ using namespace XmlLineBreaks;
 
 // bench_lint: times `xmllinebreaks-compare --check` as a linter runs, each run in a process of
 // its own: over 2,000 small generated files and over the W3C suite against `xmllint --noout`
-// on the same files in one invocation, with one job and with all cores; and on a large
+// on the same files in one invocation, with one job and with all cores, beside the floor that
+// Qt's reader sets on them (bench_barefiles: a bare reading of each file); and on a large
 // generated document, and one with a literal break in every value, against a bare
 // stream-reader scan, with its peak memory. Exits with 1 when a target is missed.
 
@@ -109,10 +110,27 @@ bool writeArgumentList(const QString &path, const QStringList &documents)
     return writeBytes(path, bytes);
 }
 
+// Whether the bare reading of arguments reads as many files as the check is given, count: the
+// same choice of names, the same walk.
+bool floorListsTheSame(const QString &floor, const QStringList &arguments, int count)
+{
+    QProcess process;
+    process.start(floor, QStringList { QStringLiteral("--count") } + arguments);
+    const bool ran = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    const QByteArray counted = process.readAllStandardOutput();
+    if (ran && counted.startsWith(QByteArray::number(count) + " files"))
+        return true;
+    QTextStream(stderr) << "bench_lint: " << floor << " read other files than the check's " << count
+                        << ": " << counted.trimmed() << process.readAllStandardError() << Qt::endl;
+    return false;
+}
+
 // The tasks over one set of files, fileSetTasks of them: xmllint in one process and as one
 // process per core (xargs -P, the files shared out evenly), the check with one job, with one
-// job and no element searched, with all cores.
-constexpr int fileSetTasks = 5;
+// job and no element searched, with all cores; and the floor Qt's reader sets, a bare reading
+// of the same files (bench_barefiles) on one thread, on all cores as threads and as processes.
+constexpr int fileSetTasks = 8;
 
 bool addFileSetTasks(QList<Task> &tasks, const QString &name, const QString &command,
                      const QString &folder, const QString &listPath)
@@ -151,6 +169,30 @@ bool addFileSetTasks(QList<Task> &tasks, const QString &name, const QString &com
                    command,
                    { QStringLiteral("--check"), folder },
                    { 0, 1, 2 },
+                   {} });
+    const QString floor = QStringLiteral(BAREFILES_PATH);
+    const QStringList floorArguments { QStringLiteral("--extensions"),
+                                       defaultDocumentExtensions().join(QLatin1Char(',')) };
+    if (!floorListsTheSame(floor, floorArguments + QStringList { folder }, documents.size()))
+        return false;
+    tasks.append({ QStringLiteral("bare QXmlStreamReader reading, one thread, %1").arg(name),
+                   floor,
+                   floorArguments + QStringList { QStringLiteral("--jobs=1"), folder },
+                   { 0 },
+                   {} });
+    tasks.append({ QStringLiteral("bare QXmlStreamReader reading, all %1 cores, %2")
+                           .arg(cores)
+                           .arg(name),
+                   floor,
+                   floorArguments + QStringList { folder },
+                   { 0 },
+                   {} });
+    tasks.append({ QStringLiteral("bare QXmlStreamReader reading, %1 processes, %2")
+                           .arg(cores)
+                           .arg(name),
+                   floor,
+                   floorArguments + QStringList { QStringLiteral("--processes"), folder },
+                   { 0 },
                    {} });
     return true;
 }
@@ -286,10 +328,10 @@ void printMeasurements(const QList<Task> &tasks, int repetitions)
 {
     out() << "Fastest of " << repetitions << " runs, peak of all" << Qt::endl
           << Qt::endl
-          << QStringLiteral("Measurement").leftJustified(52) << "   Seconds  Peak RSS MiB  Exit"
+          << QStringLiteral("Measurement").leftJustified(58) << "   Seconds  Peak RSS MiB  Exit"
           << Qt::endl;
     for (const Task &task : tasks) {
-        out() << task.title.leftJustified(52)
+        out() << task.title.leftJustified(58)
               << QString::number(task.result.seconds, 'f', 3).rightJustified(10)
               << mib(task.result.peakKiB).rightJustified(14)
               << QString::number(task.result.status).rightJustified(6)
@@ -309,6 +351,13 @@ bool fileSetTargets(const QList<Task> &tasks, int first, const QString &name)
                  tasks.at(first + 3).result.seconds / xmllint, noSearchPerXmllint,
                  QStringLiteral(" x"))
             && met;
+    const double floorOneThread = tasks.at(first + 5).result.seconds;
+    out() << name << ", floor per xmllint, one thread: "
+          << QString::number(floorOneThread / xmllint, 'f', 2) << " x (the check "
+          << QString::number(tasks.at(first + 2).result.seconds / floorOneThread, 'f', 2)
+          << " x the floor, with no element searched "
+          << QString::number(tasks.at(first + 3).result.seconds / floorOneThread, 'f', 2) << " x)"
+          << Qt::endl;
     const double allCores = tasks.at(first + 4).result.seconds;
     out() << name << ", all cores per xmllint in one process: "
           << QString::number(allCores / xmllint, 'f', 2) << " x (once held to "
@@ -322,6 +371,12 @@ bool fileSetTargets(const QList<Task> &tasks, int first, const QString &name)
               << QString::number(allCores / parallelXmllint, 'f', 2) << " x (no target below "
               << coresForAllCoresTarget << " cores)" << Qt::endl;
     }
+    const double floorAllCores = tasks.at(first + 6).result.seconds;
+    out() << name << ", floor per xmllint on all cores: "
+          << QString::number(floorAllCores / parallelXmllint, 'f', 2) << " x as threads, "
+          << QString::number(tasks.at(first + 7).result.seconds / parallelXmllint, 'f', 2)
+          << " x as processes (the check " << QString::number(allCores / floorAllCores, 'f', 2)
+          << " x the floor on threads)" << Qt::endl;
     return met;
 }
 
