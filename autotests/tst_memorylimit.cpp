@@ -1,17 +1,10 @@
+#include "addresssanitizer.h"
 #include "expectedlines.h"
 #include "runnerprocess.h"
 
 #include <QtTest>
 
 #include <QTemporaryDir>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define XML_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XML_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // A run under `ulimit -v` that a document does not fit in: each reading that runs out of
 // memory writes its failure line, the next one runs, and the program idles as ever.

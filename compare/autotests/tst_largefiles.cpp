@@ -1,3 +1,4 @@
+#include "addresssanitizer.h"
 #include "commandrun.h"
 
 #include <QtTest>
@@ -8,14 +9,6 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define XML_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XML_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The comparison of a file past Qt's limits on one array and one string (3 GiB, sparse, read
 // under `ulimit -v` so that the scan cannot hold it either): each reading ends with its line,

@@ -1,17 +1,10 @@
+#include "addresssanitizer.h"
 #include "commandrun.h"
 
 #include <QtTest>
 
 #include <QProcess>
 #include <QTemporaryDir>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define XML_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XML_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The check and the fix under `ulimit -v`, on a document whose one value does not fit: memory
 // that runs out, on any of their threads, is the file's failure and exit status 2, never an
