@@ -42,6 +42,9 @@ void tst_HoverExcerpt::excerpt_data()
     QTest::newRow("a '>' in a value before")
             << QStringLiteral("<R><s x=\"a>b\"/><t a=\"v\"/></R>") << QStringLiteral("v")
             << QStringLiteral("<R><t a=\"v\"/></R>") << qint64(2) << qint64(1);
+    QTest::newRow("a '>' and a '\"' in a single-quoted value before")
+            << QStringLiteral("<R><s x='a>\"b'/><t a=\"v\"/></R>") << QStringLiteral("v")
+            << QStringLiteral("<R><t a=\"v\"/></R>") << qint64(2) << qint64(1);
     QTest::newRow("tags in a comment, a CDATA section and an instruction are none")
             << QStringLiteral("<R><!-- <s> --><![CDATA[<s>]]><?p <s>?><t a=\"v\"/></R>")
             << QStringLiteral("v") << QStringLiteral("<R><t a=\"v\"/></R>") << qint64(1)

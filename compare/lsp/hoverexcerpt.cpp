@@ -24,22 +24,7 @@ public:
 
     // Just after the '>' of the start or end tag at "<": quoted values may hold '>'. -1 where
     // the text ends first.
-    qint64 tagEnd(qint64 at) const
-    {
-        QChar quote;
-        for (qint64 i = at + 1; i < m_text.size(); ++i) {
-            const QChar c = m_text.at(int(i));
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            } else if (c == QLatin1Char('>')) {
-                return i + 1;
-            }
-        }
-        return -1;
-    }
+    qint64 tagEnd(qint64 at) const { return closeOutsideLiterals(at + 1, Within::Tag); }
 
     // Just after what starts with "<!" or "<?" at "at"; -1 where the text ends first.
     qint64 declarationEnd(qint64 at) const
@@ -53,15 +38,26 @@ public:
         // The document type declaration, up to its first '>' outside a literal or a comment: an
         // internal subset's declarations after it are passed as declarations of their own, and
         // its closing "]>" as text.
+        return closeOutsideLiterals(at + 2, Within::DocumentType);
+    }
+
+private:
+    enum class Within { Tag, DocumentType };
+
+    // Just after the first '>' from "from" outside a quoted literal and, in a document type
+    // declaration, outside a comment; -1 where the text ends first.
+    qint64 closeOutsideLiterals(qint64 from, Within within) const
+    {
         QChar quote;
-        for (qint64 i = at + 2; i < m_text.size(); ++i) {
+        for (qint64 i = from; i < m_text.size(); ++i) {
             const QChar c = m_text.at(int(i));
             if (!quote.isNull()) {
                 if (c == quote)
                     quote = QChar();
             } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 quote = c;
-            } else if (c == QLatin1Char('<') && startsWith(i, "<!--")) {
+            } else if (within == Within::DocumentType && c == QLatin1Char('<')
+                       && startsWith(i, "<!--")) {
                 const qint64 end = after(i + 4, "-->");
                 if (end < 0)
                     return -1;
@@ -73,7 +69,6 @@ public:
         return -1;
     }
 
-private:
     bool startsWith(qint64 at, const char *literal) const
     {
         return QStringView(m_text).mid(int(at)).startsWith(QLatin1String(literal));
