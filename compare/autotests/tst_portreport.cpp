@@ -49,6 +49,7 @@ private slots:
 private:
     using Run = CommandRun;
     Run run(const QString &program, const QStringList &arguments) const;
+    QVector<Run> runBothWays(const QStringList &arguments) const;
     bool requireOtherBuild() const;
     QString file(const QString &name) const { return m_dir.filePath(name); }
 
@@ -60,6 +61,11 @@ private:
 namespace {
 
 const int otherQtMajor = QStringLiteral(QT_MAJOR) == QLatin1String("5") ? 6 : 5;
+
+// A literal line feed at 2:8, which Qt 6's DOM reads as a space.
+const QByteArray lineFeedDocument = "<r>\n<e a=\"x\ny\"/></r>\n";
+// Line feeds in a of e (2:8) and b of f (4:8), a tab in b of e (3:8).
+const QByteArray threeBreaksDocument = "<r>\n<e a=\"x\ny\" b=\"1\t2\"/>\n<f b=\"p\nq\"/>\n</r>\n";
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -112,6 +118,22 @@ tst_PortReport::Run tst_PortReport::run(const QString &program, const QStringLis
     return runCommand(program, arguments, setup);
 }
 
+// --port --format json with these arguments, run by this build with the other and by the other
+// with this one.
+QVector<tst_PortReport::Run> tst_PortReport::runBothWays(const QStringList &arguments) const
+{
+    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
+    QVector<Run> runs;
+    for (int own = 0; own < 2; ++own) {
+        runs.append(run(builds[own],
+                        QStringList { QStringLiteral("--port"), QStringLiteral("--format"),
+                                      QStringLiteral("json"), QStringLiteral("--other-build"),
+                                      builds[1 - own] }
+                                + arguments));
+    }
+    return runs;
+}
+
 // The other build is there where both are built; CI builds both, and there it must be.
 bool tst_PortReport::requireOtherBuild() const
 {
@@ -144,7 +166,7 @@ void tst_PortReport::causes_data()
     const QByteArray attlist = "<!DOCTYPE r [<!ATTLIST e t NMTOKENS #IMPLIED w CDATA \"50\">]>\n";
     QTest::newRow("none") << QByteArray("<r><e a=\"x&#10;y\" b=\"plain\"/></r>\n") << QStringList();
     QTest::newRow("literal line feed")
-            << QByteArray("<r>\n<e a=\"x\ny\"/></r>\n") << QStringList { "dom XLP001 2:8 fixable" };
+            << lineFeedDocument << QStringList { "dom XLP001 2:8 fixable" };
     QTest::newRow("literal CR LF") << QByteArray("<r><e a=\"x\r\ny\"/></r>\n")
                                    << QStringList { "dom XLP001 1:11 fixable" };
     QTest::newRow("literal tab") << QByteArray("<r><e a=\"x\ty\"/></r>\n")
@@ -193,12 +215,7 @@ void tst_PortReport::causes()
     const QString path = file(QStringLiteral("document.xml"));
     QVERIFY(writeFile(path, document));
 
-    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
-    for (int own = 0; own < 2; ++own) {
-        const Run result =
-                run(builds[own],
-                    { QStringLiteral("--port"), QStringLiteral("--format"), QStringLiteral("json"),
-                      QStringLiteral("--other-build"), builds[1 - own], path });
+    for (const Run &result : runBothWays({ path })) {
         QVERIFY2(result.err.isEmpty(), result.err.constData());
         QCOMPARE(differencesOf(result.out), expected);
         QCOMPARE(result.status, expected.isEmpty() ? 0 : 1);
@@ -249,14 +266,8 @@ void tst_PortReport::narrowed()
     if (!requireOtherBuild())
         return;
     const QString path = file(QStringLiteral("document.xml"));
-    QVERIFY(writeFile(path, "<r>\n<e a=\"x\ny\" b=\"1\t2\"/>\n<f b=\"p\nq\"/>\n</r>\n"));
-    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
-    for (int own = 0; own < 2; ++own) {
-        const Run result = run(builds[own],
-                               QStringList { QStringLiteral("--port"), QStringLiteral("--format"),
-                                             QStringLiteral("json"),
-                                             QStringLiteral("--other-build"), builds[1 - own] }
-                                       + options + QStringList { path });
+    QVERIFY(writeFile(path, threeBreaksDocument));
+    for (const Run &result : runBothWays(options + QStringList { path })) {
         QVERIFY2(result.err.isEmpty(), result.err.constData());
         QCOMPARE(differencesOf(result.out), expected);
     }
@@ -316,15 +327,9 @@ void tst_PortReport::configured()
         return;
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("conf")));
     const QString path = file(QStringLiteral("conf/document.xml"));
-    QVERIFY(writeFile(path, "<r>\n<e a=\"x\ny\" b=\"1\t2\"/>\n<f b=\"p\nq\"/>\n</r>\n"));
+    QVERIFY(writeFile(path, threeBreaksDocument));
     QVERIFY(writeFile(file(QStringLiteral("conf/.xmllinebreaks.ini")), configuration));
-    const QStringList builds { QStringLiteral(COMMAND_PATH), m_otherBuild };
-    for (int own = 0; own < 2; ++own) {
-        const Run result = run(builds[own],
-                               QStringList { QStringLiteral("--port"), QStringLiteral("--format"),
-                                             QStringLiteral("json"),
-                                             QStringLiteral("--other-build"), builds[1 - own] }
-                                       + options + QStringList { path });
+    for (const Run &result : runBothWays(options + QStringList { path })) {
         QCOMPARE(QString::fromUtf8(result.err).replace(m_dir.path(), QStringLiteral("DIR")), error);
         QCOMPARE(differencesOf(result.out), expected);
         const bool failed = error.contains(QLatin1String("error:"));
@@ -347,7 +352,7 @@ void tst_PortReport::configurationFifo()
     if (!requireOtherBuild())
         return;
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("fifo/sub")));
-    QVERIFY(writeFile(file(QStringLiteral("fifo/sub/document.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("fifo/sub/document.xml")), lineFeedDocument));
     const QString fifo = file(QStringLiteral("fifo/sub/.xmllinebreaks.ini"));
     if (!QFileInfo::exists(fifo))
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -367,12 +372,11 @@ void tst_PortReport::forms_data()
     QTest::addColumn<QByteArray>("document"); // break.xml
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray lineFeed = "<r>\n<e a=\"x\ny\"/></r>\n";
     const QByteArray xml11 = "<?xml version=\"1.1\"?>\n<r><e a=\"x\"/></r>\n";
     const QByteArray key = "\\n line feed; \\r carriage return; \\t tab; \xe2\x80\xa6 shortened; "
                            "\"\" empty; (none) no such attribute;\n(read) read where the other Qt "
                            "refuses\n";
-    QTest::newRow("text") << QString() << lineFeed
+    QTest::newRow("text") << QString() << lineFeedDocument
                           << QByteArray("break.xml:2:8: note: the DOM: attribute a of element e: "
                                         "Qt 5 \"x\\ny\", Qt 6 \"x y\": Qt 6 reads a literal line "
                                         "break or tab in the value as a space; --fix writes it "
@@ -382,7 +386,7 @@ void tst_PortReport::forms_data()
             << QString() << xml11
             << QByteArray("break.xml:1:21: note: the DOM: Qt 6 refuses the document (error at "
                           "1:21: Unsupported XML version.), Qt 5 reads it [XLP004]\n");
-    QTest::newRow("table") << QStringLiteral("table") << lineFeed
+    QTest::newRow("table") << QStringLiteral("table") << lineFeedDocument
                            << "break.xml\n"
                               "Line:Col  Element  Attribute  DOM (Qt 5)  DOM (Qt 6)  Cause\n"
                               "2:8       e        a          x\\ny        x y         XLP001\n"
@@ -418,7 +422,7 @@ void tst_PortReport::forms_data()
                     + key + "XLP004 one Qt refuses the document, the other reads it\n"
                     + "1:21 DOM (Qt 6): error at 1:21: Unsupported XML version.\n";
     QTest::newRow("json")
-            << QStringLiteral("json") << lineFeed
+            << QStringLiteral("json") << lineFeedDocument
             << QByteArray("{\"version\":1,\"files\":[\n"
                           "{\"path\":\"break.xml\",\"differences\":[\n"
                           "{\"attribute\":\"a\",\"code\":\"XLP001\",\"column\":8,\"element\":\"e\","
@@ -586,14 +590,13 @@ void tst_PortReport::folders()
 {
     if (!requireOtherBuild())
         return;
-    const QByteArray lineFeed = "<r>\n<e a=\"x\ny\"/></r>\n";
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tree/sub")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("tree/.hidden")));
-    QVERIFY(writeFile(file(QStringLiteral("tree/a.xml")), lineFeed));
-    QVERIFY(writeFile(file(QStringLiteral("tree/sub/b.svg")), lineFeed));
-    QVERIFY(writeFile(file(QStringLiteral("tree/.hidden/c.xml")), lineFeed));
-    QVERIFY(writeFile(file(QStringLiteral("tree/notes.txt")), lineFeed));
-    QVERIFY(writeFile(file(QStringLiteral("outside.xml")), lineFeed));
+    QVERIFY(writeFile(file(QStringLiteral("tree/a.xml")), lineFeedDocument));
+    QVERIFY(writeFile(file(QStringLiteral("tree/sub/b.svg")), lineFeedDocument));
+    QVERIFY(writeFile(file(QStringLiteral("tree/.hidden/c.xml")), lineFeedDocument));
+    QVERIFY(writeFile(file(QStringLiteral("tree/notes.txt")), lineFeedDocument));
+    QVERIFY(writeFile(file(QStringLiteral("outside.xml")), lineFeedDocument));
     QVERIFY(QFile::link(file(QStringLiteral("outside.xml")),
                         file(QStringLiteral("tree/link.xml"))));
     const Run result = run(QStringLiteral(COMMAND_PATH),
@@ -620,7 +623,7 @@ void tst_PortReport::otherBuildBesideIt()
     QVERIFY(QFile::copy(QStringLiteral(COMMAND_PATH), installed));
     QVERIFY(QFile::link(m_otherBuild,
                         bin + QStringLiteral("/xmllinebreaks-compare-qt%1").arg(otherQtMajor)));
-    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), lineFeedDocument));
 
     const Run result = run(installed, { QStringLiteral("--port"), QStringLiteral("break.xml") });
     QVERIFY2(result.err.isEmpty(), result.err.constData());
@@ -642,7 +645,7 @@ void tst_PortReport::outputLost()
     QFETCH(QString, format);
     if (!requireOtherBuild())
         return;
-    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), lineFeedDocument));
     CommandSetup setup(m_dir.path());
     setup.outputFile = QStringLiteral("/dev/full");
     const Run result =
@@ -886,7 +889,7 @@ void tst_PortReport::failedComparisons()
     if (!requireOtherBuild())
         return;
     QVERIFY(writeFile(file(QStringLiteral("failed.xml")), document));
-    QVERIFY(writeFile(file(QStringLiteral("break.xml")), "<r>\n<e a=\"x\ny\"/></r>\n"));
+    QVERIFY(writeFile(file(QStringLiteral("break.xml")), lineFeedDocument));
     QString otherBuild = m_otherBuild;
     if (!answer.isEmpty()) {
         // The stand-in answers for failed.xml, the other build for the rest.
