@@ -84,6 +84,16 @@ QJsonObject LspClient::initialize(const QJsonObject &capabilities)
     return result;
 }
 
+bool LspClient::startSession(const QJsonObject &capabilities)
+{
+    return started() && !initialize(capabilities).isEmpty();
+}
+
+void LspClient::open(const QString &uri, const QString &text, int version)
+{
+    notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, version));
+}
+
 bool LspClient::takeFrame(QJsonObject &message)
 {
     const int end = m_buffer.indexOf("\r\n\r\n");

@@ -29,6 +29,11 @@ public:
     void notify(const QString &method, const QJsonObject &params = {});
     // initialize with these client capabilities, then initialized; the initialize result.
     QJsonObject initialize(const QJsonObject &capabilities = {});
+    // Whether the server started and answered initialize with these capabilities (initialized
+    // then sent): what a session of an editor begins with.
+    bool startSession(const QJsonObject &capabilities = {});
+    // textDocument/didOpen of the document at uri with this text.
+    void open(const QString &uri, const QString &text, int version = 1);
 
     // The server's next message; an empty object when none comes in time or the body is not a
     // JSON object.

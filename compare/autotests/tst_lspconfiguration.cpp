@@ -136,10 +136,9 @@ void tst_LspConfiguration::sameAsCheck()
 
     QCOMPARE(checkFindings(arguments, path), expected);
     LspClient client(QStringList { QStringLiteral("--lsp") } + arguments);
-    QVERIFY(client.started());
-    client.initialize();
+    QVERIFY(client.startSession());
     const QString uri = QUrl::fromLocalFile(path).toString();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, svgText));
+    client.open(uri, svgText);
     QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), expected);
 }
 
@@ -177,7 +176,7 @@ void tst_LspConfiguration::reload()
                                     { QStringLiteral("method"),
                                       QStringLiteral("workspace/"
                                                      "didChangeWatchedFiles") } } } } }));
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, svgText));
+    client.open(uri, svgText);
     QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "5 XLB003" });
 
     QVERIFY(writeFile(ini, "ignore = XLB003\n"));
@@ -214,9 +213,8 @@ void tst_LspConfiguration::badConfiguration()
     const QString uri = QUrl::fromLocalFile(path).toString();
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, svgText));
+    QVERIFY(client.startSession());
+    client.open(uri, svgText);
     const QJsonObject shown = client.nextWhere([](const QJsonObject &message) {
         return message.value(QStringLiteral("method")).toString()
                 == QLatin1String("window/showMessage");

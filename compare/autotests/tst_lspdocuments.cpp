@@ -129,6 +129,54 @@ QJsonArray diagnosticsOf(const QJsonObject &publish)
             .toArray();
 }
 
+// A published diagnostics notification's version, undefined where it names none.
+QJsonValue versionOf(const QJsonObject &publish)
+{
+    return publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version"));
+}
+
+// A textDocument/codeAction request's params: the document's range, with the diagnostics the
+// client lists and, where any, the only kinds it takes.
+QJsonObject codeActionParams(const QJsonObject &range, const QJsonArray &listed = {},
+                             const QJsonArray &only = {})
+{
+    QJsonObject context { { QStringLiteral("diagnostics"), listed } };
+    if (!only.isEmpty())
+        context.insert(QStringLiteral("only"), only);
+    return { { QStringLiteral("textDocument"), documentId() },
+             { QStringLiteral("range"), range },
+             { QStringLiteral("context"), context } };
+}
+
+// A code action's edits of the document, as "changes" gives them.
+QJsonArray editsOf(const QJsonValue &action)
+{
+    return action.toObject()
+            .value(QStringLiteral("edit"))
+            .toObject()
+            .value(QStringLiteral("changes"))
+            .toObject()
+            .value(uri)
+            .toArray();
+}
+
+QJsonObject hoverParams(const QJsonObject &position)
+{
+    return { { QStringLiteral("textDocument"), documentId() },
+             { QStringLiteral("position"), position } };
+}
+
+// The Markdown of a hover's response; empty where it has none.
+QString markdownOf(const QJsonObject &response)
+{
+    return response.value(QStringLiteral("result"))
+            .toObject()
+            .value(QStringLiteral("contents"))
+            .toObject()
+            .value(QStringLiteral("value"))
+            .toString();
+}
+
 const QString oneBreak = QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\"/></R>");
 
 } // namespace
@@ -235,13 +283,10 @@ void tst_LspDocuments::diagnostics()
     QFETCH(QJsonArray, expected);
 
     LspClient client(arguments);
-    QVERIFY(client.started());
-    client.initialize(capabilitiesFor(encoding));
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 3));
+    QVERIFY(client.startSession(capabilitiesFor(encoding)));
+    client.open(uri, text, 3);
     const QJsonObject publish = client.nextDiagnostics(uri);
-    COMPARE_JSON(
-            publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version")),
-            QJsonValue(3));
+    COMPARE_JSON(versionOf(publish), QJsonValue(3));
     COMPARE_JSON(diagnosticsOf(publish), expected);
 }
 
@@ -310,16 +355,13 @@ void tst_LspDocuments::changes()
     QFETCH(QJsonArray, expected);
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize(capabilitiesFor(encoding));
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QVERIFY(client.startSession(capabilitiesFor(encoding)));
+    client.open(uri, text);
     client.notify(QStringLiteral("textDocument/didChange"), changeParams(2, changes));
     QJsonObject publish;
     do {
         publish = client.nextDiagnostics(uri);
-    } while (!publish.isEmpty()
-             && publish.value(QStringLiteral("params")).toObject().value(QStringLiteral("version"))
-                     != QJsonValue(2));
+    } while (!publish.isEmpty() && versionOf(publish) != QJsonValue(2));
     COMPARE_JSON(diagnosticsOf(publish), expected);
 }
 
@@ -328,10 +370,8 @@ void tst_LspDocuments::changes()
 void tst_LspDocuments::manyChangesNeverStale()
 {
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  openParams(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"\"/></R>"), 1));
+    QVERIFY(client.startSession());
+    client.open(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"\"/></R>"));
     constexpr int typed = 5000;
     for (int version = 2; version <= typed + 1; ++version) {
         client.notify(
@@ -347,10 +387,7 @@ void tst_LspDocuments::manyChangesNeverStale()
     while (lastVersion < typed + 2) {
         publish = client.nextDiagnostics(uri);
         QVERIFY(!publish.isEmpty());
-        const int version = publish.value(QStringLiteral("params"))
-                                    .toObject()
-                                    .value(QStringLiteral("version"))
-                                    .toInt();
+        const int version = versionOf(publish).toInt();
         QVERIFY(version >= lastVersion);
         lastVersion = version;
     }
@@ -470,17 +507,11 @@ void tst_LspDocuments::codeActions()
     QFETCH(QJsonArray, expected);
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize(capabilitiesFor(QString(), versioned));
+    QVERIFY(client.startSession(capabilitiesFor(QString(), versioned)));
     // Asked at once: answered when the diagnostics of this version are there.
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
-    QJsonObject context { { QStringLiteral("diagnostics"), listed } };
-    if (!only.isEmpty())
-        context.insert(QStringLiteral("only"), only);
+    client.open(uri, text);
     const QByteArray asked = requestFrame(4, QStringLiteral("textDocument/codeAction"),
-                                          { { QStringLiteral("textDocument"), documentId() },
-                                            { QStringLiteral("range"), range },
-                                            { QStringLiteral("context"), context } });
+                                          codeActionParams(range, listed, only));
     if (changedTo.isEmpty()) {
         client.sendRaw(asked);
     } else {
@@ -548,30 +579,18 @@ void tst_LspDocuments::actionsOfManyFindings()
     }
     text += QStringLiteral("</R>");
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize(capabilitiesFor(QString()));
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QVERIFY(client.startSession(capabilitiesFor(QString())));
+    client.open(uri, text);
     client.sendRaw(requestFrame(4, QStringLiteral("textDocument/codeAction"),
-                                { { QStringLiteral("textDocument"), documentId() },
-                                  { QStringLiteral("range"), rangeOf(0, 0, findings + 1, 4) },
-                                  { QStringLiteral("context"),
-                                    QJsonObject { { QStringLiteral("diagnostics"), listed } } } }));
+                                codeActionParams(rangeOf(0, 0, findings + 1, 4), listed)));
     QHash<QString, int> kinds;
     int fixAllEdits = 0;
     for (const QJsonValue &action :
          client.nextResponse(4).value(QStringLiteral("result")).toArray()) {
         const QString kind = action.toObject().value(QStringLiteral("kind")).toString();
         ++kinds[kind];
-        if (kind == QStringLiteral("source.fixAll")) {
-            fixAllEdits = action.toObject()
-                                  .value(QStringLiteral("edit"))
-                                  .toObject()
-                                  .value(QStringLiteral("changes"))
-                                  .toObject()
-                                  .value(uri)
-                                  .toArray()
-                                  .size();
-        }
+        if (kind == QStringLiteral("source.fixAll"))
+            fixAllEdits = editsOf(action).size();
     }
     QCOMPARE(kinds.value(QStringLiteral("quickfix")), 100);
     QCOMPARE(kinds.value(QStringLiteral("quickfix.suppress")), 100);
@@ -586,16 +605,10 @@ void tst_LspDocuments::suppressionAction()
     QFETCH(QJsonArray, expected);
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QVERIFY(client.startSession());
+    client.open(uri, text);
     client.request(4, QStringLiteral("textDocument/codeAction"),
-                   { { QStringLiteral("textDocument"), documentId() },
-                     { QStringLiteral("range"), range },
-                     { QStringLiteral("context"),
-                       QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} },
-                                     { QStringLiteral("only"),
-                                       QJsonArray { QStringLiteral("quickfix.suppress") } } } } });
+                   codeActionParams(range, {}, { QStringLiteral("quickfix.suppress") }));
     COMPARE_JSON(client.nextResponse(4).value(QStringLiteral("result")), expected);
 }
 
@@ -641,28 +654,15 @@ void tst_LspDocuments::fixAllWritesWhatFixWrites()
     const QString fixed = QString::fromUtf8(fix.out);
 
     LspClient client({ QStringLiteral("--lsp"), QStringLiteral("--all") });
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QVERIFY(client.startSession());
+    client.open(uri, text);
     client.request(4, QStringLiteral("textDocument/codeAction"),
-                   { { QStringLiteral("textDocument"), documentId() },
-                     { QStringLiteral("range"), rangeOf(0, 0, 0, 0) },
-                     { QStringLiteral("context"),
-                       QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} },
-                                     { QStringLiteral("only"),
-                                       QJsonArray { QStringLiteral("source.fixAll") } } } } });
+                   codeActionParams(rangeOf(0, 0, 0, 0), {}, { QStringLiteral("source.fixAll") }));
     const QJsonArray actions = client.nextResponse(4).value(QStringLiteral("result")).toArray();
     QCOMPARE(actions.size(), editCount > 0 ? 1 : 0);
     if (editCount == 0)
         return;
-    const QJsonArray edits = actions.at(0)
-                                     .toObject()
-                                     .value(QStringLiteral("edit"))
-                                     .toObject()
-                                     .value(QStringLiteral("changes"))
-                                     .toObject()
-                                     .value(uri)
-                                     .toArray();
+    const QJsonArray edits = editsOf(actions.at(0));
     QCOMPARE(edits.size(), editCount);
     for (const bool loneCrEndsLine : { true, false }) {
         // Line starts of the original: the edits' positions are all in it.
@@ -795,22 +795,16 @@ void tst_LspDocuments::hover()
     QFETCH(QJsonObject, range);
 
     LspClient client(QStringList { QStringLiteral("--lsp") });
-    QVERIFY(client.started());
-    client.initialize(capabilitiesFor(encoding));
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
-    client.request(5, QStringLiteral("textDocument/hover"),
-                   { { QStringLiteral("textDocument"), documentId() },
-                     { QStringLiteral("position"), position } });
-    const QJsonValue result = client.nextResponse(5).value(QStringLiteral("result"));
+    QVERIFY(client.startSession(capabilitiesFor(encoding)));
+    client.open(uri, text);
+    client.request(5, QStringLiteral("textDocument/hover"), hoverParams(position));
+    const QJsonObject response = client.nextResponse(5);
+    const QJsonValue result = response.value(QStringLiteral("result"));
     if (markdownLines.isEmpty()) {
         QVERIFY2(result.isNull(), qPrintable(markdownLines.join(QLatin1Char('\n'))));
         return;
     }
-    const QString markdown = result.toObject()
-                                     .value(QStringLiteral("contents"))
-                                     .toObject()
-                                     .value(QStringLiteral("value"))
-                                     .toString();
+    const QString markdown = markdownOf(response);
     const QStringList lines = markdown.split(QLatin1Char('\n'));
     for (const QString &line : markdownLines)
         QVERIFY2(lines.contains(line),
@@ -850,24 +844,16 @@ void tst_LspDocuments::hoverNotes()
     QFETCH(QString, absent);
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QVERIFY(client.startSession());
+    client.open(uri, text);
     if (checkedFirst)
         QVERIFY(!client.nextDiagnostics(uri).isEmpty());
     const int column = text.indexOf(QLatin1String("a=\""))
             - text.lastIndexOf(QLatin1Char('\n'), text.indexOf(QLatin1String("a=\""))) - 1;
     const int lineNumber = text.left(text.indexOf(QLatin1String("a=\""))).count(QLatin1Char('\n'));
     client.request(5, QStringLiteral("textDocument/hover"),
-                   { { QStringLiteral("textDocument"), documentId() },
-                     { QStringLiteral("position"), positionAt(lineNumber, column) } });
-    const QString markdown = client.nextResponse(5)
-                                     .value(QStringLiteral("result"))
-                                     .toObject()
-                                     .value(QStringLiteral("contents"))
-                                     .toObject()
-                                     .value(QStringLiteral("value"))
-                                     .toString();
+                   hoverParams(positionAt(lineNumber, column)));
+    const QString markdown = markdownOf(client.nextResponse(5));
     const QStringList lines = markdown.split(QLatin1Char('\n'));
     const auto has = [&](const QString &start) {
         return std::any_of(lines.begin(), lines.end(),
@@ -905,7 +891,7 @@ void tst_LspDocuments::pulledDiagnostics()
                 ? next.value(QStringLiteral("result")).toObject()
                 : QJsonObject { { QStringLiteral("unexpected"), next } };
     };
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+    client.open(uri, oneBreak);
     const QJsonObject first = pull(3, QJsonValue::Undefined);
     COMPARE_JSON(first,
                  (QJsonObject { { QStringLiteral("kind"), QStringLiteral("full") },
@@ -966,8 +952,7 @@ void tst_LspDocuments::inlayHints()
                                         .toObject();
     QCOMPARE(offered.value(QStringLiteral("inlayHintProvider")).toBool(), asked);
     client.notify(QStringLiteral("initialized"));
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  openParams(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\tc\"/></R>"), 1));
+    client.open(uri, QStringLiteral("<R><VALID_ELEMENT TEXT=\"a\nb\tc\"/></R>"));
     client.request(2, QStringLiteral("textDocument/inlayHint"),
                    { { QStringLiteral("textDocument"), documentId() },
                      { QStringLiteral("range"), range } });
@@ -1032,10 +1017,9 @@ public:
     // first check waiting here.
     bool openAndHold(LspClient &client)
     {
-        if (!client.started())
+        if (!client.startSession())
             return false;
-        client.initialize();
-        client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
+        client.open(uri, oneBreak);
         return client.flush() && waitForCheck();
     }
 
@@ -1071,28 +1055,17 @@ void tst_LspDocuments::hoverAcrossChange()
     QFETCH(QString, line);
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  openParams(uri, QStringLiteral("<R><e a=\"old\"/></R>"), 1));
-    const QJsonObject hoverParams { { QStringLiteral("textDocument"), documentId() },
-                                    { QStringLiteral("position"), positionAt(0, 6) } };
-    const auto markdownOf = [](const QJsonObject &response) {
-        return response.value(QStringLiteral("result"))
-                .toObject()
-                .value(QStringLiteral("contents"))
-                .toObject()
-                .value(QStringLiteral("value"))
-                .toString();
-    };
+    QVERIFY(client.startSession());
+    client.open(uri, QStringLiteral("<R><e a=\"old\"/></R>"));
+    const QJsonObject hovered = hoverParams(positionAt(0, 6));
     if (hoverBefore) {
-        client.request(5, QStringLiteral("textDocument/hover"), hoverParams);
+        client.request(5, QStringLiteral("textDocument/hover"), hovered);
         const QString markdown = markdownOf(client.nextResponse(5));
         QVERIFY2(markdown.split(QLatin1Char('\n'))
                          .contains(QStringLiteral("| Preprocessed | `old` |")),
                  qPrintable(markdown));
     }
-    const QByteArray hover = requestFrame(6, QStringLiteral("textDocument/hover"), hoverParams);
+    const QByteArray hover = requestFrame(6, QStringLiteral("textDocument/hover"), hovered);
     const QByteArray changed = notificationFrame(
             QStringLiteral("textDocument/didChange"),
             changeParams(2, { change(rangeOf(0, 9, 0, 12), QStringLiteral("new")) }));
@@ -1137,14 +1110,12 @@ void tst_LspDocuments::cancelledHover()
     QFETCH(QJsonObject, expected);
 
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1));
-    client.sendRaw(requestFrame(6, QStringLiteral("textDocument/hover"),
-                                { { QStringLiteral("textDocument"), documentId() },
-                                  { QStringLiteral("position"), positionAt(0, 19) } })
-                   + notificationFrame(QStringLiteral("$/cancelRequest"),
-                                       { { QStringLiteral("id"), cancelled } }));
+    QVERIFY(client.startSession());
+    client.open(uri, oneBreak);
+    client.sendRaw(
+            requestFrame(6, QStringLiteral("textDocument/hover"), hoverParams(positionAt(0, 19)))
+            + notificationFrame(QStringLiteral("$/cancelRequest"),
+                                { { QStringLiteral("id"), cancelled } }));
     COMPARE_JSON(client.nextResponse(6), expected);
 }
 
@@ -1180,24 +1151,18 @@ void tst_LspDocuments::changeDuringCheck()
 void tst_LspDocuments::closeAnswersAndClears()
 {
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
+    QVERIFY(client.startSession());
     client.sendRaw(
             notificationFrame(QStringLiteral("textDocument/didOpen"), openParams(uri, oneBreak, 1))
             + requestFrame(4, QStringLiteral("textDocument/codeAction"),
-                           { { QStringLiteral("textDocument"), documentId() },
-                             { QStringLiteral("range"), rangeOf(0, 25, 0, 25) },
-                             { QStringLiteral("context"),
-                               QJsonObject { { QStringLiteral("diagnostics"), QJsonArray {} } } } })
+                           codeActionParams(rangeOf(0, 25, 0, 25)))
             + notificationFrame(QStringLiteral("textDocument/didClose"),
                                 { { QStringLiteral("textDocument"), documentId() } }));
     COMPARE_JSON(client.nextResponse(4),
                  (QJsonObject { { QStringLiteral("result"), QJsonArray {} } }));
     const QJsonObject publish = client.nextDiagnostics(uri);
     QVERIFY(!publish.isEmpty());
-    QVERIFY(!publish.value(QStringLiteral("params"))
-                     .toObject()
-                     .contains(QStringLiteral("version")));
+    QVERIFY(versionOf(publish).isUndefined());
     COMPARE_JSON(diagnosticsOf(publish), QJsonArray {});
 }
 
@@ -1228,9 +1193,8 @@ void tst_LspDocuments::largeDocument()
         text += filler;
     text += QStringLiteral("<VALID_ELEMENT TEXT=\"a\nb\"/></R>\n");
     LspClient client;
-    QVERIFY(client.started());
-    client.initialize();
-    client.notify(QStringLiteral("textDocument/didOpen"), openParams(uri, text, 1));
+    QVERIFY(client.startSession());
+    client.open(uri, text);
     text.clear();
     const QJsonObject publish = client.nextDiagnostics(uri);
     COMPARE_JSON(diagnosticsOf(publish),

@@ -344,8 +344,7 @@ void tst_LspProtocol::exitStatus()
 void tst_LspProtocol::recoversFromGarbage()
 {
     LspClient client;
-    QVERIFY(client.started());
-    QVERIFY(!client.initialize().isEmpty());
+    QVERIFY(client.startSession());
     client.sendRaw(QByteArray(20000, 'x') + "\r\n\r\n");
     client.sendRaw(QByteArray("\x00\x01\r\n\r\n", 6));
     client.request(7, QStringLiteral("xml/unknown"));
@@ -357,8 +356,7 @@ void tst_LspProtocol::recoversFromGarbage()
 void tst_LspProtocol::refusesHugeBody()
 {
     LspClient client;
-    QVERIFY(client.started());
-    QVERIFY(!client.initialize().isEmpty());
+    QVERIFY(client.startSession());
     client.sendRaw("Content-Length: 99999999999\r\n\r\n{");
     QVERIFY(containsJson(client.next(), errorReply(null, -32700)));
     client.closeInput();
