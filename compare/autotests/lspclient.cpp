@@ -25,12 +25,16 @@ void LspClient::sendRaw(const QByteArray &bytes)
     m_process.write(bytes);
 }
 
+QByteArray framedBody(const QByteArray &body)
+{
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 namespace {
 
 QByteArray framedMessage(const QJsonObject &message)
 {
-    const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return framedBody(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
 } // namespace

@@ -62,6 +62,8 @@ private:
 // element by element, of the same length.
 bool containsJson(const QJsonValue &actual, const QJsonValue &expected);
 
+// The bytes in a Content-Length frame, JSON or not.
+QByteArray framedBody(const QByteArray &body);
 // Messages framed as the client sends them, to be sent together in one write (sendRaw()), so
 // that the server reads them at once.
 QByteArray requestFrame(const QJsonValue &id, const QString &method,

@@ -23,31 +23,6 @@ private slots:
 
 namespace {
 
-QByteArray framedBody(const QByteArray &body)
-{
-    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-QByteArray message(const QJsonObject &object)
-{
-    return framedBody(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QByteArray request(const QJsonValue &id, const QString &method, const QJsonObject &params = {})
-{
-    return message({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
-                     { QStringLiteral("id"), id },
-                     { QStringLiteral("method"), method },
-                     { QStringLiteral("params"), params } });
-}
-
-QByteArray notification(const QString &method, const QJsonObject &params = {})
-{
-    return message({ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
-                     { QStringLiteral("method"), method },
-                     { QStringLiteral("params"), params } });
-}
-
 QJsonObject errorReply(const QJsonValue &id, int code)
 {
     return { { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
@@ -98,28 +73,28 @@ void tst_LspProtocol::answers_data()
 
     const QString unknown = QStringLiteral("xml/unknown");
     QTest::newRow("request before initialize")
-            << false << request(1, QStringLiteral("textDocument/hover"), hoverParams())
+            << false << requestFrame(1, QStringLiteral("textDocument/hover"), hoverParams())
             << QJsonArray { errorReply(1, -32002) };
     QTest::newRow("notification before initialize is dropped")
             << false
-            << notification(QStringLiteral("textDocument/didOpen"),
-                            openParams(QStringLiteral("file:///a.xml"),
-                                       QStringLiteral("<R><VALID_ELEMENT TEXT='a\nb'/></R>")))
-                    + request(1, QStringLiteral("initialize"), initializeParams({}))
+            << notificationFrame(QStringLiteral("textDocument/didOpen"),
+                                 openParams(QStringLiteral("file:///a.xml"),
+                                            QStringLiteral("<R><VALID_ELEMENT TEXT='a\nb'/></R>")))
+                    + requestFrame(1, QStringLiteral("initialize"), initializeParams({}))
             << QJsonArray { negotiated(QStringLiteral("utf-16")) };
     QTest::newRow("UTF-16 when the client names no encoding")
-            << false << request(1, QStringLiteral("initialize"), initializeParams({}))
+            << false << requestFrame(1, QStringLiteral("initialize"), initializeParams({}))
             << QJsonArray { negotiated(QStringLiteral("utf-16")) };
     QTest::newRow("UTF-8 when the client prefers it")
             << false
-            << request(1, QStringLiteral("initialize"),
-                       initializeParams({ QStringLiteral("utf-32"), QStringLiteral("utf-8"),
-                                          QStringLiteral("utf-16") }))
+            << requestFrame(1, QStringLiteral("initialize"),
+                            initializeParams({ QStringLiteral("utf-32"), QStringLiteral("utf-8"),
+                                               QStringLiteral("utf-16") }))
             << QJsonArray { negotiated(QStringLiteral("utf-8")) };
     QTest::newRow("UTF-16 when the client prefers it to UTF-8")
             << false
-            << request(1, QStringLiteral("initialize"),
-                       initializeParams({ QStringLiteral("utf-16"), QStringLiteral("utf-8") }))
+            << requestFrame(1, QStringLiteral("initialize"),
+                            initializeParams({ QStringLiteral("utf-16"), QStringLiteral("utf-8") }))
             << QJsonArray { negotiated(QStringLiteral("utf-16")) };
     // Incremental changes (2), hovers and both kinds of code action.
     const QJsonObject offered {
@@ -134,42 +109,42 @@ void tst_LspProtocol::answers_data()
     const QJsonObject serverInfo { { QStringLiteral("name"),
                                      QStringLiteral("xmllinebreaks-compare") } };
     QTest::newRow("what the server offers")
-            << false << request(1, QStringLiteral("initialize"), initializeParams({}))
+            << false << requestFrame(1, QStringLiteral("initialize"), initializeParams({}))
             << QJsonArray { resultReply(
                        1,
                        QJsonObject { { QStringLiteral("capabilities"), offered },
                                      { QStringLiteral("serverInfo"), serverInfo } }) };
     QTest::newRow("UTF-16 when the client offers only others")
             << false
-            << request(1, QStringLiteral("initialize"),
-                       initializeParams({ QStringLiteral("utf-32") }))
+            << requestFrame(1, QStringLiteral("initialize"),
+                            initializeParams({ QStringLiteral("utf-32") }))
             << QJsonArray { negotiated(QStringLiteral("utf-16")) };
     QTest::newRow("initialize twice")
-            << true << request(1, QStringLiteral("initialize"), initializeParams({}))
+            << true << requestFrame(1, QStringLiteral("initialize"), initializeParams({}))
             << QJsonArray { errorReply(1, -32600) };
     QTest::newRow("unknown request")
-            << true << request(1, unknown) << QJsonArray { errorReply(1, -32601) };
-    QTest::newRow("unknown $/ request") << true << request(1, QStringLiteral("$/unknown"))
+            << true << requestFrame(1, unknown) << QJsonArray { errorReply(1, -32601) };
+    QTest::newRow("unknown $/ request") << true << requestFrame(1, QStringLiteral("$/unknown"))
                                         << QJsonArray { errorReply(1, -32601) };
     QTest::newRow("unknown notification is ignored")
-            << true << notification(unknown) + request(2, unknown)
+            << true << notificationFrame(unknown) + requestFrame(2, unknown)
             << QJsonArray { errorReply(2, -32601) };
-    QTest::newRow("string id") << true << request(QStringLiteral("a"), unknown)
+    QTest::newRow("string id") << true << requestFrame(QStringLiteral("a"), unknown)
                                << QJsonArray { errorReply(QStringLiteral("a"), -32601) };
     QTest::newRow("header without Content-Length")
-            << true << QByteArray("Content-Type: x\r\n\r\n") + request(2, unknown)
+            << true << QByteArray("Content-Type: x\r\n\r\n") + requestFrame(2, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
     QTest::newRow("Content-Length not a number")
-            << true << QByteArray("Content-Length: 1e3\r\n\r\n") + request(2, unknown)
+            << true << QByteArray("Content-Length: 1e3\r\n\r\n") + requestFrame(2, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
     QTest::newRow("header line without a colon")
-            << true << QByteArray("Content-Length 10\r\n\r\n") + request(2, unknown)
+            << true << QByteArray("Content-Length 10\r\n\r\n") + requestFrame(2, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
     QTest::newRow("body not JSON")
-            << true << framedBody("{\"jsonrpc\":\"2.0\",") + request(2, unknown)
+            << true << framedBody("{\"jsonrpc\":\"2.0\",") + requestFrame(2, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
     QTest::newRow("body not UTF-8 JSON")
-            << true << framedBody("{\"a\":\"\xff\xfe\"}") + request(2, unknown)
+            << true << framedBody("{\"a\":\"\xff\xfe\"}") + requestFrame(2, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(2, -32601) };
     QTest::newRow("header line with an empty name")
             << true << QByteArray(": x\r\nContent-Length: 2\r\n\r\n{}")
@@ -190,27 +165,29 @@ void tst_LspProtocol::answers_data()
             << QJsonArray { errorReply(3, -32600) };
     QTest::newRow("a response from the client is ignored")
             << true
-            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}") + request(2, unknown)
+            << framedBody("{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}")
+                    + requestFrame(2, unknown)
             << QJsonArray { errorReply(2, -32601) };
     QTest::newRow("cancelling what is not pending")
             << true
-            << notification(QStringLiteral("$/cancelRequest"), { { QStringLiteral("id"), 42 } })
-                    + request(2, unknown)
+            << notificationFrame(QStringLiteral("$/cancelRequest"),
+                                 { { QStringLiteral("id"), 42 } })
+                    + requestFrame(2, unknown)
             << QJsonArray { errorReply(2, -32601) };
     QTest::newRow("hover of a document not open")
-            << true << request(1, QStringLiteral("textDocument/hover"), hoverParams())
+            << true << requestFrame(1, QStringLiteral("textDocument/hover"), hoverParams())
             << QJsonArray { errorReply(1, -32602) };
     // Positions are whole numbers from 0, and a range starts before it ends.
-    const QByteArray opened = notification(
+    const QByteArray opened = notificationFrame(
             QStringLiteral("textDocument/didOpen"),
             openParams(QStringLiteral("file:///a.xml"), QStringLiteral("<R><e a='x'/></R>")));
     const QJsonObject document { { QStringLiteral("uri"), QStringLiteral("file:///a.xml") } };
     const auto hoverAt = [&](const QJsonValue &line, const QJsonValue &character) {
-        return request(1, QStringLiteral("textDocument/hover"),
-                       { { QStringLiteral("textDocument"), document },
-                         { QStringLiteral("position"),
-                           QJsonObject { { QStringLiteral("line"), line },
-                                         { QStringLiteral("character"), character } } } });
+        return requestFrame(1, QStringLiteral("textDocument/hover"),
+                            { { QStringLiteral("textDocument"), document },
+                              { QStringLiteral("position"),
+                                QJsonObject { { QStringLiteral("line"), line },
+                                              { QStringLiteral("character"), character } } } });
     };
     QTest::newRow("hover at a character that is not whole")
             << true << opened + hoverAt(0, 6.5) << QJsonArray { errorReply(1, -32602) };
@@ -222,19 +199,21 @@ void tst_LspProtocol::answers_data()
     QTest::newRow("code action of a range that ends before it starts")
             << true
             << opened
-                    + request(1, QStringLiteral("textDocument/codeAction"),
-                              { { QStringLiteral("textDocument"), document },
-                                { QStringLiteral("range"), rangeOf(0, 8, 0, 4) },
-                                { QStringLiteral("context"),
-                                  QJsonObject {
-                                          { QStringLiteral("diagnostics"), QJsonArray {} } } } })
+                    + requestFrame(1, QStringLiteral("textDocument/codeAction"),
+                                   { { QStringLiteral("textDocument"), document },
+                                     { QStringLiteral("range"), rangeOf(0, 8, 0, 4) },
+                                     { QStringLiteral("context"),
+                                       QJsonObject { { QStringLiteral("diagnostics"),
+                                                       QJsonArray {} } } } })
             << QJsonArray { errorReply(1, -32602) };
     QTest::newRow("requests after shutdown")
             << true
-            << request(1, QStringLiteral("shutdown")) + request(2, QStringLiteral("shutdown"))
-                    + request(3, QStringLiteral("textDocument/hover"), hoverParams())
+            << requestFrame(1, QStringLiteral("shutdown"))
+                    + requestFrame(2, QStringLiteral("shutdown"))
+                    + requestFrame(3, QStringLiteral("textDocument/hover"), hoverParams())
             << QJsonArray { resultReply(1, null), errorReply(2, -32600), errorReply(3, -32600) };
-    const QByteArray body = request(2, unknown).mid(request(2, unknown).indexOf("\r\n\r\n") + 4);
+    const QByteArray body =
+            requestFrame(2, unknown).mid(requestFrame(2, unknown).indexOf("\r\n\r\n") + 4);
     const QByteArray length = QByteArray::number(body.size());
     QTest::newRow("shutdown with null params")
             << true
@@ -249,26 +228,26 @@ void tst_LspProtocol::answers_data()
     QTest::newRow("two Content-Length fields, the same")
             << true
             << "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n\r\n" + body
-                    + request(3, unknown)
+                    + requestFrame(3, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
     QTest::newRow("two Content-Length fields, the last longer than the body")
             << true
             << "Content-Length: " + length + "\r\ncontent-length: 9999\r\n\r\n" + body
-                    + request(3, unknown)
+                    + requestFrame(3, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
     QTest::newRow("two Content-Length fields, the last shorter than the body")
             << true
             << "Content-Length: " + length + "\r\nContent-Length: 3\r\n\r\n" + body
-                    + request(3, unknown)
+                    + requestFrame(3, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
     // Read in many pieces, it is one error still, and its body is skipped.
     QTest::newRow("header line of 10 MB")
             << true
             << "Content-Length: " + length + "\r\nX-Long: " + QByteArray(10 << 20, 'x') + "\r\n\r\n"
-                    + body + request(3, unknown)
+                    + body + requestFrame(3, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
     QTest::newRow("header without Content-Length, with a body")
-            << true << "Content-Type: x\r\n\r\n" + body + request(3, unknown)
+            << true << "Content-Type: x\r\n\r\n" + body + requestFrame(3, unknown)
             << QJsonArray { errorReply(null, -32700), errorReply(3, -32601) };
     QTest::newRow("other header fields, any case and spacing")
             << true
@@ -304,10 +283,11 @@ void tst_LspProtocol::exitStatus_data()
     QTest::addColumn<bool>("closeInput");
     QTest::addColumn<int>("status");
 
-    const QByteArray initialize = request(1, QStringLiteral("initialize"), initializeParams({}))
-            + notification(QStringLiteral("initialized"));
-    const QByteArray shutdown = request(2, QStringLiteral("shutdown"));
-    const QByteArray exit = notification(QStringLiteral("exit"));
+    const QByteArray initialize =
+            requestFrame(1, QStringLiteral("initialize"), initializeParams({}))
+            + notificationFrame(QStringLiteral("initialized"));
+    const QByteArray shutdown = requestFrame(2, QStringLiteral("shutdown"));
+    const QByteArray exit = notificationFrame(QStringLiteral("exit"));
     QTest::newRow("exit after shutdown") << initialize + shutdown + exit << false << 0;
     QTest::newRow("exit without shutdown") << initialize + exit << false << 1;
     QTest::newRow("shutdown and exit with null params") << initialize
@@ -377,7 +357,7 @@ void tst_LspProtocol::survivesClosedOutput()
     QVERIFY(pipeline.waitForStarted());
     // Until an answer meets the closed pipe: those before may fit in its buffer.
     for (int id = 1; id <= 100000 && pipeline.state() == QProcess::Running; ++id) {
-        pipeline.write(request(id, QStringLiteral("xml/unknown")));
+        pipeline.write(requestFrame(id, QStringLiteral("xml/unknown")));
         pipeline.waitForBytesWritten();
         pipeline.waitForFinished(1);
     }
