@@ -23,23 +23,25 @@
 #include <vector>
 
 // bench_barefiles: the floor that Qt's reader sets under a check of many files. Lists a
-// folder's documents as the check chooses them (walked down, folders whose name starts with a
-// dot left out, sorted by their path below it) and reads each on N workers: openat, fstat,
-// read, and a bare QXmlStreamReader readNext() loop, writing nothing. Workers are threads, or
-// with --processes processes forked once the files are listed. Exits with 1 when a file could
-// not be read (a document that is not well-formed is read to its error, as the check reads it).
+// folder's documents as the check chooses them (walked down, on one thread, folders whose name
+// starts with a dot left out, sorted by their path below it), or takes the paths of a list as
+// xargs -0 reads it, and reads each on N workers: openat, fstat, read, and a bare
+// QXmlStreamReader readNext() loop, writing nothing. Workers are threads, or with --processes
+// processes forked once the files are listed. Exits with 1 when a file could not be read (a
+// document that is not well-formed is read to its error, as the check reads it).
 
 namespace {
 
 struct Document
 {
-    int folder; // index into the held folders' descriptors
+    int folder; // index into the held folders' descriptors; -1 for a path as listed
     QByteArray name;
-    QByteArray path; // below the folder given, to sort by and to name in errors
+    QByteArray path; // the folder given joined with the path below it, or as listed
 };
 
 // The folders held open while the files are read, each opened through its parent's
-// descriptor; their count is the tree's, as the check's walk holds them.
+// descriptor; their count is the tree's, as the check's walk holds them (a tree of more
+// folders than the process may open fails with that error).
 struct Listing
 {
     std::vector<int> folders;
@@ -69,6 +71,7 @@ bool isChosen(const char *name, const QSet<QByteArray> &extensions)
     return dot && dot != name && extensions.contains(QByteArray(dot + 1).toLower());
 }
 
+// The chosen files of folder, whose path is below (ending with a slash), and of its folders.
 bool listFolder(Listing &listing, int folder, const QByteArray &below,
                 const QSet<QByteArray> &extensions)
 {
@@ -118,6 +121,21 @@ bool listFolder(Listing &listing, int folder, const QByteArray &below,
     return true;
 }
 
+// The paths of the list at path, each ended by a NUL, in their order.
+bool listNamed(Listing &listing, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        listing.error = file.errorString().toLocal8Bit();
+        return false;
+    }
+    for (const QByteArray &name : file.readAll().split('\0')) {
+        if (!name.isEmpty())
+            listing.documents.push_back({ -1, name, name });
+    }
+    return true;
+}
+
 // What the workers share: in a process's own memory for threads, mapped shared for processes.
 struct Progress
 {
@@ -141,7 +159,8 @@ void work(const Listing &listing, Progress &progress, Split split, int worker, i
     const auto after = [&](int i) { return split == Split::Shared ? progress.next++ : i + jobs; };
     for (int i = first(); i < count; i = after(i)) {
         const Document &document = listing.documents[size_t(i)];
-        const int fd = openat(listing.folders[size_t(document.folder)], document.name.constData(),
+        const int at = document.folder < 0 ? AT_FDCWD : listing.folders[size_t(document.folder)];
+        const int fd = openat(at, document.name.constData(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat status;
         const char *error = fd < 0 || fstat(fd, &status) != 0 ? std::strerror(errno)
@@ -230,8 +249,9 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-            QStringLiteral("Reads a folder's documents with a bare QXmlStreamReader loop on N "
-                           "workers, writing nothing: the floor under a check of many files."));
+            QStringLiteral("Reads a folder's documents, or those of a list, with a bare "
+                           "QXmlStreamReader loop on N workers, writing nothing: the floor under "
+                           "a check of many files."));
     parser.addHelpOption();
     const QCommandLineOption jobsOption({ QStringLiteral("j"), QStringLiteral("jobs") },
                                         QStringLiteral("Workers (default the cores)."),
@@ -247,33 +267,51 @@ int main(int argc, char *argv[])
     const QCommandLineOption stridedOption(
             QStringLiteral("strided"),
             QStringLiteral("Each worker reads every Nth file instead of the next one not taken."));
+    const QCommandLineOption listOption(
+            QStringLiteral("list"),
+            QStringLiteral("Read the paths of file, each ended by a NUL, instead of a folder's."),
+            QStringLiteral("file"));
     const QCommandLineOption countOption(
             QStringLiteral("count"), QStringLiteral("Print the files and tokens read at the end."));
-    parser.addOptions(
-            { jobsOption, extensionsOption, processesOption, stridedOption, countOption });
-    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The folder to read."));
+    parser.addOptions({ jobsOption, extensionsOption, processesOption, stridedOption, listOption,
+                        countOption });
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("The folder to read, unless --list is given."));
     parser.process(application);
 
     bool ok = false;
     const int jobs = parser.value(jobsOption).toInt(&ok);
     const QStringList folders = parser.positionalArguments();
-    if (!ok || jobs <= 0 || folders.size() != 1)
+    const bool listed = parser.isSet(listOption);
+    if (!ok || jobs <= 0 || folders.size() != (listed ? 0 : 1))
         parser.showHelp(2);
     QSet<QByteArray> extensions;
     for (const QString &extension : parser.value(extensionsOption).split(QLatin1Char(',')))
         extensions.insert(extension.toLower().toUtf8());
 
     Listing listing;
-    const QByteArray root = QFile::encodeName(folders.first());
-    const int top = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0 || !listFolder(listing, top, QByteArray(), extensions)) {
-        QTextStream(stderr) << "bench_barefiles: " << printable(root) << ": "
-                            << (top < 0 ? QByteArray(std::strerror(errno)) : listing.error)
-                            << Qt::endl;
-        return 1;
+    if (listed) {
+        if (!listNamed(listing, parser.value(listOption))) {
+            QTextStream(stderr) << "bench_barefiles: "
+                                << printable(QFile::encodeName(parser.value(listOption))) << ": "
+                                << listing.error << Qt::endl;
+            return 1;
+        }
+    } else {
+        const QByteArray root = QFile::encodeName(folders.first());
+        const int top = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QByteArray below = root.endsWith('/') ? root : root + '/';
+        if (top < 0 || !listFolder(listing, top, below, extensions)) {
+            QTextStream(stderr) << "bench_barefiles: "
+                                << (top < 0 ? printable(root) + ": "
+                                                    + QByteArray(std::strerror(errno))
+                                            : listing.error)
+                                << Qt::endl;
+            return 1;
+        }
+        std::sort(listing.documents.begin(), listing.documents.end(),
+                  [](const Document &a, const Document &b) { return a.path < b.path; });
     }
-    std::sort(listing.documents.begin(), listing.documents.end(),
-              [](const Document &a, const Document &b) { return a.path < b.path; });
 
     const Split split = parser.isSet(stridedOption) ? Split::Strided : Split::Shared;
     Progress local;

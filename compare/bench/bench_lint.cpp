@@ -110,22 +110,6 @@ bool writeArgumentList(const QString &path, const QStringList &documents)
     return writeBytes(path, bytes);
 }
 
-// Whether the bare reading of arguments reads as many files as the check is given, count: the
-// same choice of names, the same walk.
-bool floorListsTheSame(const QString &floor, const QStringList &arguments, int count)
-{
-    QProcess process;
-    process.start(floor, QStringList { QStringLiteral("--count") } + arguments);
-    const bool ran = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    const QByteArray counted = process.readAllStandardOutput();
-    if (ran && counted.startsWith(QByteArray::number(count) + " files"))
-        return true;
-    QTextStream(stderr) << "bench_lint: " << floor << " read other files than the check's " << count
-                        << ": " << counted.trimmed() << process.readAllStandardError() << Qt::endl;
-    return false;
-}
-
 // The tasks over one set of files, fileSetTasks of them: xmllint in one process and as one
 // process per core (xargs -P, the files shared out evenly), the check with one job, with one
 // job and no element searched, with all cores; and the floor Qt's reader sets, a bare reading
@@ -170,28 +154,27 @@ bool addFileSetTasks(QList<Task> &tasks, const QString &name, const QString &com
                    { QStringLiteral("--check"), folder },
                    { 0, 1, 2 },
                    {} });
+    // The floor reads the list xmllint is given, the check's own choice of files, opened by
+    // their paths as xmllint opens them: no walk of its own, so nothing but the reading counts.
     const QString floor = QStringLiteral(BAREFILES_PATH);
-    const QStringList floorArguments { QStringLiteral("--extensions"),
-                                       defaultDocumentExtensions().join(QLatin1Char(',')) };
-    if (!floorListsTheSame(floor, floorArguments + QStringList { folder }, documents.size()))
-        return false;
+    const QStringList floorArguments { QStringLiteral("--list"), listPath };
     tasks.append({ QStringLiteral("bare QXmlStreamReader reading, one thread, %1").arg(name),
                    floor,
-                   floorArguments + QStringList { QStringLiteral("--jobs=1"), folder },
+                   floorArguments + QStringList { QStringLiteral("--jobs=1") },
                    { 0 },
                    {} });
     tasks.append({ QStringLiteral("bare QXmlStreamReader reading, all %1 cores, %2")
                            .arg(cores)
                            .arg(name),
                    floor,
-                   floorArguments + QStringList { folder },
+                   floorArguments,
                    { 0 },
                    {} });
     tasks.append({ QStringLiteral("bare QXmlStreamReader reading, %1 processes, %2")
                            .arg(cores)
                            .arg(name),
                    floor,
-                   floorArguments + QStringList { QStringLiteral("--processes"), folder },
+                   floorArguments + QStringList { QStringLiteral("--processes") },
                    { 0 },
                    {} });
     return true;
