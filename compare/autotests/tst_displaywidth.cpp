@@ -1,5 +1,6 @@
 #include "text/displaywidth.h"
 
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 using namespace XmlLineBreaks;
@@ -13,6 +14,8 @@ class tst_DisplayWidth : public QObject
 private slots:
     void width_data();
     void width();
+    void alone_data();
+    void alone();
 };
 
 void tst_DisplayWidth::width_data()
@@ -55,6 +58,64 @@ void tst_DisplayWidth::width()
         covered += cluster.length;
     }
     QCOMPARE(covered, text.size());
+}
+
+// The characters taken as clusters of their own without a search, every one of them, by runs:
+// Qt's search must find each alone, beside itself, beside its neighbours and beside ASCII, and
+// each as wide as it is on its own.
+void tst_DisplayWidth::alone_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QString all;
+    for (char32_t first = 0x20; first < 0x10000; ++first) {
+        if (!standsAlone(char16_t(first)))
+            continue;
+        char32_t last = first;
+        QString text;
+        for (; last < 0x10000 && standsAlone(char16_t(last)); ++last) {
+            const QChar c(last);
+            text += QString(c) + c + QLatin1Char('a') + c;
+            if (last % 7 == 0)
+                all += c;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("U+%1 to U+%2")
+                                         .arg(uint(first), 4, 16, QLatin1Char('0'))
+                                         .arg(uint(last - 1), 4, 16, QLatin1Char('0'))))
+                << text;
+        first = last;
+    }
+    QTest::newRow("every run, neighbours") << all + QStringLiteral("\r\n\u00e9\r\u20ac\n");
+}
+
+void tst_DisplayWidth::alone()
+{
+    QFETCH(QString, text);
+
+    for (const QChar c : text)
+        QVERIFY2(standsAlone(c.unicode()), qPrintable(QString::number(c.unicode(), 16)));
+    QVector<Grapheme> expected;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    for (int end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        int width = 0;
+        for (int at = start; at < end; ++at)
+            width = qMax(width, codePointWidth(text.at(at).unicode()));
+        expected.append({ start, end - start, width });
+        start = end;
+    }
+    const QVector<Grapheme> found = graphemes(text);
+    QCOMPARE(found.size(), expected.size());
+    for (int i = 0; i < found.size(); ++i) {
+        const auto place = [&](const Grapheme &cluster) {
+            return QStringLiteral("U+%1 at %2: %3 units, %4 columns")
+                    .arg(uint(text.at(cluster.start).unicode()), 4, 16, QLatin1Char('0'))
+                    .arg(cluster.start)
+                    .arg(cluster.length)
+                    .arg(cluster.width);
+        };
+        QCOMPARE(place(found.at(i)), place(expected.at(i)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DisplayWidth)

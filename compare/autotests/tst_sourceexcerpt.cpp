@@ -4,9 +4,11 @@
 
 using namespace XmlLineBreaks;
 
-// A finding's line as the text format shows it: a line of plain ASCII that fits is shown as it
-// is, any other through its clusters; both must cut and place the caret alike. Each row runs
-// twice, once with "[" for every "e", which takes the clusters' way and shows the same columns.
+// A finding's line as the text format shows it: a line of one column a character that fits is
+// shown as it is (ASCII straight from the document's bytes), any other through its clusters;
+// all must cut and place the caret alike. Each row runs three times more: with "[" for every
+// "e", which takes the clusters' way and shows the same columns, and with "ü" and "€", shown
+// as they are but not from the bytes.
 class tst_SourceExcerpt : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,8 @@ class tst_SourceExcerpt : public QObject
 private slots:
     void shown_data();
     void shown();
+    void bytes_data();
+    void bytes();
 };
 
 void tst_SourceExcerpt::shown_data()
@@ -25,38 +29,49 @@ void tst_SourceExcerpt::shown_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caretColumn");
+    QTest::addColumn<bool>("fromBytes"); // shown as the document's bytes
 
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
     const QString cut(QChar(0x2026));
     const auto add = [&](const char *name, const QString &before, const QString &after,
-                         bool cutBefore, bool cutAfter, int width, const QString &text, int caret) {
-        QTest::newRow(name) << before << after << cutBefore << cutAfter << width << text << caret;
-        const auto bracketed = [](QString s) { return s.replace(QLatin1Char('e'), '['); };
-        QTest::newRow(qPrintable(QStringLiteral("%1, with [").arg(QLatin1String(name))))
-                << bracketed(before) << bracketed(after) << cutBefore << cutAfter << width
-                << bracketed(text) << caret;
+                         bool cutBefore, bool cutAfter, int width, const QString &text, int caret,
+                         bool asIs) {
+        QTest::newRow(name) << before << after << cutBefore << cutAfter << width << text << caret
+                            << asIs;
+        for (const QChar instead : { QChar('['), QChar(0xFC), QChar(0x20AC) }) {
+            const auto replaced = [&](QString s) { return s.replace(QLatin1Char('e'), instead); };
+            QTest::newRow(
+                    qPrintable(QStringLiteral("%1, with %2").arg(QLatin1String(name), instead)))
+                    << replaced(before) << replaced(after) << cutBefore << cutAfter << width
+                    << replaced(text) << caret
+                    << (asIs && !(before + after).contains(QLatin1Char('e')));
+        }
     };
     const QString ten = letters.left(10);
     const QString twenty = letters.left(20);
     add("a column to spare", letters.left(9), letters.mid(9, 9), false, false, 20, letters.left(18),
-        9);
-    add("the whole width", ten, letters.mid(10, 10), false, false, 20, twenty, 10);
+        9, true);
+    add("the whole width", ten, letters.mid(10, 10), false, false, 20, twenty, 10, true);
     // The caret after the line's end takes a column of its own.
-    add("the caret after the end", twenty, QString(), false, false, 20, cut + twenty.mid(2), 19);
+    add("the caret after the end", twenty, QString(), false, false, 20, cut + twenty.mid(2), 19,
+        false);
     add("the caret after the end, a column to spare", letters.left(19), QString(), false, false, 20,
-        letters.left(19), 19);
+        letters.left(19), 19, true);
     add("one column too many", ten, letters.mid(10, 11), false, false, 20, twenty.left(19) + cut,
-        10);
+        10, false);
     add("cut before by the window", letters.left(3), letters.mid(3, 3), true, false, 80,
-        cut + letters.left(6), 4);
+        cut + letters.left(6), 4, true);
     add("cut after by the window", letters.left(3), letters.mid(3, 3), false, true, 80,
-        letters.left(6) + cut, 3);
+        letters.left(6) + cut, 3, true);
     add("cut at both ends, the whole width", letters.left(9), letters.mid(9, 9), true, true, 20,
-        cut + letters.left(18) + cut, 10);
+        cut + letters.left(18) + cut, 10, true);
     add("cut at both ends, a column too many", letters.left(9), letters.mid(9, 10), true, true, 20,
-        cut + letters.left(18) + cut, 10);
-    add("at least 20 columns", ten, ten, false, false, 5, ten + ten, 10);
-    add("an empty line", QString(), QString(), false, false, 80, QString(), 0);
+        cut + letters.left(18) + cut, 10, false);
+    add("at least 20 columns", ten, ten, false, false, 5, ten + ten, 10, true);
+    // A soft hyphen is escaped, where the characters beside it are shown as they are.
+    add("a soft hyphen", QStringLiteral("ab\u00ADc"), QStringLiteral("d\u00FC"), false, false, 80,
+        QStringLiteral("ab\\u00adcd\u00FC"), 9, false);
+    add("an empty line", QString(), QString(), false, false, 80, QString(), 0, true);
 }
 
 void tst_SourceExcerpt::shown()
@@ -78,6 +93,72 @@ void tst_SourceExcerpt::shown()
     const ShownLine shown = shownLine(line, width);
     QCOMPARE(shown.text, text);
     QCOMPARE(shown.caretColumn, caretColumn);
+
+    QFETCH(bool, fromBytes);
+    const QByteArray bytes = (before + after).toUtf8();
+    BytesAround lineBytes;
+    lineBytes.before = bytes.constData();
+    lineBytes.beforeSize = before.toUtf8().size();
+    lineBytes.afterSize = after.toUtf8().size();
+    lineBytes.cutBefore = cutBefore;
+    lineBytes.cutAfter = cutAfter;
+    const int caret = caretColumnAsIs(lineBytes, width);
+    QCOMPARE(caret >= 0, fromBytes);
+    if (fromBytes) {
+        const QString cut(QChar(0x2026));
+        QCOMPARE((cutBefore ? cut : QString()) + QString::fromUtf8(bytes)
+                         + (cutAfter ? cut : QString()),
+                 text);
+        QCOMPARE(caret, caretColumn);
+    }
+}
+
+// A line's bytes around each place, against the same line decoded: the same ends and cuts, in
+// UTF-8 and a single-byte encoding, a line longer than the window either side; none in UTF-16.
+void tst_SourceExcerpt::bytes_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("inBytes");
+
+    const QByteArray longLine(SourceLines::windowBytes + 300, 'x');
+    const QByteArray body = "<a b=\"c\n\rd\"/>\r\n" + longLine + "<e f='\xC3\xBC\n'/>" + longLine
+            + "\n\n" + longLine + "\xE2\x82\xAC" + longLine + "\n<g/>";
+    QTest::newRow("UTF-8") << QByteArray("<?xml version='1.0'?>\n" + body) << true;
+    QTest::newRow("UTF-8, a byte order mark")
+            << QByteArray("\xEF\xBB\xBF<r>" + body + "</r>") << true;
+    QTest::newRow("ISO-8859-1") << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+                                              + body)
+                                << true;
+    const QString text = QString::fromUtf8("<?xml version='1.0'?>\n" + body);
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), int(text.size() * 2));
+    QTest::newRow("UTF-16") << utf16 << false;
+}
+
+void tst_SourceExcerpt::bytes()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, inBytes);
+
+    SourceLines source(document);
+    for (qint64 offset = 0; offset <= document.size(); offset += offset % 97 < 5 ? 1 : 61) {
+        const LineAround line = source.lineAround(offset);
+        BytesAround lineBytes;
+        // Not at all in UTF-16; nowhere the line is not either (inside the byte order mark).
+        QCOMPARE(source.bytesAround(offset, lineBytes), inBytes && line.valid);
+        if (!inBytes || !line.valid)
+            continue;
+        SourceLines decoder(document);
+        const auto decoded = [&](const char *from, qint64 size) {
+            return decoder.text(from - document.constData(), size);
+        };
+        const QString place = QStringLiteral(" at %1").arg(offset);
+        QCOMPARE(decoded(lineBytes.before, lineBytes.beforeSize) + place, line.before + place);
+        QCOMPARE(decoded(lineBytes.before + lineBytes.beforeSize, lineBytes.afterSize) + place,
+                 line.after + place);
+        QCOMPARE(lineBytes.cutBefore, line.cutBefore);
+        QCOMPARE(lineBytes.cutAfter, line.cutAfter);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SourceExcerpt)

@@ -87,29 +87,63 @@ const std::vector<Piece> &piecesOf(const QString &text, int placeIndex, int &car
     return pieces;
 }
 
-// Whether every unit is printable ASCII other than "[": each is then a piece of one column of
-// its own text, with no tab and nothing escaped ("::" is never escaped here, see above).
+// Whether every unit is a piece of one column of the line's own text: printable ASCII other
+// than "[" (no tab, nothing escaped; "::" is never escaped here, see above), or a character
+// that is a cluster of its own, not escaped, one column wide (grüße, naïve, €).
 bool isOneColumnEach(const QString &text)
 {
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    for (int at = 0; at < text.size(); ++at) {
+        const ushort u = text.at(at).unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            if (u == '[')
+                return false;
+            continue;
+        }
+        if (u < 0xA0 || !standsAlone(u) || isHiddenAt(text, at)
+            || (u >= 0x300 && codePointWidth(u) != 1))
+            return false;
+    }
+    return true;
+}
+
+bool isOneColumnEach(const char *bytes, qint64 size)
+{
+    for (qint64 at = 0; at < size; ++at) {
+        const uchar u = uchar(bytes[at]);
         if (u < 0x20 || u >= 0x7F || u == '[')
             return false;
     }
     return true;
 }
 
+// Whether a line of size columns, one a character, fits as it is: with its cut marks, and the
+// column of a caret after its end.
+bool fitsAsIs(qint64 size, bool cutBefore, bool cutAfter, bool caretAtEnd, int width)
+{
+    const int available = qMax(width, 20);
+    return size + (cutBefore ? 1 : 0) + (cutAfter ? 1 : 0) + (caretAtEnd ? 1 : 0) <= available;
+}
+
 } // namespace
+
+int caretColumnAsIs(const BytesAround &line, int width)
+{
+    if (!fitsAsIs(line.beforeSize + line.afterSize, line.cutBefore, line.cutAfter,
+                  line.afterSize == 0, width)
+        || !isOneColumnEach(line.before, line.beforeSize + line.afterSize))
+        return -1;
+    return int(line.beforeSize) + (line.cutBefore ? 1 : 0);
+}
 
 ShownLine shownLine(const LineAround &line, int width)
 {
     int caret = 0;
     const QString text = line.before + line.after;
     const int available = qMax(width, 20);
-    // Most lines: plain ASCII that fits, shown as it is, without its pieces.
+    // Most lines: one column a character, and fitting; shown as they are, without pieces.
     const int marksAround = (line.cutBefore ? 1 : 0) + (line.cutAfter ? 1 : 0);
-    const int caretAtEnd = line.after.isEmpty() ? 1 : 0;
-    if (text.size() + marksAround + caretAtEnd <= available && isOneColumnEach(text)) {
+    if (fitsAsIs(text.size(), line.cutBefore, line.cutAfter, line.after.isEmpty(), width)
+        && isOneColumnEach(text)) {
         ShownLine shown;
         if (marksAround == 0) {
             shown.text = text;

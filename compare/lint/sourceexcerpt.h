@@ -20,6 +20,11 @@ struct ShownLine
 
 ShownLine shownLine(const LineAround &line, int width);
 
+// Most lines, as their bytes: where each of them is printable ASCII other than "[" and the line
+// fits, shownLine() would show its characters as they are, "…" before and after where the
+// window cut it. The caret's column then; -1 for any other line, to be shown by shownLine().
+int caretColumnAsIs(const BytesAround &line, int width);
+
 } // namespace XmlLineBreaks
 
 #endif // SOURCEEXCERPT_H

@@ -85,6 +85,41 @@ LineAround SourceLines::lineAround(qint64 offset)
         return line;
     }
 
+    Span span;
+    if (!spanAround(documentEncoding, offset, span))
+        return line;
+    line.cutBefore = span.cutBefore;
+    line.cutAfter = span.cutAfter;
+    line.before =
+            documentEncoding.decode(m_bytes.constData() + span.start, span.offset - span.start);
+    line.after = documentEncoding.decode(m_bytes.constData() + span.offset, span.end - span.offset);
+    line.valid = true;
+    return line;
+}
+
+bool SourceLines::bytesAround(qint64 offset, BytesAround &line)
+{
+    const DocumentEncoding &documentEncoding = encoding();
+    using Units = DocumentEncoding::Units;
+    Span span;
+    if (!documentEncoding.isValid() || offset < 0 || offset > m_bytes.size()
+        || (documentEncoding.units() != Units::Utf8
+            && documentEncoding.units() != Units::SingleByte)
+        || !spanAround(documentEncoding, offset, span))
+        return false;
+    line.before = m_bytes.constData() + span.start;
+    line.beforeSize = span.offset - span.start;
+    line.afterSize = span.end - span.offset;
+    line.cutBefore = span.cutBefore;
+    line.cutAfter = span.cutAfter;
+    return true;
+}
+
+bool SourceLines::spanAround(const DocumentEncoding &documentEncoding, qint64 offset,
+                             Span &span) const
+{
+    using Units = DocumentEncoding::Units;
+    const Units units = documentEncoding.units();
     const ByteUnits text { reinterpret_cast<const uchar *>(m_bytes.constData()), m_bytes.size(),
                            units == Units::Utf16LittleEndian || units == Units::Utf16BigEndian ? 2
                                                                                                : 1,
@@ -93,7 +128,7 @@ LineAround SourceLines::lineAround(qint64 offset)
     const qint64 bom = documentEncoding.byteOrderMarkLength();
     offset -= (offset - bom) % step; // a unit's first byte
     if (offset < bom)
-        return line;
+        return false;
     // Back and on a unit at a time, up to the line's ends or the window's.
     qint64 first = offset - windowBytes;
     first = first <= bom ? bom : first + (step - (first - bom) % step) % step;
@@ -104,10 +139,10 @@ LineAround SourceLines::lineAround(qint64 offset)
     qint64 end = offset;
     while (end < last && !endsLine(text.at(end)))
         end += step;
-    line.cutBefore = start > bom && !endsLine(text.at(start - step));
-    line.cutAfter = end + step <= text.size && !endsLine(text.at(end));
+    span.cutBefore = start > bom && !endsLine(text.at(start - step));
+    span.cutAfter = end + step <= text.size && !endsLine(text.at(end));
     // A cut never halves a character.
-    if (line.cutBefore) {
+    if (span.cutBefore) {
         if (step == 1 && units == Units::Utf8) {
             while (start < offset && isContinuationByte(text.data[start]))
                 ++start;
@@ -115,7 +150,7 @@ LineAround SourceLines::lineAround(qint64 offset)
             start += 2;
         }
     }
-    if (line.cutAfter) {
+    if (span.cutAfter) {
         if (step == 1 && units == Units::Utf8) {
             while (end > offset && isContinuationByte(text.data[end]))
                 --end;
@@ -123,11 +158,10 @@ LineAround SourceLines::lineAround(qint64 offset)
             end -= 2;
         }
     }
-    line.before = documentEncoding.decode(m_bytes.constData() + start,
-                                          start < offset ? offset - start : 0);
-    line.after = documentEncoding.decode(m_bytes.constData() + offset, end - offset);
-    line.valid = true;
-    return line;
+    span.start = start;
+    span.offset = offset;
+    span.end = end;
+    return true;
 }
 
 QString SourceLines::text(qint64 offset, qint64 length)

@@ -24,6 +24,17 @@ struct LineAround
     bool valid = false; // false where the bytes cannot be decoded
 };
 
+// The same line as the document's own bytes, where its encoding reads ASCII as itself: before
+// and after are where they lie in the bytes, undecoded.
+struct BytesAround
+{
+    const char *before = nullptr;
+    qint64 beforeSize = 0;
+    qint64 afterSize = 0; // the bytes from before + beforeSize on
+    bool cutBefore = false;
+    bool cutAfter = false;
+};
+
 class SourceLines
 {
 public:
@@ -38,10 +49,24 @@ public:
 
     // The line that holds the byte at offset, around it.
     LineAround lineAround(qint64 byteOffset);
+    // The line lineAround() decodes, as its bytes, where the encoding is UTF-8 or a single-byte
+    // one: a line of ASCII then needs no decoding to be shown. False for any other encoding.
+    bool bytesAround(qint64 byteOffset, BytesAround &line);
     // The bytes from offset on, decoded; empty where they cannot be.
     QString text(qint64 byteOffset, qint64 byteLength);
 
 private:
+    // Where the line around offset begins and ends in the bytes, for an encoding of one- or
+    // two-byte units; false where offset is outside the text.
+    struct Span
+    {
+        qint64 start = 0;
+        qint64 offset = 0; // the place, at its unit's first byte
+        qint64 end = 0;
+        bool cutBefore = false;
+        bool cutAfter = false;
+    };
+    bool spanAround(const DocumentEncoding &encoding, qint64 offset, Span &span) const;
     const DocumentEncoding &encoding();
     void decodeWhole();
 

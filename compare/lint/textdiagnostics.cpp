@@ -123,6 +123,8 @@ void appendUtf8(const QString &text, QByteArray &out)
         bytes[at] = char(units[at].unicode());
 }
 
+constexpr char cutMarkUtf8[] = "\xe2\x80\xa6"; // "…", where a shown line is cut
+
 class SourceDiagnosticWriter : public DiagnosticWriter
 {
 public:
@@ -167,16 +169,31 @@ private:
     {
         if (!m_source || diagnostic.lineNumber <= 0 || diagnostic.columnNumber <= 0)
             return;
-        const LineAround line = m_source->lineAround(diagnostic.byteOffset);
-        if (!line.valid)
-            return;
         const int gutter = gutterWidth(diagnostic.lineNumber);
-        const ShownLine shown = shownLine(line, m_style.width - gutter);
-        appendGutter(diagnostic.lineNumber, gutter, out);
-        appendUtf8(shown.text, out);
+        int caretColumn = -1;
+        // Nearly every line is ASCII that fits: its bytes are written as they are, undecoded.
+        BytesAround bytes;
+        if (m_source->bytesAround(diagnostic.byteOffset, bytes))
+            caretColumn = caretColumnAsIs(bytes, m_style.width - gutter);
+        if (caretColumn >= 0) {
+            appendGutter(diagnostic.lineNumber, gutter, out);
+            if (bytes.cutBefore)
+                out += cutMarkUtf8;
+            out.append(bytes.before, int(bytes.beforeSize + bytes.afterSize));
+            if (bytes.cutAfter)
+                out += cutMarkUtf8;
+        } else {
+            const LineAround line = m_source->lineAround(diagnostic.byteOffset);
+            if (!line.valid)
+                return;
+            const ShownLine shown = shownLine(line, m_style.width - gutter);
+            appendGutter(diagnostic.lineNumber, gutter, out);
+            appendUtf8(shown.text, out);
+            caretColumn = shown.caretColumn;
+        }
         out += '\n';
         appendGutter(0, gutter, out);
-        out.append(shown.caretColumn, ' ');
+        out.append(caretColumn, ' ');
         if (m_style.color)
             out += Sgr::caret;
         out += '^';
@@ -188,8 +205,7 @@ private:
         if (diagnostic.hasSafeFix() && !replacement.isEmpty()) {
             // Under the caret, or as far to the right as the width lets it end.
             const int available = qMax(0, m_style.width - gutter);
-            const int fixColumn =
-                    qMax(0, qMin(shown.caretColumn, available - int(replacement.size())));
+            const int fixColumn = qMax(0, qMin(caretColumn, available - int(replacement.size())));
             appendGutter(0, gutter, out);
             out.append(fixColumn, ' ');
             if (m_style.color)

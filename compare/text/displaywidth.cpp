@@ -18,12 +18,11 @@ bool isPrintableAscii(const QString &text)
     return true;
 }
 
-// Below the combining diacritical marks (U+0300) no character is wide or joins another, but
-// CR and LF, which are one cluster.
-bool isBelowCombining(const QString &text)
+// Every unit a cluster of its own (but CR LF): no cluster search.
+bool standsAloneEach(const QString &text)
 {
     for (QChar c : text) {
-        if (c.unicode() >= 0x300)
+        if (!standsAlone(c.unicode()))
             return false;
     }
     return true;
@@ -45,6 +44,39 @@ int clusterWidth(QStringView cluster)
 }
 
 } // namespace
+
+bool standsAlone(char16_t unit)
+{
+    // Below the combining diacritical marks no character is wide or joins another. Above them,
+    // blocks whose every character has the grapheme break property Other (or is unassigned in
+    // some Unicode version), stopping short of the marks and joiners among them: U+200B to
+    // U+200F, U+2028 to U+202F, U+2060 on, U+302A to U+302F, U+3099 and U+309A, U+FF9E and
+    // U+FF9F.
+    struct Range
+    {
+        char16_t first;
+        char16_t last;
+    };
+    static constexpr Range ranges[] = {
+        { 0x2010, 0x2027 }, // dashes, quotation marks, bullets
+        { 0x2030, 0x205E }, // per mille, primes, more punctuation
+        { 0x20A0, 0x20C0 }, // currency signs
+        { 0x3000, 0x3029 }, // CJK symbols and punctuation
+        { 0x3041, 0x3096 }, // hiragana
+        { 0x30A0, 0x30FF }, // katakana
+        { 0x4E00, 0x9FFF }, // CJK unified ideographs
+        { 0xFF01, 0xFF9D }, // fullwidth and halfwidth forms
+    };
+    if (unit < 0x300)
+        return true;
+    for (const Range &range : ranges) {
+        if (unit < range.first)
+            return false;
+        if (unit <= range.last)
+            return true;
+    }
+    return false;
+}
 
 int codePointWidth(char32_t codePoint)
 {
@@ -72,11 +104,13 @@ QVector<Grapheme> graphemes(const QString &text)
 {
     QVector<Grapheme> clusters;
     clusters.reserve(text.size());
-    if (isBelowCombining(text)) {
+    if (standsAloneEach(text)) {
         for (int at = 0; at < text.size(); ++at) {
-            const bool crLf = text.at(at) == QLatin1Char('\r') && at + 1 < text.size()
-                    && text.at(at + 1) == QLatin1Char('\n');
-            clusters.append({ at, crLf ? 2 : 1, 1 });
+            const ushort unit = text.at(at).unicode();
+            const bool crLf =
+                    unit == '\r' && at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n');
+            // Below the marks every character takes one column.
+            clusters.append({ at, crLf ? 2 : 1, unit < 0x300 ? 1 : codePointWidth(unit) });
             at += crLf ? 1 : 0;
         }
         return clusters;

@@ -21,6 +21,12 @@ struct Grapheme
 // The columns one character (a code point) takes on its own.
 int codePointWidth(char32_t codePoint);
 
+// Whether a character of the Basic Multilingual Plane is a cluster of its own beside any other
+// for which this holds: every character below the combining marks (U+0300; CR and LF make one
+// together), and punctuation, currency signs, kana, CJK ideographs and fullwidth forms, none
+// of them a mark, a joiner or a control. A text of these alone needs no cluster search.
+bool standsAlone(char16_t unit);
+
 // The text's grapheme clusters in order, each with its columns.
 QVector<Grapheme> graphemes(const QString &text);
 
