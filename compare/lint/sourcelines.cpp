@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <cstring>
+
 namespace XmlLineBreaks {
 
 namespace {
@@ -44,6 +46,25 @@ bool isHighSurrogate(uint unit)
 bool isLowSurrogateUnit(uint unit)
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// In bytes: where the line that [from, to) ends in begins, past its last LF or CR, or from; and
+// where the line that it begins in ends, at its first, or to. A CR is looked for only in what
+// the LF leaves: it is rare.
+qint64 lineStartIn(const char *data, qint64 from, qint64 to)
+{
+    const void *lineFeed = memrchr(data + from, '\n', size_t(to - from));
+    const qint64 begin = lineFeed ? static_cast<const char *>(lineFeed) - data + 1 : from;
+    const void *carriageReturn = memrchr(data + begin, '\r', size_t(to - begin));
+    return carriageReturn ? static_cast<const char *>(carriageReturn) - data + 1 : begin;
+}
+
+qint64 lineEndIn(const char *data, qint64 from, qint64 to)
+{
+    const void *lineFeed = memchr(data + from, '\n', size_t(to - from));
+    const qint64 end = lineFeed ? static_cast<const char *>(lineFeed) - data : to;
+    const void *carriageReturn = memchr(data + from, '\r', size_t(end - from));
+    return carriageReturn ? static_cast<const char *>(carriageReturn) - data : end;
 }
 
 } // namespace
@@ -132,13 +153,18 @@ bool SourceLines::spanAround(const DocumentEncoding &documentEncoding, qint64 of
     // Back and on a unit at a time, up to the line's ends or the window's.
     qint64 first = offset - windowBytes;
     first = first <= bom ? bom : first + (step - (first - bom) % step) % step;
-    qint64 start = offset;
-    while (start > first && !endsLine(text.at(start - step)))
-        start -= step;
     const qint64 last = qMin(text.size - (text.size - bom) % step, offset + windowBytes);
+    qint64 start = offset;
     qint64 end = offset;
-    while (end < last && !endsLine(text.at(end)))
-        end += step;
+    if (step == 1) {
+        start = lineStartIn(m_bytes.constData(), first, offset);
+        end = lineEndIn(m_bytes.constData(), offset, last);
+    } else {
+        while (start > first && !endsLine(text.at(start - step)))
+            start -= step;
+        while (end < last && !endsLine(text.at(end)))
+            end += step;
+    }
     span.cutBefore = start > bom && !endsLine(text.at(start - step));
     span.cutAfter = end + step <= text.size && !endsLine(text.at(end));
     // A cut never halves a character.
