@@ -2,6 +2,7 @@
 #include "lint/sourceexcerpt.h"
 #include "lint/sourcelines.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace XmlLineBreaks {
@@ -14,22 +15,48 @@ namespace XmlLineBreaks {
 
 namespace {
 
-// NAME:LINE:COLUMN, made on the stack and appended once: one finding after another.
-void appendPlace(const QByteArray &name, const Diagnostic &diagnostic, QByteArray &out)
+// :LINE:COLUMN into place, as much of it as the reader gave; returns its size.
+constexpr int placeSize = 44; // two colons, signs and 19 digits each
+int writePlace(const Diagnostic &diagnostic, char (&place)[placeSize])
 {
-    out += name;
     if (diagnostic.lineNumber <= 0)
-        return;
-    constexpr int half = 22; // a colon, a sign and 19 digits
-    char place[2 * half];
+        return 0;
+    constexpr int half = placeSize / 2;
     char *end = place;
     *end++ = ':';
     end = std::to_chars(end, place + half, diagnostic.lineNumber).ptr;
     if (diagnostic.columnNumber > 0) {
         *end++ = ':';
-        end = std::to_chars(end, place + sizeof place, diagnostic.columnNumber).ptr;
+        end = std::to_chars(end, place + placeSize, diagnostic.columnNumber).ptr;
     }
-    out.append(place, int(end - place));
+    return int(end - place);
+}
+
+// NAME:LINE:COLUMN, made on the stack and appended once: one finding after another.
+void appendPlace(const QByteArray &name, const Diagnostic &diagnostic, QByteArray &out)
+{
+    out += name;
+    char place[placeSize];
+    out.append(place, writePlace(diagnostic, place));
+}
+
+// NAME:LINE:COLUMN: SEVERITY: MESSAGE [CODE] and the line's end, message the cached
+// ": SEVERITY: MESSAGE": sized first and written into the output in one piece.
+void appendHeading(const QByteArray &name, const Diagnostic &diagnostic, const QByteArray &message,
+                   QByteArray &out)
+{
+    char place[placeSize];
+    const int placeLength = writePlace(diagnostic, place);
+    const QLatin1String code = ruleInfo(diagnostic.rule).code;
+    const int start = out.size();
+    out.resize(start + name.size() + placeLength + message.size() + 2 + code.size() + 2);
+    char *at = std::copy_n(name.constData(), name.size(), out.data() + start);
+    at = std::copy_n(place, placeLength, at);
+    at = std::copy_n(message.constData(), message.size(), at);
+    at = std::copy_n(" [", 2, at);
+    at = std::copy_n(code.data(), code.size(), at);
+    at = std::copy_n("]\n", 2, at);
+    Q_ASSERT(at == out.constData() + out.size());
 }
 
 void appendCode(const Diagnostic &diagnostic, QByteArray &out)
@@ -50,10 +77,7 @@ public:
 
     void append(const QString &displayName, const Diagnostic &diagnostic, QByteArray &out) override
     {
-        appendPlace(m_texts.fileName(displayName), diagnostic, out);
-        out += m_texts.message(diagnostic);
-        appendCode(diagnostic, out);
-        out += '\n';
+        appendHeading(m_texts.fileName(displayName), diagnostic, m_texts.message(diagnostic), out);
     }
 
 private:
@@ -93,34 +117,17 @@ int gutterWidth(qint64 lineNumber)
     return qMax(gutterDigits, count) + 3;
 }
 
-// The gutter of width columns, with the line's number, or blank for 0.
-void appendGutter(qint64 lineNumber, int width, QByteArray &out)
+// The gutter of width columns, with the line's number, or blank for 0, written at at; returns
+// its end.
+char *writeGutter(qint64 lineNumber, int width, char *at)
 {
     char digits[24];
     const int count = lineNumber > 0
             ? int(std::to_chars(digits, digits + sizeof digits, lineNumber).ptr - digits)
             : 0;
-    out.append(width - 3 - count, ' ');
-    out.append(digits, count);
-    out += " | ";
-}
-
-// The text as UTF-8 at the output's end; ASCII, nearly every line, without a copy between.
-void appendUtf8(const QString &text, QByteArray &out)
-{
-    const QChar *const units = text.constData();
-    const int size = int(text.size());
-    for (int at = 0; at < size; ++at) {
-        if (units[at].unicode() >= 0x80) {
-            out += text.toUtf8();
-            return;
-        }
-    }
-    const int start = out.size();
-    out.resize(start + size);
-    char *const bytes = out.data() + start;
-    for (int at = 0; at < size; ++at)
-        bytes[at] = char(units[at].unicode());
+    at = std::fill_n(at, width - 3 - count, ' ');
+    at = std::copy_n(digits, count, at);
+    return std::copy_n(" | ", 3, at);
 }
 
 constexpr char cutMarkUtf8[] = "\xe2\x80\xa6"; // "…", where a shown line is cut
@@ -155,16 +162,17 @@ public:
             out.append(message.constData() + start, message.size() - start);
             appendCode(diagnostic, out);
             out += Sgr::reset;
+            out += '\n';
         } else {
-            appendPlace(m_texts.fileName(displayName), diagnostic, out);
-            out += m_texts.message(diagnostic);
-            appendCode(diagnostic, out);
+            appendHeading(m_texts.fileName(displayName), diagnostic, m_texts.message(diagnostic),
+                          out);
         }
-        out += '\n';
         appendSource(diagnostic, out);
     }
 
 private:
+    // The finding's line, its caret and its fix's text: sized first, then written into the
+    // output in one piece, not by a call for each of their parts.
     void appendSource(const Diagnostic &diagnostic, QByteArray &out)
     {
         if (!m_source || diagnostic.lineNumber <= 0 || diagnostic.columnNumber <= 0)
@@ -175,46 +183,68 @@ private:
         BytesAround bytes;
         if (m_source->bytesAround(diagnostic.byteOffset, bytes))
             caretColumn = caretColumnAsIs(bytes, m_style.width - gutter);
-        if (caretColumn >= 0) {
-            appendGutter(diagnostic.lineNumber, gutter, out);
-            if (bytes.cutBefore)
-                out += cutMarkUtf8;
-            out.append(bytes.before, int(bytes.beforeSize + bytes.afterSize));
-            if (bytes.cutAfter)
-                out += cutMarkUtf8;
-        } else {
-            const LineAround line = m_source->lineAround(diagnostic.byteOffset);
-            if (!line.valid)
+        const char *line = bytes.before;
+        qsizetype lineSize = bytes.beforeSize + bytes.afterSize;
+        bool cutBefore = bytes.cutBefore;
+        bool cutAfter = bytes.cutAfter;
+        QByteArray shownUtf8;
+        if (caretColumn < 0) {
+            const LineAround around = m_source->lineAround(diagnostic.byteOffset);
+            if (!around.valid)
                 return;
-            const ShownLine shown = shownLine(line, m_style.width - gutter);
-            appendGutter(diagnostic.lineNumber, gutter, out);
-            appendUtf8(shown.text, out);
+            const ShownLine shown = shownLine(around, m_style.width - gutter);
+            shownUtf8 = shown.text.toUtf8();
+            line = shownUtf8.constData();
+            lineSize = shownUtf8.size();
+            cutBefore = cutAfter = false; // the shown text has its marks
             caretColumn = shown.caretColumn;
         }
-        out += '\n';
-        appendGutter(0, gutter, out);
-        out.append(caretColumn, ' ');
-        if (m_style.color)
-            out += Sgr::caret;
-        out += '^';
-        if (m_style.color)
-            out += Sgr::reset;
-        out += '\n';
         // ASCII, as every rule's text is: its bytes are its UTF-8, one column a character.
         const QLatin1String replacement = ruleInfo(diagnostic.rule).replacement;
-        if (diagnostic.hasSafeFix() && !replacement.isEmpty()) {
-            // Under the caret, or as far to the right as the width lets it end.
-            const int available = qMax(0, m_style.width - gutter);
-            const int fixColumn = qMax(0, qMin(caretColumn, available - int(replacement.size())));
-            appendGutter(0, gutter, out);
-            out.append(fixColumn, ' ');
+        const bool withFix = diagnostic.hasSafeFix() && !replacement.isEmpty();
+        // Under the caret, or as far to the right as the width lets it end.
+        const int available = qMax(0, m_style.width - gutter);
+        const int fixColumn = qMax(0, qMin(caretColumn, available - int(replacement.size())));
+        const auto sgr = [&](const char *code) { return m_style.color ? qstrlen(code) : 0; };
+        const qsizetype cutSize = sizeof cutMarkUtf8 - 1;
+        const qsizetype size = gutter + (cutBefore ? cutSize : 0) + lineSize
+                + (cutAfter ? cutSize : 0) + 1 + gutter + caretColumn + sgr(Sgr::caret) + 1
+                + sgr(Sgr::reset) + 1
+                + (withFix ? gutter + fixColumn + sgr(Sgr::fix) + replacement.size()
+                                   + sgr(Sgr::reset) + 1
+                           : 0);
+        const int start = out.size();
+        out.resize(int(start + size));
+        char *at = out.data() + start;
+        const auto write = [&at](const char *text, qsizetype length) {
+            at = std::copy_n(text, length, at);
+        };
+        const auto colour = [&](const char *code) {
             if (m_style.color)
-                out += Sgr::fix;
-            out.append(replacement.data(), replacement.size());
-            if (m_style.color)
-                out += Sgr::reset;
-            out += '\n';
+                write(code, qstrlen(code));
+        };
+        at = writeGutter(diagnostic.lineNumber, gutter, at);
+        if (cutBefore)
+            write(cutMarkUtf8, cutSize);
+        write(line, lineSize);
+        if (cutAfter)
+            write(cutMarkUtf8, cutSize);
+        *at++ = '\n';
+        at = writeGutter(0, gutter, at);
+        at = std::fill_n(at, caretColumn, ' ');
+        colour(Sgr::caret);
+        *at++ = '^';
+        colour(Sgr::reset);
+        *at++ = '\n';
+        if (withFix) {
+            at = writeGutter(0, gutter, at);
+            at = std::fill_n(at, fixColumn, ' ');
+            colour(Sgr::fix);
+            write(replacement.data(), replacement.size());
+            colour(Sgr::reset);
+            *at++ = '\n';
         }
+        Q_ASSERT(at == out.constData() + out.size());
     }
 
     DiagnosticStyle m_style;
