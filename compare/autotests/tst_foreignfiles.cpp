@@ -62,6 +62,10 @@ void tst_ForeignFiles::language_data()
             << "be.ts" << QByteArray("\0<\0T\0S\0/\0>", 10) << QString();
     // Other extensions, and a dot in a folder's name, are left to the check.
     QTest::newRow("another extension") << "code.xml" << QByteArray("interface A {}") << QString();
+    QTest::newRow("an extension that begins alike")
+            << "app.tsx" << QByteArray("interface A {}") << QString();
+    QTest::newRow("an extension beyond ASCII")
+            << QString::fromUtf8("app.t\xC5\xB3") << QByteArray("interface A {}") << QString();
     QTest::newRow("a folder's extension")
             << "folder.ts/readme" << QByteArray("interface A {}") << QString();
 }

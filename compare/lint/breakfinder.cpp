@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -1034,12 +1035,13 @@ BreakSearch findLiteralBreaks(const QByteArray &bytes, const ReadingSelection &s
     // not all at once (unbuffered: the bytes are in memory already, a buffer would copy them
     // twice). A small one is given whole: that spares the device and, on Qt 5, one of the codec
     // lookups that take a lock all threads share.
-    QBuffer buffer;
+    std::optional<QBuffer> buffer; // made only for a large one: an object and its private part
     QXmlStreamReader xml;
     if (bytes.size() >= handOffFromBytes) {
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        xml.setDevice(&buffer);
+        buffer.emplace();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        xml.setDevice(&*buffer);
     } else {
         xml.addData(bytes);
     }

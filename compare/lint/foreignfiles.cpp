@@ -22,9 +22,20 @@ const ForeignLanguage *languageOfName(const QString &displayName)
     const int dot = displayName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || displayName.indexOf(QLatin1Char('/'), dot) >= 0)
         return nullptr;
-    const QString extension = displayName.mid(dot + 1).toLower();
+    const QStringView extension = QStringView(displayName).mid(dot + 1);
+    // An ASCII extension is lowered in place, without a string of its own: most names.
+    char lowered[8];
+    const int size = int(extension.size());
+    bool ascii = size <= int(sizeof lowered);
+    for (int at = 0; ascii && at < size; ++at) {
+        const ushort unit = extension.at(at).unicode();
+        ascii = unit < 0x80;
+        lowered[at] = char(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+    }
+    const QString other = ascii ? QString() : extension.toString().toLower();
     for (const ForeignLanguage &language : foreignLanguages) {
-        if (extension == language.extension)
+        if (ascii ? QLatin1String(lowered, size) == language.extension
+                  : other == language.extension)
             return &language;
     }
     return nullptr;

@@ -168,6 +168,9 @@ void FileOutput::finish()
     if (m_finished)
         return;
     m_finished = true;
+    // A text held until the files before it finish keeps no more room than it needs.
+    if (m_buffer.capacity() > 2 * m_buffer.size() + firstSize / 2)
+        m_buffer.squeeze();
     // The last of the text goes with the end: one hand-over for most files.
     m_output.finish(m_file, std::move(m_buffer));
 }

@@ -92,8 +92,14 @@ public:
     FileOutput(const FileOutput &) = delete;
     FileOutput &operator=(const FileOutput &) = delete;
 
-    // The buffer to append diagnostics' text to; call flushIfFull() after each.
-    QByteArray &buffer() { return m_buffer; }
+    // The buffer to append diagnostics' text to; call flushIfFull() after each. Its first use
+    // makes room for a few findings at once, instead of growing through the small sizes.
+    QByteArray &buffer()
+    {
+        if (m_buffer.capacity() == 0)
+            m_buffer.reserve(firstSize);
+        return m_buffer;
+    }
     void flushIfFull()
     {
         if (m_buffer.size() >= bufferSize)
@@ -107,6 +113,7 @@ private:
     void flush();
 
     static constexpr int bufferSize = 64 * 1024;
+    static constexpr int firstSize = 4096;
 
     OrderedOutput &m_output;
     const int m_file;
