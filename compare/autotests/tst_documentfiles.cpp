@@ -23,6 +23,9 @@ private slots:
     void initTestCase();
     void listing_data();
     void listing();
+    void extensions_data();
+    void extensions();
+    void order();
     void gitIgnores_data();
     void gitIgnores();
     void unusableRepository_data();
@@ -207,6 +210,74 @@ void tst_DocumentFiles::listing()
             QCOMPARE(file.path, file.displayName);
     }
     QCOMPARE(entryNames(files), expected);
+}
+
+void tst_DocumentFiles::extensions_data()
+{
+    QTest::addColumn<QStringList>("extensions");
+    QTest::addColumn<QStringList>("expected"); // the names below the folder, in order
+
+    // A file's extension matches whatever its case; a name that is all extension is hidden.
+    QTest::newRow("default") << defaultDocumentExtensions()
+                             << QStringList { "a.XML", "b.Xml", "c.xml.Svg" };
+    // Given in any case, an extension is taken in lower case, as toLower() makes it.
+    QTest::newRow("given in upper case") << QStringList { "XM" } << QStringList { "d.xm" };
+    QTest::newRow("beyond ASCII") << QStringList { QStringLiteral("\u00dc") }
+                                  << QStringList { QStringLiteral("e.\u00dc"),
+                                                   QStringLiteral("f.\u00fc") };
+    // The Kelvin sign is "k" in lower case: it takes the ASCII names too.
+    QTest::newRow("beyond ASCII, ASCII in lower case")
+            << QStringList { QStringLiteral("\u212a") } << QStringList { "g.K", "h.k" };
+}
+
+void tst_DocumentFiles::extensions()
+{
+    QFETCH(QStringList, extensions);
+    QFETCH(QStringList, expected);
+
+    const QString folder = m_dir.filePath(QStringLiteral("extensions"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &name :
+         { QStringLiteral("a.XML"), QStringLiteral("b.Xml"), QStringLiteral("c.xml.Svg"),
+           QStringLiteral("d.xm"), QStringLiteral("e.\u00dc"), QStringLiteral("f.\u00fc"),
+           QStringLiteral("g.K"), QStringLiteral("h.k"), QStringLiteral(".xml"),
+           QStringLiteral("i.xmlx"), QStringLiteral("j.x"), QStringLiteral("xml") }) {
+        if (QFile::decodeName(QFile::encodeName(name)) != name)
+            QSKIP("the locale's encoding has no name for every character of the files");
+        QVERIFY(touch(folder + QLatin1Char('/') + name));
+    }
+
+    DocumentFileFilter filter;
+    filter.extensions = extensions;
+    QStringList names;
+    for (const DocumentFile &file : listDocumentFiles({ folder }, filter))
+        names.append(file.displayName.mid(folder.size() + 1));
+    QCOMPARE(names, expected);
+}
+
+void tst_DocumentFiles::order()
+{
+    // By the names' UTF-16 code units: "-" and "." before "/", so a file before the folder
+    // that begins with its name; U+1F600 (a surrogate pair) before U+E000; upper case before
+    // lower.
+    const QStringList expected { QStringLiteral("B.xml"),      QStringLiteral("a-b.xml"),
+                                 QStringLiteral("a.xml"),      QStringLiteral("a/c.xml"),
+                                 QStringLiteral("a/d/e.xml"),  QStringLiteral("ab.xml"),
+                                 QStringLiteral("\u00e9.xml"), QStringLiteral("\U0001f600.xml"),
+                                 QStringLiteral("\ue000.xml") };
+    const QString folder = m_dir.filePath(QStringLiteral("order"));
+    for (const QString &name : expected) {
+        if (QFile::decodeName(QFile::encodeName(name)) != name)
+            QSKIP("the locale's encoding has no name for every character of the files");
+        const QString path = folder + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(touch(path));
+    }
+
+    QStringList names;
+    for (const DocumentFile &file : listDocumentFiles({ folder }, DocumentFileFilter()))
+        names.append(file.displayName.mid(folder.size() + 1));
+    QCOMPARE(names, expected);
 }
 
 void tst_DocumentFiles::gitIgnores_data()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <condition_variable>
@@ -119,9 +120,39 @@ QString unfaithfulNameError()
                           "cannot be opened faithfully");
 }
 
+// Whether the locale's encoding reads each printable ASCII byte as that character, alone and
+// among the others, and writes it back as that byte: then a name of such bytes is faithful, and
+// is its Latin-1 reading, without a round trip through the codec for each name.
+bool printableAsciiIsFaithful()
+{
+    QByteArray all;
+    for (char byte = 0x20; byte < 0x7f; ++byte) {
+        const QByteArray one(1, byte);
+        const QString decoded = QFile::decodeName(one);
+        if (decoded != QLatin1String(one) || QFile::encodeName(decoded) != one)
+            return false;
+        all += byte;
+    }
+    const QString decoded = QFile::decodeName(all);
+    return decoded == QLatin1String(all) && QFile::encodeName(decoded) == all;
+}
+
+bool isPrintableAscii(const char *name, size_t &length)
+{
+    const char *end = name;
+    for (; *end; ++end) {
+        const auto byte = static_cast<unsigned char>(*end);
+        if (byte < 0x20 || byte >= 0x7f)
+            return false;
+    }
+    length = size_t(end - name);
+    return true;
+}
+
 // The folder's entries, or why it cannot be read (QDir would list it as empty). Read through
-// its own descriptor: the folder read is the one held.
-QString readFolder(HeldFolder &folder, QVector<FolderEntry> &entries)
+// its own descriptor: the folder read is the one held. With asciiIsFaithful, a name of
+// printable ASCII needs no check of its own.
+QString readFolder(HeldFolder &folder, bool asciiIsFaithful, std::vector<FolderEntry> &entries)
 {
     const HeldFolder::Hold hold = folder.hold();
     if (!hold.isValid())
@@ -143,13 +174,20 @@ QString readFolder(HeldFolder &folder, QVector<FolderEntry> &entries)
             errno = 0;
             continue;
         }
+        const EntryType type = typeOf(hold.handle(), entry);
+        size_t length = 0;
+        if (asciiIsFaithful && isPrintableAscii(name, length)) {
+            entries.push_back({ QByteArray(name, int(length)),
+                                QString::fromLatin1(name, int(length)), type, true });
+            errno = 0;
+            continue;
+        }
         // Decoded once, and encoded back to see that it is the same name.
         const QString decoded = QFile::decodeName(name);
         const bool faithful = QFile::encodeName(decoded) == name;
-        const EntryType type = typeOf(hold.handle(), entry);
-        entries.append({ QByteArray(name), faithful ? decoded : escapedFileName(name),
-                         faithful || type == EntryType::Folder ? type : EntryType::Other,
-                         faithful });
+        entries.push_back({ QByteArray(name), faithful ? decoded : escapedFileName(name),
+                            faithful || type == EntryType::Folder ? type : EntryType::Other,
+                            faithful });
         errno = 0;
     }
     const int readError = errno;
@@ -196,7 +234,21 @@ public:
     {
         for (const QString &extension : filter.extensions)
             m_extensions.insert(extension.toLower());
+        for (const QString &extension : qAsConst(m_extensions)) {
+            if (isAscii(extension)) {
+                m_asciiExtensions.push_back(extension);
+                m_longestAscii = qMax(m_longestAscii, int(extension.size()));
+            }
+        }
+        std::sort(m_asciiExtensions.begin(), m_asciiExtensions.end());
+        const auto withSlash = [](const CompiledGlob &glob) { return glob.matchesPath; };
+        m_usesPaths = std::any_of(m_include.cbegin(), m_include.cend(), withSlash)
+                || std::any_of(m_exclude.cbegin(), m_exclude.cend(), withSlash);
     }
+
+    // Whether a glob is matched against paths: where none is, the entries' paths below the
+    // folder need not be built for the globs.
+    bool usesPaths() const { return m_usesPaths; }
 
     // Whether the entry, a file or a folder, is left out, whatever else would choose it.
     bool isExcluded(const QString &name, const QString &relativePath, bool isFolder) const
@@ -222,13 +274,39 @@ public:
         if (!m_include.isEmpty())
             return matchesAny(m_include, name, relativePath);
         const int dot = name.lastIndexOf(QLatin1Char('.'));
-        return dot > 0 && m_extensions.contains(name.mid(dot + 1).toLower());
+        return dot > 0 && hasExtension(QStringView(name).mid(dot + 1));
     }
 
 private:
+    static bool isAscii(QStringView text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    // Whether the extension, in lower case, is one of the filter's. One of ASCII is lowered in
+    // place and looked for among the ASCII ones, which is what toLower() and the set would
+    // say, without a string made for each name.
+    bool hasExtension(QStringView extension) const
+    {
+        if (!isAscii(extension))
+            return m_extensions.contains(extension.toString().toLower());
+        if (extension.size() > m_longestAscii)
+            return false;
+        QVarLengthArray<QChar, 16> lowered(int(extension.size()));
+        std::transform(extension.cbegin(), extension.cend(), lowered.begin(), [](QChar c) {
+            return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 0x20) : c;
+        });
+        return std::binary_search(m_asciiExtensions.cbegin(), m_asciiExtensions.cend(),
+                                  QStringView(lowered.constData(), lowered.size()),
+                                  [](QStringView a, QStringView b) { return a.compare(b) < 0; });
+    }
+
     const QVector<CompiledGlob> m_include;
     const QVector<CompiledGlob> m_exclude;
     QSet<QString> m_extensions;
+    std::vector<QString> m_asciiExtensions; // those of m_extensions, sorted
+    int m_longestAscii = 0;
+    bool m_usesPaths = false;
 };
 
 class FolderWalk
@@ -262,22 +340,37 @@ public:
             walkAll(root, nullptr);
         }
 
-        std::sort(m_found.begin(), m_found.end(),
-                  [](const Entry &a, const Entry &b) { return a.relativePath < b.relativePath; });
-        QVector<DocumentFile> files;
-        files.reserve(m_found.size() + notes.size() + 1);
-        files += notes;
-        if (m_found.isEmpty())
-            files.append(nothingFound());
+        // By path below the named folder, which each path follows the prefix with; the entries
+        // stay where they are and are moved once, in their order.
+        struct Sorted
+        {
+            QStringView key;
+            Entry *entry;
+        };
+        std::vector<Sorted> order;
+        order.reserve(m_found.size());
         for (Entry &entry : m_found)
-            files.append(std::move(entry.file));
+            order.push_back({ QStringView(entry.path).mid(m_prefix.size()), &entry });
+        std::sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
+            // Unit by unit, as QString's operator< compares: paths are short, and
+            // differ early.
+            return std::lexicographical_compare(a.key.cbegin(), a.key.cend(), b.key.cbegin(),
+                                                b.key.cend());
+        });
+        QVector<DocumentFile> files;
+        files.reserve(int(m_found.size()) + notes.size() + 1);
+        files += notes;
+        if (m_found.empty())
+            files.append(nothingFound());
+        for (const Sorted &sorted : order)
+            files.append(std::move(sorted.entry->file));
         return files;
     }
 
 private:
     struct Entry
     {
-        QString relativePath;
+        QString path; // the prefix, then the path below the named folder that files are sorted by
         DocumentFile file;
     };
     // What git ignores in the work tree whose top is top below the named folder: held by the
@@ -370,15 +463,19 @@ private:
             const WaitingFolder folder = m_waiting.takeLast();
             ++m_reading;
             lock.unlock();
-            QVector<FolderEntry> entries;
-            const QString error = readFolder(*folder.folder, entries);
+            std::vector<FolderEntry> entries;
+            const QString error = readFolder(*folder.folder, m_asciiIsFaithful, entries);
             QVector<WaitingFolder> folders;
-            QVector<Entry> found;
+            std::vector<Entry> found;
             LeftOut leftOut;
             take(choice, folder, entries, error, folders, found, leftOut);
             lock.lock();
             m_waiting += folders;
-            m_found += found;
+            if (m_found.empty())
+                m_found.swap(found);
+            else
+                m_found.insert(m_found.end(), std::make_move_iterator(found.begin()),
+                               std::make_move_iterator(found.end()));
             m_leftOut += leftOut;
             --m_reading;
             startWalkers();
@@ -405,14 +502,14 @@ private:
 
     // The chosen files of a folder that was read, and its chosen folders to read next.
     void take(const EntryChoice &choice, const WaitingFolder &folder,
-              const QVector<FolderEntry> &entries, const QString &error,
-              QVector<WaitingFolder> &folders, QVector<Entry> &found, LeftOut &leftOut)
+              const std::vector<FolderEntry> &entries, const QString &error,
+              QVector<WaitingFolder> &folders, std::vector<Entry> &found, LeftOut &leftOut)
     {
         const QString &relativeFolder = folder.relativePath;
         const QString folderPath = m_prefix + relativeFolder;
         if (!error.isEmpty()) {
             const QString shown = relativeFolder.isEmpty() ? m_root : folderPath;
-            found.append({ relativeFolder, { folderPath, shown, error } });
+            found.push_back({ folderPath, { folderPath, shown, error } });
             return;
         }
         // Told while the folder is at hand: each of its documents' configuration is looked
@@ -433,11 +530,16 @@ private:
                })) {
             ignores = std::make_shared<RepositoryIgnores>(*this, relativeFolder);
         }
+        // Outside a work tree git is not asked, and a path below the named folder is built for
+        // each entry only where a glob or git asks for it.
+        const bool askGit = ignores && ignores->ignores.hasRepository();
+        const bool usesPaths = choice.usesPaths() || askGit;
+        found.reserve(entries.size());
         QVector<const FolderEntry *> chosen; // the files taken, by name
         QVector<const FolderEntry *> hidden; // perhaps what a fix left behind
         for (const FolderEntry &entry : entries) {
             const QString &name = entry.name;
-            const QString relativePath = relativeFolder + name;
+            const QString relativePath = usesPaths ? relativeFolder + name : QString();
             const bool isFolder = entry.type == EntryType::Folder;
             // Every entry is asked here, before anything of it is opened or read; what is
             // left out here is not looked at again. A folder left out is not counted: what it
@@ -450,24 +552,24 @@ private:
                 leftOut.excluded += chosenFile ? 1 : 0;
             } else if (!entry.faithful) {
                 if (chosenFolder || chosenFile) {
-                    found.append({ relativePath,
-                                   { QString(), m_prefix + relativePath, unfaithfulNameError() } });
+                    const QString path = folderPath + name;
+                    found.push_back({ path, { QString(), path, unfaithfulNameError() } });
                 }
-            } else if ((chosenFolder || chosenFile) && ignores
+            } else if ((chosenFolder || chosenFile) && askGit
                        && ignores->ignores.isIgnored(
                                relativePath.mid(ignores->top.size())
                                + (chosenFolder ? QStringLiteral("/") : QString()))) {
                 leftOut.ignored += chosenFile ? 1 : 0;
             } else if (chosenFolder) {
-                folders.append({ relativePath + QLatin1Char('/'),
+                folders.append({ relativeFolder + name + QLatin1Char('/'),
                                  std::make_shared<HeldFolder>(folder.folder, entry.nativeName),
                                  ignores });
             } else if (chosenFile) {
-                const QString path = m_prefix + relativePath;
+                const QString path = folderPath + name;
                 DocumentFile file { path, path, QString() };
                 file.folder = folder.folder;
                 file.name = entry.nativeName;
-                found.append({ relativePath, std::move(file) });
+                found.push_back({ path, std::move(file) });
                 chosen.append(&entry);
             } else if (entry.type == EntryType::File && name.startsWith(QLatin1Char('.'))) {
                 hidden.append(&entry);
@@ -482,9 +584,9 @@ private:
         for (const FolderEntry *entry : qAsConst(hidden)) {
             if (!isFixLeftover(entry->name, chosenFiles))
                 continue;
-            const QString path = m_prefix + relativeFolder + entry->name;
+            const QString path = folderPath + entry->name;
             DocumentFile file { path, path, fixLeftoverError(), FailureKind::FixLeftover };
-            found.append({ relativeFolder + entry->name, std::move(file) });
+            found.push_back({ path, std::move(file) });
         }
     }
 
@@ -492,6 +594,7 @@ private:
     const QString m_prefix;
     const DocumentFileFilter &m_filter;
     bool m_gitIgnores = m_filter.gitIgnores; // off for a walk made again without them
+    const bool m_asciiIsFaithful = printableAsciiIsFaithful();
     std::mutex m_notesMutex; // apart: a folder's ignores may go while m_mutex is held
     QVector<DocumentFile> m_notes; // why a repository's ignores could not be used
 
@@ -499,7 +602,7 @@ private:
     std::condition_variable m_changed;
     QVector<WaitingFolder> m_waiting; // folders found, to be read, below the root
     int m_reading = 0; // folders being read
-    QVector<Entry> m_found;
+    std::vector<Entry> m_found;
     LeftOut m_leftOut;
     std::vector<std::thread> m_walkers; // besides the calling thread
     int m_walkersLeft = 0; // that may still be started

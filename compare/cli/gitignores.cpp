@@ -309,6 +309,12 @@ bool GitIgnores::isTracked(const QByteArray &path)
     return m_git->index_find(&position, m_repository->index, path.constData()) == 0;
 }
 
+bool GitIgnores::hasRepository() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_repository != nullptr;
+}
+
 QString GitIgnores::note() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);

@@ -42,6 +42,9 @@ public:
     // path ends with a slash). The walk asks only of entries in folders it has entered. Safe
     // to call from several threads at once.
     bool isIgnored(const QString &relativePath);
+    // Whether a repository is in use. Where none is, or none any more, isIgnored() is false of
+    // every entry and need not be asked.
+    bool hasRepository() const;
 
     // Why git's ignores are not applied, where a repository was found but could not be used
     // (also when that turned out during the walk); empty otherwise.
