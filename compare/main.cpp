@@ -138,12 +138,18 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
             if (!filter)
                 break;
             if (folder || !namedDocumentFile(argument, *filter).errorString.isEmpty()) {
-                for (const DocumentFile &file : listDocumentFiles({ argument }, *filter)) {
-                    LintFile lintFile(file.path, file.displayName, file.errorString, file.errorKind,
-                                      file.folder, file.name);
+                QVector<DocumentFile> found = listDocumentFiles({ argument }, *filter);
+                for (DocumentFile &file : found) {
+                    LintFile lintFile;
                     if (file.errorString.isEmpty())
                         lintFile.settings = settings.settingsOf(file.path, file.folder);
-                    files.append(lintFile);
+                    lintFile.path = std::move(file.path);
+                    lintFile.displayName = std::move(file.displayName);
+                    lintFile.errorString = std::move(file.errorString);
+                    lintFile.errorKind = file.errorKind;
+                    lintFile.folder = std::move(file.folder);
+                    lintFile.name = std::move(file.name);
+                    files.append(std::move(lintFile));
                 }
                 continue;
             }
