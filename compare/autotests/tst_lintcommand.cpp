@@ -33,6 +33,7 @@ private slots:
     void githubEscaping();
     void sameOutputWhateverTheJobs_data();
     void sameOutputWhateverTheJobs();
+    void uncheckedInOrderWhateverTheJobs();
     void fixFolderInPlace();
     void entityMessagesOfEachFile();
     void formatOption_data();
@@ -601,6 +602,35 @@ void tst_LintCommand::sameOutputWhateverTheJobs()
         QCOMPARE(many.status, one.status);
         QVERIFY2(many.out == one.out, jobs);
         QVERIFY2(many.err == one.err, jobs);
+    }
+}
+
+void tst_LintCommand::uncheckedInOrderWhateverTheJobs()
+{
+    // Files that cannot be read among files with findings: the JSON lists them in the files'
+    // order, however the jobs shared them out.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList arguments { QStringLiteral("--check"), QStringLiteral("--format=json") };
+    QJsonArray expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString path =
+                folder.filePath(QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0')));
+        arguments.append(path);
+        if (i % 3 == 0)
+            expected.append(path);
+        else
+            QVERIFY(writeFile(path, "<r k=\"a\nb\"/>\n"));
+    }
+    for (const char *jobs : { "--jobs=1", "--jobs=8" }) {
+        const Run result = run(arguments + QStringList { QString::fromLatin1(jobs) });
+        QCOMPARE(result.status, 2);
+        const QJsonObject json = QJsonDocument::fromJson(result.out).object();
+        QJsonArray unchecked;
+        for (const QJsonValue &failure : json.value(QLatin1String("unchecked")).toArray())
+            unchecked.append(failure.toObject().value(QLatin1String("file")));
+        QVERIFY2(unchecked == expected, jobs);
+        QCOMPARE(json.value(QLatin1String("diagnostics")).toArray().size(), 26);
     }
 }
 

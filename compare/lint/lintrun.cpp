@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -67,6 +68,29 @@ struct FileResult
     // A document that does not parse was checked up to its error, which is a diagnostic of
     // its own; one that could not be read at all was not.
     bool unchecked() const { return failure && failure->kind != FailureKind::ParseError; }
+};
+
+// What the files one thread worked on came to: the results are added up as they come, rather
+// than each kept to the end, and the failures put back in the files' order at the end.
+struct ThreadTotals
+{
+    int exitStatus = 0;
+    LintCounts counts;
+    std::vector<std::pair<int, Failure>> unchecked; // by the file's index
+    int fixedFiles = 0;
+    qint64 fixedBreaks = 0;
+
+    void add(int index, const FileResult &result)
+    {
+        exitStatus = qMax(exitStatus, exitStatusOf(result.outcome));
+        counts.add(result.counts);
+        if (result.unchecked())
+            unchecked.emplace_back(index, *result.failure);
+        if (result.fixedBreaks > 0) {
+            ++fixedFiles;
+            fixedBreaks += result.fixedBreaks;
+        }
+    }
 };
 
 class FileLint
@@ -235,29 +259,34 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
         if (file.folder && file.errorString.isEmpty())
             file.folder->expectFile();
     }
-    std::vector<FileResult> results(size_t(files.size()));
     const FileLint lint(options, output);
+    const int threadCount = threadsFor(files.size(), options.jobs);
     std::vector<std::unique_ptr<DiagnosticWriter>> writers;
-    for (int thread = 0; thread < threadsFor(files.size(), options.jobs); ++thread)
+    for (int thread = 0; thread < threadCount; ++thread)
         writers.push_back(options.format.makeWriter(options.style));
+    std::vector<ThreadTotals> threadTotals(static_cast<size_t>(threadCount));
     forEachIndex(files.size(), options.jobs, [&](int thread, int i) {
-        results[size_t(i)] = lint.run(i, files.at(i), writers[size_t(thread)].get());
+        threadTotals[size_t(thread)].add(i,
+                                         lint.run(i, files.at(i), writers[size_t(thread)].get()));
     });
 
     LintRunSummary summary;
     summary.files = files.size();
     summary.quiet = options.quiet;
-    for (int i = 0; i < files.size(); ++i) {
-        const FileResult &result = results[size_t(i)];
-        summary.exitStatus = qMax(summary.exitStatus, exitStatusOf(result.outcome));
-        summary.counts.add(result.counts);
-        if (result.unchecked())
-            summary.unchecked.append(*result.failure);
-        if (result.fixedBreaks > 0) {
-            ++summary.fixedFiles;
-            summary.fixedBreaks += result.fixedBreaks;
-        }
+    std::vector<std::pair<int, Failure>> unchecked;
+    for (const ThreadTotals &thread : threadTotals) {
+        summary.exitStatus = qMax(summary.exitStatus, thread.exitStatus);
+        summary.counts.add(thread.counts);
+        unchecked.insert(unchecked.end(), thread.unchecked.cbegin(), thread.unchecked.cend());
+        summary.fixedFiles += thread.fixedFiles;
+        summary.fixedBreaks += thread.fixedBreaks;
     }
+    std::sort(unchecked.begin(), unchecked.end(),
+              [](const std::pair<int, Failure> &a, const std::pair<int, Failure> &b) {
+                  return a.first < b.first;
+              });
+    for (const auto &failure : unchecked)
+        summary.unchecked.append(failure.second);
     if (options.statistics)
         output.writeOut(statisticsText(summary.counts).toUtf8());
     else if (!fix)
