@@ -8,6 +8,7 @@
 #include "core/commandname.h"
 #include "core/failure.h"
 #include "core/removalonsignal.h"
+#include "lint/checkingthreads.h"
 #include "lint/lintcommand.h"
 #include "lint/lintrun.h"
 #include "lint/rulepages.h"
@@ -125,6 +126,8 @@ private:
 int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentBytes,
                    StandardOutput &standardOutput, QTextStream &err)
 {
+    // Started now, while the walks find the files.
+    CheckingThreads threads(options.jobs);
     const InputUse use = options.inPlace ? InputUse::Replace : InputUse::Read;
     std::vector<std::unique_ptr<InputFile>> named; // kept to the end: their temporary files
     QVector<LintFile> files;
@@ -185,7 +188,7 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     lint.statistics = options.statistics;
     lint.exitZero = options.exitZero;
     lint.verbose = options.verbose;
-    const int status = runLint(files, lint, standardOutput, standardError);
+    const int status = runLint(files, lint, standardOutput, standardError, threads);
     standardError.flush();
     if (reportOutputLost(standardOutput, err))
         return 2;

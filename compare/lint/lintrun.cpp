@@ -1,6 +1,7 @@
 #include "lint/lintrun.h"
 
 #include "core/showntext.h"
+#include "lint/checkingthreads.h"
 #include "lint/diagnosticwriter.h"
 #include "lint/fixdiff.h"
 #include "lint/foreignfiles.h"
@@ -15,47 +16,13 @@
 #include <QBuffer>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace XmlLineBreaks {
 
 namespace {
-
-// The threads for count items: no more than jobs, nor than items.
-int threadsFor(int count, int jobs)
-{
-    return qMax(1, qMin(jobs, count));
-}
-
-// Runs work(thread, i) for every i below count on threadsFor(count, jobs) threads, each taking
-// the next index as it becomes free; one job works on the calling thread alone.
-void forEachIndex(int count, int jobs, const std::function<void(int, int)> &work)
-{
-    std::atomic<int> next { 0 };
-    const auto worker = [&](int thread) {
-        for (int i = next++; i < count; i = next++)
-            work(thread, i);
-    };
-    const int threadCount = threadsFor(count, jobs);
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(threadCount - 1));
-    for (int thread = 1; thread < threadCount; ++thread) {
-        // More jobs than the system gives threads: those it gave do the work.
-        try {
-            threads.emplace_back(worker, thread);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    worker(0);
-    for (std::thread &thread : threads)
-        thread.join();
-}
 
 // What became of one file, for the exit status and the summary at the end.
 struct FileResult
@@ -248,6 +215,13 @@ private:
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err)
 {
+    CheckingThreads threads(options.jobs);
+    return runLint(files, options, out, err, threads);
+}
+
+int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
+            QIODevice &err, CheckingThreads &threads)
+{
     const std::unique_ptr<DiagnosticWriter> writer = options.format.makeWriter(options.style);
     OrderedOutput output(out, err, files.size(), writer->separator());
     // A fix writes no document of findings.
@@ -260,12 +234,12 @@ int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODe
             file.folder->expectFile();
     }
     const FileLint lint(options, output);
-    const int threadCount = threadsFor(files.size(), options.jobs);
+    const int threadCount = CheckingThreads::threadsFor(files.size(), threads.jobs());
     std::vector<std::unique_ptr<DiagnosticWriter>> writers;
     for (int thread = 0; thread < threadCount; ++thread)
         writers.push_back(options.format.makeWriter(options.style));
     std::vector<ThreadTotals> threadTotals(static_cast<size_t>(threadCount));
-    forEachIndex(files.size(), options.jobs, [&](int thread, int i) {
+    threads.forEachIndex(files.size(), [&](int thread, int i) {
         threadTotals[size_t(thread)].add(i,
                                          lint.run(i, files.at(i), writers[size_t(thread)].get()));
     });

@@ -18,6 +18,8 @@ class QIODevice;
 
 namespace XmlLineBreaks {
 
+class CheckingThreads;
+
 // One file for the check or the fix: where to read it, how to name it, or why it is not there.
 struct LintFile
 {
@@ -77,6 +79,10 @@ struct LintRunOptions
 // the worst of the files' (0 clean, 1 found or fixed, 2 an error).
 int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
             QIODevice &err);
+// The same on threads started before the files were known (as many as their jobs, in place of
+// options.jobs), while a walk found them.
+int runLint(const QVector<LintFile> &files, const LintRunOptions &options, QIODevice &out,
+            QIODevice &err, CheckingThreads &threads);
 
 } // namespace XmlLineBreaks
 
