@@ -7,6 +7,7 @@
 #include "comparison/documentcomparison.h"
 #include "core/commandname.h"
 #include "core/failure.h"
+#include "core/keptuntilexit.h"
 #include "core/removalonsignal.h"
 #include "lint/checkingthreads.h"
 #include "lint/lintcommand.h"
@@ -189,6 +190,9 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
     lint.exitZero = options.exitZero;
     lint.verbose = options.verbose;
     const int status = runLint(files, lint, standardOutput, standardError, threads);
+    // The process ends next: the system takes back the memory of every file's names and paths
+    // at once.
+    keepUntilExit(std::move(files));
     standardError.flush();
     if (reportOutputLost(standardOutput, err))
         return 2;

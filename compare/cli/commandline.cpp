@@ -332,10 +332,14 @@ ParsedCommandLine parseCommandLine(const QCoreApplication &application)
         parsed.usageError = parser.errorText();
         return parsed;
     }
-    if (parser.isSet(QStringLiteral("help")))
+    const bool help = parser.isSet(QStringLiteral("help"));
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (help || helpAll)
+        parser.setApplicationDescription(helpDescription());
+    if (help)
         parser.showHelp(0);
     // The help with Qt's own options: the parser's process() shows it, and ends the process.
-    if (parser.isSet(QStringLiteral("help-all")))
+    if (helpAll)
         parser.process(application.arguments());
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();

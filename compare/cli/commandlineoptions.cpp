@@ -336,7 +336,6 @@ PositionalArgument fileArgument()
 
 void setUpParser(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(helpDescription());
     parser.addHelpOption();
     parser.addVersionOption();
     for (const CommandLineOptionRow &row : commandLineOptions())

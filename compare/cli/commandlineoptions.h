@@ -56,8 +56,9 @@ struct PositionalArgument
 };
 PositionalArgument fileArgument();
 
-// The parser with the command's description, --help, --version, every option of the table and
-// FILE, in the order --help lists them.
+// The parser with --help, --version, every option of the table and FILE, in the order --help
+// lists them; the description, helpDescription(), is the help's alone (parseCommandLine() sets
+// it for --help, so that no other run builds it).
 void setUpParser(QCommandLineParser &parser);
 
 // The paragraphs of what the command does, as --help gives them (lines broken for a terminal),
