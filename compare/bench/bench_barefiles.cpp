@@ -28,9 +28,12 @@
 // xargs -0 reads it, and reads each on N workers: openat, fstat, read, and a bare
 // QXmlStreamReader readNext() loop, writing nothing. Workers are threads, or with --processes
 // processes forked once the files are listed. Exits with 1 when a file could not be read (a
-// document that is not well-formed is read to its error, as the check reads it).
+// document that is not well-formed is read to its error, as the check reads it). Each worker
+// holds one file at a time, whole, in a buffer of its own: at most maxFileBytes.
 
 namespace {
+
+constexpr qint64 maxFileBytes = qint64(1) << 30;
 
 struct Document
 {
@@ -165,6 +168,7 @@ void work(const Listing &listing, Progress &progress, Split split, int worker, i
         struct stat status;
         const char *error = fd < 0 || fstat(fd, &status) != 0 ? std::strerror(errno)
                 : !S_ISREG(status.st_mode)                    ? "not a regular file"
+                : status.st_size > maxFileBytes               ? "larger than 1 GiB"
                                                               : nullptr;
         if (error) {
             QTextStream(stderr) << "bench_barefiles: " << printable(document.path) << ": " << error
