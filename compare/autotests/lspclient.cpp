@@ -201,6 +201,15 @@ bool containsJson(const QJsonValue &actual, const QJsonValue &expected)
     return actual == expected;
 }
 
+QString shownJson(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return value.toVariant().toString();
+}
+
 QJsonObject openParams(const QString &uri, const QString &text, int version)
 {
     return QJsonObject { { QStringLiteral("textDocument"),

@@ -61,6 +61,19 @@ private:
 // Whether actual holds everything expected holds: each key of an object, recursively; arrays
 // element by element, of the same length.
 bool containsJson(const QJsonValue &actual, const QJsonValue &expected);
+// A JSON value on one line, for a failure's message.
+QString shownJson(const QJsonValue &value);
+
+// In a QtTest case: fails it unless actual holds everything expected holds, and shows both. Each
+// side is evaluated once: QVERIFY2 builds its message before it tests.
+#define COMPARE_JSON(actual, expected)                                                             \
+    do {                                                                                           \
+        const QJsonValue actualValue = (actual);                                                   \
+        const QJsonValue expectedValue = (expected);                                               \
+        QVERIFY2(containsJson(actualValue, expectedValue),                                         \
+                 qPrintable(QStringLiteral("got %1\nexpected %2")                                  \
+                                    .arg(shownJson(actualValue), shownJson(expectedValue))));      \
+    } while (false)
 
 // The bytes in a Content-Length frame, JSON or not.
 QByteArray framedBody(const QByteArray &body);

@@ -169,13 +169,12 @@ void tst_LspConfiguration::reload()
         return message.value(QStringLiteral("method")).toString()
                 == QLatin1String("client/registerCapability");
     });
-    QVERIFY(containsJson(
-            registration.value(QStringLiteral("params")),
-            QJsonObject { { QStringLiteral("registrations"),
-                            QJsonArray { QJsonObject {
-                                    { QStringLiteral("method"),
-                                      QStringLiteral("workspace/"
-                                                     "didChangeWatchedFiles") } } } } }));
+    COMPARE_JSON(registration.value(QStringLiteral("params")),
+                 (QJsonObject {
+                         { QStringLiteral("registrations"),
+                           QJsonArray { QJsonObject {
+                                   { QStringLiteral("method"),
+                                     QStringLiteral("workspace/didChangeWatchedFiles") } } } } }));
     client.open(uri, svgText);
     QCOMPARE(publishedFindings(client.nextDiagnostics(uri)), QStringList { "5 XLB003" });
 

@@ -102,25 +102,6 @@ QJsonObject changeParams(int version, const QJsonArray &changes)
              { QStringLiteral("contentChanges"), changes } };
 }
 
-QString shown(const QJsonValue &value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return value.toVariant().toString();
-}
-
-// Each side is evaluated once: QVERIFY2 builds its message before it tests.
-#define COMPARE_JSON(actual, expected)                                                             \
-    do {                                                                                           \
-        const QJsonValue actualValue = (actual);                                                   \
-        const QJsonValue expectedValue = (expected);                                               \
-        QVERIFY2(containsJson(actualValue, expectedValue),                                         \
-                 qPrintable(QStringLiteral("got %1\nexpected %2")                                  \
-                                    .arg(shown(actualValue), shown(expectedValue))));              \
-    } while (false)
-
 QJsonArray diagnosticsOf(const QJsonObject &publish)
 {
     return publish.value(QStringLiteral("params"))

@@ -267,14 +267,8 @@ void tst_LspProtocol::answers()
     if (initialized)
         QVERIFY(!client.initialize().isEmpty());
     client.sendRaw(input);
-    for (const QJsonValue &want : expected) {
-        const QJsonObject got = client.next();
-        QVERIFY2(containsJson(got, want),
-                 qPrintable(
-                         QStringLiteral("got %1, expected %2")
-                                 .arg(QString::fromUtf8(QJsonDocument(got).toJson()),
-                                      QString::fromUtf8(QJsonDocument(want.toObject()).toJson()))));
-    }
+    for (const QJsonValue &want : expected)
+        COMPARE_JSON(client.next(), want);
 }
 
 void tst_LspProtocol::exitStatus_data()
@@ -328,8 +322,8 @@ void tst_LspProtocol::recoversFromGarbage()
     client.sendRaw(QByteArray(20000, 'x') + "\r\n\r\n");
     client.sendRaw(QByteArray("\x00\x01\r\n\r\n", 6));
     client.request(7, QStringLiteral("xml/unknown"));
-    QVERIFY(containsJson(client.next(), errorReply(null, -32700)));
-    QVERIFY(containsJson(client.nextResponse(7), errorReply(7, -32601)));
+    COMPARE_JSON(client.next(), errorReply(null, -32700));
+    COMPARE_JSON(client.nextResponse(7), errorReply(7, -32601));
 }
 
 // A body larger than the server takes is refused before it is read, and skipped.
@@ -338,7 +332,7 @@ void tst_LspProtocol::refusesHugeBody()
     LspClient client;
     QVERIFY(client.startSession());
     client.sendRaw("Content-Length: 99999999999\r\n\r\n{");
-    QVERIFY(containsJson(client.next(), errorReply(null, -32700)));
+    COMPARE_JSON(client.next(), errorReply(null, -32700));
     client.closeInput();
     QCOMPARE(client.waitForExit(), 1);
 }
