@@ -1,14 +1,16 @@
+#include "core/showntext.h"
 #include "lint/sourceexcerpt.h"
+#include "text/displaywidth.h"
 
 #include <QtTest>
 
 using namespace XmlLineBreaks;
 
 // A finding's line as the text format shows it: a line of one column a character that fits is
-// shown as it is (ASCII straight from the document's bytes), any other through its clusters;
-// all must cut and place the caret alike. Each row runs three times more: with "[" for every
-// "e", which takes the clusters' way and shows the same columns, and with "ü" and "€", shown
-// as they are but not from the bytes.
+// shown as it is (straight from the document's bytes, in UTF-8 here), any other through its
+// clusters; all must cut and place the caret alike. Each row runs three times more: with "["
+// for every "e", which takes the clusters' way and shows the same columns, and with "ü" and
+// "€", shown as they are.
 class tst_SourceExcerpt : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,9 @@ private slots:
     void shown();
     void bytes_data();
     void bytes();
+    void utf8_data();
+    void utf8();
+    void hidden();
 };
 
 void tst_SourceExcerpt::shown_data()
@@ -44,7 +49,7 @@ void tst_SourceExcerpt::shown_data()
                     qPrintable(QStringLiteral("%1, with %2").arg(QLatin1String(name), instead)))
                     << replaced(before) << replaced(after) << cutBefore << cutAfter << width
                     << replaced(text) << caret
-                    << (asIs && !(before + after).contains(QLatin1Char('e')));
+                    << (asIs && (instead != '[' || !(before + after).contains(QLatin1Char('e'))));
         }
     };
     const QString ten = letters.left(10);
@@ -71,6 +76,9 @@ void tst_SourceExcerpt::shown_data()
     // A soft hyphen is escaped, where the characters beside it are shown as they are.
     add("a soft hyphen", QStringLiteral("ab\u00ADc"), QStringLiteral("d\u00FC"), false, false, 80,
         QStringLiteral("ab\\u00adcd\u00FC"), 9, false);
+    // Wide characters take the clusters' way.
+    add("wide characters", QStringLiteral("\u65E5\u672C"), QStringLiteral("\u8A9Ex"), false, false,
+        80, QStringLiteral("\u65E5\u672C\u8A9Ex"), 4, false);
     add("an empty line", QString(), QString(), false, false, 80, QString(), 0, true);
 }
 
@@ -102,6 +110,7 @@ void tst_SourceExcerpt::shown()
     lineBytes.afterSize = after.toUtf8().size();
     lineBytes.cutBefore = cutBefore;
     lineBytes.cutAfter = cutAfter;
+    lineBytes.utf8 = true;
     const int caret = caretColumnAsIs(lineBytes, width);
     QCOMPARE(caret >= 0, fromBytes);
     if (fromBytes) {
@@ -158,6 +167,79 @@ void tst_SourceExcerpt::bytes()
                  line.after + place);
         QCOMPARE(lineBytes.cutBefore, line.cutBefore);
         QCOMPARE(lineBytes.cutAfter, line.cutAfter);
+    }
+}
+
+// Bytes that are not whole characters of one column each are left to the clusters' way, and
+// so are a single-byte encoding's bytes beyond ASCII.
+void tst_SourceExcerpt::utf8_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("caretColumn");
+
+    QTest::newRow("two and three bytes")
+            << QByteArray("a\xC3\xBC") << QByteArray("\xE2\x82\xAC b") << true << 2;
+    // Eight bytes are looked at together: a byte outside printable ASCII among them.
+    QTest::newRow("eight bytes") << QByteArray("abcdefgh") << QByteArray("ijklmnopq") << true << 8;
+    QTest::newRow("a tab among eight")
+            << QByteArray("abcdefgh") << QByteArray("ijk\tmnopq") << true << -1;
+    QTest::newRow("DEL among eight") << QByteArray("abc\x7F"
+                                                   "efgh")
+                                     << QByteArray("i") << true << -1;
+    QTest::newRow("a NUL among eight")
+            << QByteArray("abcdefg\0h", 9) << QByteArray("i") << true << -1;
+    QTest::newRow("[ among eight") << QByteArray("abcdef[h") << QByteArray("i") << true << -1;
+    QTest::newRow("a tilde and a space among eight")
+            << QByteArray("a~cd fgh") << QByteArray("i") << true << 8;
+    QTest::newRow("not UTF-8") << QByteArray("a\xFC") << QByteArray("b") << false << -1;
+    QTest::newRow("a lone continuation") << QByteArray("a\xBC") << QByteArray("b") << true << -1;
+    QTest::newRow("a lead without its continuation")
+            << QByteArray("a\xC3(") << QByteArray("b") << true << -1;
+    QTest::newRow("cut at the place") << QByteArray("a\xC3")
+                                      << QByteArray("\xBC"
+                                                    "b")
+                                      << true << -1;
+    QTest::newRow("cut at the end") << QByteArray("a") << QByteArray("b\xE2\x82") << true << -1;
+    QTest::newRow("overlong, two bytes") << QByteArray("\xC0\xAF") << QByteArray("b") << true << -1;
+    QTest::newRow("overlong, three bytes")
+            << QByteArray("\xE0\x82\xAC") << QByteArray("b") << true << -1;
+    QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80") << QByteArray("b") << true << -1;
+    QTest::newRow("beyond the plane")
+            << QByteArray("\xF0\x9F\x98\x80") << QByteArray("b") << true << -1;
+    QTest::newRow("a C1 control") << QByteArray("\xC2\x85") << QByteArray("b") << true << -1;
+    QTest::newRow("a soft hyphen") << QByteArray("\xC2\xAD") << QByteArray("b") << true << -1;
+    QTest::newRow("a combining mark") << QByteArray("e\xCC\x81") << QByteArray("b") << true << -1;
+    QTest::newRow("a wide character")
+            << QByteArray("\xE6\x97\xA5") << QByteArray("b") << true << -1;
+}
+
+void tst_SourceExcerpt::utf8()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, utf8);
+    QFETCH(int, caretColumn);
+
+    const QByteArray bytes = before + after;
+    BytesAround line;
+    line.before = bytes.constData();
+    line.beforeSize = before.size();
+    line.afterSize = after.size();
+    line.utf8 = utf8;
+    QCOMPARE(caretColumnAsIs(line, 80), caretColumn);
+}
+
+// The one character that stands alone in a column and is escaped all the same, which the bytes'
+// way tells by its code: it must stay the only one.
+void tst_SourceExcerpt::hidden()
+{
+    for (char32_t unit = 0xA0; unit < 0x10000; ++unit) {
+        if (!standsAlone(char16_t(unit)))
+            continue;
+        const QString text = QString(QChar(char16_t(unit)));
+        QVERIFY2(isHiddenAt(text, 0) == (unit == 0xAD), qPrintable(QString::number(unit, 16)));
     }
 }
 

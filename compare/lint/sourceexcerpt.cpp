@@ -3,6 +3,7 @@
 #include "core/showntext.h"
 #include "text/displaywidth.h"
 
+#include <cstring>
 #include <vector>
 
 namespace XmlLineBreaks {
@@ -106,14 +107,60 @@ bool isOneColumnEach(const QString &text)
     return true;
 }
 
-bool isOneColumnEach(const char *bytes, qint64 size)
+// The columns of bytes that are each a piece of one column, as isOneColumnEach() takes them:
+// printable ASCII but "[", and in UTF-8 a whole character that stands alone, takes one column
+// and is not escaped (of those, the soft hyphen alone is escaped: tst_sourceexcerpt checks it);
+// -1 for any other bytes.
+qint64 columnsOfBytes(const char *bytes, qint64 size, bool utf8)
 {
-    for (qint64 at = 0; at < size; ++at) {
-        const uchar u = uchar(bytes[at]);
-        if (u < 0x20 || u >= 0x7F || u == '[')
-            return false;
+    qint64 columns = 0;
+    for (qint64 at = 0; at < size; ++columns) {
+        // Eight bytes at a time while they are printable ASCII but "[": a byte below 0x20, above
+        // 0x7E or equal to "[" sets the high bit of its own byte in one of the three words.
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 highs = ones * 0x80;
+        while (size - at >= 8) {
+            quint64 word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            const quint64 below = (word - ones * 0x20) & ~word;
+            const quint64 above = (word + ones * (0x7F - 0x7E)) | word;
+            const quint64 bracket = word ^ (ones * '[');
+            if (((below | above | ((bracket - ones) & ~bracket)) & highs) != 0)
+                break;
+            at += 8;
+            columns += 8;
+        }
+        if (at == size)
+            break;
+        const uchar lead = uchar(bytes[at]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            if (lead == '[')
+                return -1;
+            ++at;
+            continue;
+        }
+        // Two or three bytes: the Basic Multilingual Plane, where every such character is.
+        if (!utf8 || lead < 0xC2 || lead > 0xEF)
+            return -1;
+        const int length = lead < 0xE0 ? 2 : 3;
+        if (size - at < length)
+            return -1;
+        uint unit = lead & (length == 2 ? 0x1F : 0x0F);
+        for (int i = 1; i < length; ++i) {
+            const uchar next = uchar(bytes[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return -1;
+            unit = unit << 6 | (next & 0x3F);
+        }
+        // An overlong form or a surrogate is no character.
+        if ((length == 3 && unit < 0x800) || (unit >= 0xD800 && unit <= 0xDFFF))
+            return -1;
+        if (unit < 0xA0 || unit == 0xAD || !standsAlone(char16_t(unit))
+            || (unit >= 0x300 && codePointWidth(unit) != 1))
+            return -1;
+        at += length;
     }
-    return true;
+    return columns;
 }
 
 // Whether a line of size columns, one a character, fits as it is: with its cut marks, and the
@@ -128,11 +175,14 @@ bool fitsAsIs(qint64 size, bool cutBefore, bool cutAfter, bool caretAtEnd, int w
 
 int caretColumnAsIs(const BytesAround &line, int width)
 {
-    if (!fitsAsIs(line.beforeSize + line.afterSize, line.cutBefore, line.cutAfter,
-                  line.afterSize == 0, width)
-        || !isOneColumnEach(line.before, line.beforeSize + line.afterSize))
+    const qint64 before = columnsOfBytes(line.before, line.beforeSize, line.utf8);
+    const qint64 after = before < 0
+            ? -1
+            : columnsOfBytes(line.before + line.beforeSize, line.afterSize, line.utf8);
+    if (after < 0
+        || !fitsAsIs(before + after, line.cutBefore, line.cutAfter, line.afterSize == 0, width))
         return -1;
-    return int(line.beforeSize) + (line.cutBefore ? 1 : 0);
+    return int(before) + (line.cutBefore ? 1 : 0);
 }
 
 ShownLine shownLine(const LineAround &line, int width)

@@ -20,9 +20,10 @@ struct ShownLine
 
 ShownLine shownLine(const LineAround &line, int width);
 
-// Most lines, as their bytes: where each of them is printable ASCII other than "[" and the line
-// fits, shownLine() would show its characters as they are, "…" before and after where the
-// window cut it. The caret's column then; -1 for any other line, to be shown by shownLine().
+// Most lines, as their bytes: where each byte is printable ASCII other than "[", or in UTF-8
+// each character one that shownLine() shows as it is in one column, and the line fits,
+// shownLine() would show its characters as they are, "…" before and after where the window cut
+// it. The caret's column then; -1 for any other line, to be shown by shownLine().
 int caretColumnAsIs(const BytesAround &line, int width);
 
 } // namespace XmlLineBreaks

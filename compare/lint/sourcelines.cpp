@@ -133,6 +133,7 @@ bool SourceLines::bytesAround(qint64 offset, BytesAround &line)
     line.afterSize = span.end - span.offset;
     line.cutBefore = span.cutBefore;
     line.cutAfter = span.cutAfter;
+    line.utf8 = documentEncoding.units() == Units::Utf8;
     return true;
 }
 

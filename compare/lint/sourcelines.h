@@ -33,6 +33,7 @@ struct BytesAround
     qint64 afterSize = 0; // the bytes from before + beforeSize on
     bool cutBefore = false;
     bool cutAfter = false;
+    bool utf8 = false; // else a single-byte encoding
 };
 
 class SourceLines
@@ -50,7 +51,8 @@ public:
     // The line that holds the byte at offset, around it.
     LineAround lineAround(qint64 byteOffset);
     // The line lineAround() decodes, as its bytes, where the encoding is UTF-8 or a single-byte
-    // one: a line of ASCII then needs no decoding to be shown. False for any other encoding.
+    // one: a line of ASCII (or such UTF-8) then needs no decoding to be shown. False for any other
+    // encoding.
     bool bytesAround(qint64 byteOffset, BytesAround &line);
     // The bytes from offset on, decoded; empty where they cannot be.
     QString text(qint64 byteOffset, qint64 byteLength);

@@ -179,7 +179,8 @@ private:
             return;
         const int gutter = gutterWidth(diagnostic.lineNumber);
         int caretColumn = -1;
-        // Nearly every line is ASCII that fits: its bytes are written as they are, undecoded.
+        // Nearly every line is ASCII, or UTF-8 of one column a character, and fits: its bytes
+        // are written as they are, undecoded.
         BytesAround bytes;
         if (m_source->bytesAround(diagnostic.byteOffset, bytes))
             caretColumn = caretColumnAsIs(bytes, m_style.width - gutter);
