@@ -143,6 +143,8 @@ int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentB
                 break;
             if (folder || !namedDocumentFile(argument, *filter).errorString.isEmpty()) {
                 QVector<DocumentFile> found = listDocumentFiles({ argument }, *filter);
+                if (files.capacity() < files.size() + found.size())
+                    files.reserve(qMax(files.size() + found.size(), 2 * files.capacity()));
                 for (DocumentFile &file : found) {
                     LintFile lintFile;
                     if (file.errorString.isEmpty())

@@ -259,12 +259,17 @@ void tst_DocumentFiles::order()
 {
     // By the names' UTF-16 code units: "-" and "." before "/", so a file before the folder
     // that begins with its name; U+1F600 (a surrogate pair) before U+E000; upper case before
-    // lower.
-    const QStringList expected { QStringLiteral("B.xml"),      QStringLiteral("a-b.xml"),
-                                 QStringLiteral("a.xml"),      QStringLiteral("a/c.xml"),
-                                 QStringLiteral("a/d/e.xml"),  QStringLiteral("ab.xml"),
-                                 QStringLiteral("\u00e9.xml"), QStringLiteral("\U0001f600.xml"),
-                                 QStringLiteral("\ue000.xml") };
+    // lower; "10" before "2", however long the part before them.
+    const QStringList expected {
+        QStringLiteral("B.xml"),           QStringLiteral("a-b.xml"),
+        QStringLiteral("a.xml"),           QStringLiteral("a/c.xml"),
+        QStringLiteral("a/d/e.xml"),       QStringLiteral("ab.xml"),
+        QStringLiteral("abcdefgh.xml"),    QStringLiteral("abcdefghij-.xml"),
+        QStringLiteral("abcdefghij1.xml"), QStringLiteral("abcdefghij10.xml"),
+        QStringLiteral("abcdefghij2.xml"), QStringLiteral("abcdefghijB.xml"),
+        QStringLiteral("abcdefghija.xml"), QStringLiteral("\u00e9.xml"),
+        QStringLiteral("\U0001f600.xml"),  QStringLiteral("\ue000.xml")
+    };
     const QString folder = m_dir.filePath(QStringLiteral("order"));
     for (const QString &name : expected) {
         if (QFile::decodeName(QFile::encodeName(name)) != name)

@@ -342,27 +342,17 @@ public:
 
         // By path below the named folder, which each path follows the prefix with; the entries
         // stay where they are and are moved once, in their order.
-        struct Sorted
-        {
-            QStringView key;
-            Entry *entry;
-        };
-        std::vector<Sorted> order;
+        std::vector<SortedEntry> order;
         order.reserve(m_found.size());
         for (Entry &entry : m_found)
-            order.push_back({ QStringView(entry.path).mid(m_prefix.size()), &entry });
-        std::sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
-            // Unit by unit, as QString's operator< compares: paths are short, and
-            // differ early.
-            return std::lexicographical_compare(a.key.cbegin(), a.key.cend(), b.key.cbegin(),
-                                                b.key.cend());
-        });
+            order.emplace_back(QStringView(entry.path).mid(m_prefix.size()), &entry);
+        std::sort(order.begin(), order.end());
         QVector<DocumentFile> files;
         files.reserve(int(m_found.size()) + notes.size() + 1);
         files += notes;
         if (m_found.empty())
             files.append(nothingFound());
-        for (const Sorted &sorted : order)
+        for (const SortedEntry &sorted : order)
             files.append(std::move(sorted.entry->file));
         return files;
     }
@@ -372,6 +362,33 @@ private:
     {
         QString path; // the prefix, then the path below the named folder that files are sorted by
         DocumentFile file;
+    };
+    // An entry by its path below the named folder, in the order of QString's operator<, its
+    // code units': the first units packed in two integers, compared before the path is read.
+    struct SortedEntry
+    {
+        SortedEntry(QStringView key, Entry *entry) : key(key), entry(entry)
+        {
+            for (int i = 0; i < 8; ++i) {
+                const quint64 unit = i < key.size() ? key.at(i).unicode() : 0;
+                head[i / 4] |= unit << (48 - 16 * (i % 4));
+            }
+        }
+        bool operator<(const SortedEntry &other) const
+        {
+            if (head[0] != other.head[0])
+                return head[0] < other.head[0];
+            if (head[1] != other.head[1])
+                return head[1] < other.head[1];
+            // A name holds no NUL: a path of fewer than 8 units differs from a longer one
+            // above, where its padding is below the longer one's unit.
+            return std::lexicographical_compare(key.cbegin(), key.cend(), other.key.cbegin(),
+                                                other.key.cend());
+        }
+
+        quint64 head[2] = {};
+        QStringView key;
+        Entry *entry;
     };
     // What git ignores in the work tree whose top is top below the named folder: held by the
     // folders of the walk below it, and gone with the last of them (its libgit2 objects with
