@@ -24,10 +24,20 @@ const QByteArray &DiagnosticTextCache::message(const Diagnostic &diagnostic)
         m_uncached = textOf();
         return m_uncached;
     }
+    // A file's findings name their elements and attributes with the same few strings: the
+    // entry takes them at its first match, and the next findings match them by their data.
+    const auto same = [](QString &kept, const QString &name) {
+        if (kept.constData() == name.constData())
+            return kept.size() == name.size();
+        if (kept != name)
+            return false;
+        kept = name;
+        return true;
+    };
     for (int i = 0; i < m_messages.size(); ++i) {
-        const Entry &entry = m_messages.at(i);
-        if (entry.rule == diagnostic.rule && entry.attributeName == diagnostic.attributeName
-            && entry.elementName == diagnostic.elementName) {
+        Entry &entry = m_messages[i];
+        if (entry.rule == diagnostic.rule && same(entry.attributeName, diagnostic.attributeName)
+            && same(entry.elementName, diagnostic.elementName)) {
             if (i > 0)
                 m_messages.move(i, 0);
             return m_messages.constFirst().text;
