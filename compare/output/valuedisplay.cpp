@@ -40,16 +40,6 @@ bool isPlain(const QString &value)
     return true;
 }
 
-// Below the combining marks (U+0300) every character is a piece of its own, one column wide.
-bool isBelowCombining(const QString &value)
-{
-    for (QChar c : value) {
-        if (c.unicode() >= 0x300)
-            return false;
-    }
-    return true;
-}
-
 QVector<Piece> piecesOf(const QString &value)
 {
     QVector<Piece> pieces;

@@ -67,7 +67,7 @@ bool standsAlone(char16_t unit)
         { 0x4E00, 0x9FFF }, // CJK unified ideographs
         { 0xFF01, 0xFF9D }, // fullwidth and halfwidth forms
     };
-    if (unit < 0x300)
+    if (isBelowCombining(unit))
         return true;
     for (const Range &range : ranges) {
         if (unit < range.first)
@@ -110,7 +110,8 @@ QVector<Grapheme> graphemes(const QString &text)
             const bool crLf =
                     unit == '\r' && at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n');
             // Below the marks every character takes one column.
-            clusters.append({ at, crLf ? 2 : 1, unit < 0x300 ? 1 : codePointWidth(unit) });
+            clusters.append(
+                    { at, crLf ? 2 : 1, isBelowCombining(unit) ? 1 : codePointWidth(unit) });
             at += crLf ? 1 : 0;
         }
         return clusters;

@@ -2,6 +2,7 @@
 #define DISPLAYWIDTH_H
 
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 namespace XmlLineBreaks {
@@ -17,6 +18,23 @@ struct Grapheme
     int length = 0;
     int width = 0;
 };
+
+// Below the combining diacritical marks (U+0300) no character is wide or joins another, but CR
+// and LF, which make one cluster: each takes one column, and each is a cluster of its own.
+inline bool isBelowCombining(char16_t unit)
+{
+    return unit < 0x300;
+}
+
+// Whether that holds of every character of the text.
+inline bool isBelowCombining(QStringView text)
+{
+    for (QChar c : text) {
+        if (!isBelowCombining(c.unicode()))
+            return false;
+    }
+    return true;
+}
 
 // The columns one character (a code point) takes on its own.
 int codePointWidth(char32_t codePoint);
