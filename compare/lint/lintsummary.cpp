@@ -7,6 +7,22 @@
 
 namespace XmlLineBreaks {
 
+namespace {
+
+// "3 files checked", and ", 1 could not be" where some could not.
+QString checkedText(const LintRunSummary &summary)
+{
+    const qint64 unchecked = summary.unchecked.size();
+    QString text =
+            counted(summary.files - unchecked, QStringLiteral("file"), QStringLiteral("files"))
+            + QLatin1String(" checked");
+    if (unchecked > 0)
+        text += QStringLiteral(", %1 could not be").arg(unchecked);
+    return text;
+}
+
+} // namespace
+
 QString counted(qint64 count, const QString &singular, const QString &plural)
 {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
@@ -41,13 +57,7 @@ QString statisticsText(const LintCounts &counts)
 
 QString fixSummaryText(const LintRunSummary &summary)
 {
-    const qint64 unchecked = summary.unchecked.size();
-    QString text =
-            counted(summary.files - unchecked, QStringLiteral("file"), QStringLiteral("files"))
-            + QLatin1String(" checked");
-    if (unchecked > 0)
-        text += QStringLiteral(", %1 could not be").arg(unchecked);
-    return text
+    return checkedText(summary)
             + QStringLiteral(": %1 fixed, %2 written as references")
                       .arg(QString::number(summary.fixedFiles),
                            counted(summary.fixedBreaks, QStringLiteral("break"),
@@ -57,12 +67,7 @@ QString fixSummaryText(const LintRunSummary &summary)
 QString summaryText(const LintRunSummary &summary)
 {
     const LintCounts &counts = summary.counts;
-    const qint64 unchecked = summary.unchecked.size();
-    QString text =
-            counted(summary.files - unchecked, QStringLiteral("file"), QStringLiteral("files"))
-            + QLatin1String(" checked");
-    if (unchecked > 0)
-        text += QStringLiteral(", %1 could not be").arg(unchecked);
+    QString text = checkedText(summary);
     QStringList found;
     const qint64 errors = counts.of(Severity::Error);
     const qint64 warnings = counts.of(Severity::Warning);
