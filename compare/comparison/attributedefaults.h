@@ -1,6 +1,8 @@
 #ifndef ATTRIBUTEDEFAULTS_H
 #define ATTRIBUTEDEFAULTS_H
 
+#include "text/closeoutsideliterals.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -70,18 +72,8 @@ QVector<AttributeDefault> attributeDefaults(const Units &units, qint64 first, qi
         } else if (unitsStartWith(units, at, QLatin1String("<?"))) {
             next = unitsIndexOf(units, at + 2, QLatin1String("?>")) + 2;
         } else if (unitsStartWith(units, at, attlist)) {
-            // Its end: the first ">" outside its literals.
-            uint quote = 0;
-            for (next = at + attlist.size(); next < end; ++next) {
-                const uint c = units.at(next);
-                if (quote != 0 && c == quote)
-                    quote = 0;
-                else if (quote == 0 && (c == '"' || c == '\''))
-                    quote = c;
-                else if (quote == 0 && c == '>')
-                    break;
-            }
-            next = qMin(next + 1, end);
+            // Its end: just after the first ">" outside its literals.
+            next = qMin(closeOutsideLiterals(units, at + attlist.size(), end) + 1, end);
             readAttlistDeclaration(units.text(at, next), defaults);
         }
         at = next;

@@ -1,5 +1,7 @@
 #include "lint/entitybreaks.h"
 
+#include "text/closeoutsideliterals.h"
+
 namespace XmlLineBreaks {
 
 namespace {
@@ -99,17 +101,7 @@ std::shared_ptr<const EntityBreaks::Content> EntityBreaks::contentOf(const QStri
             i = skipTo(i + 2, QLatin1String(">"));
         } else {
             // A start tag, to its '>' outside the quotes of its values.
-            int end = i + 1;
-            QChar quote;
-            for (; end < text.size(); ++end) {
-                const QChar unit = text.at(end);
-                if (quote.isNull() && (unit == QLatin1Char('"') || unit == QLatin1Char('\'')))
-                    quote = unit;
-                else if (quote.isNull() && unit == QLatin1Char('>'))
-                    break;
-                else if (unit == quote)
-                    quote = QChar();
-            }
+            const int end = int(closeOutsideLiterals(text, i + 1));
             if (end >= text.size())
                 break;
             content->items.push_back({ i, end + 1, false });

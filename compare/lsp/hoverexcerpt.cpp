@@ -1,6 +1,7 @@
 #include "lsp/hoverexcerpt.h"
 
 #include "lsp/starttags.h"
+#include "text/closeoutsideliterals.h"
 
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
 
     // Just after the '>' of the start or end tag at "<": quoted values may hold '>'. -1 where
     // the text ends first.
-    qint64 tagEnd(qint64 at) const { return closeOutsideLiterals(at + 1, Within::Tag); }
+    qint64 tagEnd(qint64 at) const { return closeAfter(at + 1, PassOver::Literals); }
 
     // Just after what starts with "<!" or "<?" at "at"; -1 where the text ends first.
     qint64 declarationEnd(qint64 at) const
@@ -38,35 +39,16 @@ public:
         // The document type declaration, up to its first '>' outside a literal or a comment: an
         // internal subset's declarations after it are passed as declarations of their own, and
         // its closing "]>" as text.
-        return closeOutsideLiterals(at + 2, Within::DocumentType);
+        return closeAfter(at + 2, PassOver::LiteralsAndComments);
     }
 
 private:
-    enum class Within { Tag, DocumentType };
-
-    // Just after the first '>' from "from" outside a quoted literal and, in a document type
-    // declaration, outside a comment; -1 where the text ends first.
-    qint64 closeOutsideLiterals(qint64 from, Within within) const
+    // Just after the first '>' from "from" outside what passOver names; -1 where the text ends
+    // first.
+    qint64 closeAfter(qint64 from, PassOver passOver) const
     {
-        QChar quote;
-        for (qint64 i = from; i < m_text.size(); ++i) {
-            const QChar c = m_text.at(int(i));
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            } else if (within == Within::DocumentType && c == QLatin1Char('<')
-                       && startsWith(i, "<!--")) {
-                const qint64 end = after(i + 4, "-->");
-                if (end < 0)
-                    return -1;
-                i = end - 1;
-            } else if (c == QLatin1Char('>')) {
-                return i + 1;
-            }
-        }
-        return -1;
+        const qint64 close = closeOutsideLiterals(m_text, from, passOver);
+        return close < m_text.size() ? close + 1 : -1;
     }
 
     bool startsWith(qint64 at, const char *literal) const
