@@ -38,8 +38,9 @@ struct FileResult
 };
 
 // What the files one thread worked on came to: the results are added up as they come, rather
-// than each kept to the end, and the failures put back in the files' order at the end.
-struct ThreadTotals
+// than each kept to the end, and the failures put back in the files' order at the end. A cache
+// line or more of its own, so that no thread's totals share one with another's.
+struct alignas(64) ThreadTotals
 {
     int exitStatus = 0;
     LintCounts counts;
