@@ -310,8 +310,8 @@ int compareOrFixFiles(const CommandOptions &options, const ArgumentBytes &argume
 int main(int argc, char *argv[])
 {
     using namespace XmlLineBreaks;
-    // Before any thread is started: every thread then leaves the signals to the one that
-    // removes the command's temporary files.
+    // Before anything is held: a signal then removes the command's temporary files before it
+    // ends the command.
     startRemovalOnSignals();
     reserveStandardStreams();
     const ArgumentBytes argumentBytes(argc, argv);

@@ -28,6 +28,8 @@ private slots:
     void standardInputCopy();
     void languageServerFolder_data();
     void languageServerFolder();
+    void ignoredSignal_data();
+    void ignoredSignal();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -124,15 +126,54 @@ bool fixUpTo(QProcess &process, const FixGate &gate, const QString &folder, char
     return false;
 }
 
-// Starts the command with arguments, its temporary files in temporary.
+// Starts the command with arguments, its temporary files in temporary; with ignored ignored, as
+// nohup starts a command, where it is not 0.
 bool startWithTemporaries(QProcess &process, const QTemporaryDir &temporary,
-                          const QStringList &arguments)
+                          const QStringList &arguments, int ignored = 0)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(COMMAND_PATH), arguments);
+    if (ignored == 0) {
+        process.start(QStringLiteral(COMMAND_PATH), arguments);
+    } else {
+        // The shell's empty trap is an ignored signal, which the command inherits.
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList { QStringLiteral("-c"),
+                                    QStringLiteral("trap '' %1; exec \"$0\" \"$@\"").arg(ignored),
+                                    QStringLiteral(COMMAND_PATH) }
+                              + arguments);
+    }
     return process.waitForStarted(-1);
+}
+
+// Standard input's copy, written for the most part: more than a pipe holds.
+bool sendDocument(QProcess &process)
+{
+    QByteArray document("<r>\n");
+    while (document.size() < (1 << 20))
+        document += "<VALID_ELEMENT TEXT=\"a\nb\"/>\n";
+    process.write(document);
+    while (process.bytesToWrite() > 0) {
+        if (!process.waitForBytesWritten(-1))
+            return false;
+    }
+    return true;
+}
+
+// Initialized: the server and its folder are there.
+bool initializeServer(QProcess &process)
+{
+    const QByteArray initialize =
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize",)"
+            R"("params":{"processId":null,"rootUri":null,"capabilities":{}}})";
+    process.write("Content-Length: " + QByteArray::number(initialize.size()) + "\r\n\r\n"
+                  + initialize);
+    while (!process.readAllStandardOutput().contains("\"id\":1")) {
+        if (!process.waitForReadyRead(-1))
+            return false;
+    }
+    return true;
 }
 
 bool endedBy(QProcess &process, int signal)
@@ -221,13 +262,7 @@ void tst_SignalCleanup::standardInputCopy()
     QProcess process;
     QVERIFY(startWithTemporaries(process, temporary,
                                  { QStringLiteral("--all"), QStringLiteral("-") }));
-    // More than a pipe holds: the command has read most of it.
-    QByteArray document("<r>\n");
-    while (document.size() < (1 << 20))
-        document += "<VALID_ELEMENT TEXT=\"a\nb\"/>\n";
-    process.write(document);
-    while (process.bytesToWrite() > 0)
-        QVERIFY(process.waitForBytesWritten(-1));
+    QVERIFY(sendDocument(process));
     QCOMPARE(entriesOf(temporary.path()), QStringList());
     QVERIFY(endedBy(process, signal));
     QCOMPARE(entriesOf(temporary.path()), QStringList());
@@ -248,19 +283,45 @@ void tst_SignalCleanup::languageServerFolder()
     QVERIFY(temporary.isValid());
     QProcess process;
     QVERIFY(startWithTemporaries(process, temporary, { QStringLiteral("--lsp") }));
-    const QByteArray initialize =
-            R"({"jsonrpc":"2.0","id":1,"method":"initialize",)"
-            R"("params":{"processId":null,"rootUri":null,"capabilities":{}}})";
-    process.write("Content-Length: " + QByteArray::number(initialize.size()) + "\r\n\r\n"
-                  + initialize);
-    // Answered: the server and its folder are there.
-    while (!process.readAllStandardOutput().contains("\"id\":1"))
-        QVERIFY(process.waitForReadyRead(-1));
+    QVERIFY(initializeServer(process));
     const QStringList folders = entriesOf(temporary.path());
     QCOMPARE(folders.size(), 1);
     // As a hover's copy of an editor's text.
     QVERIFY(write(temporary.filePath(folders.first() + QStringLiteral("/hover.xml")), before));
     QVERIFY(endedBy(process, signal));
+    QCOMPARE(entriesOf(temporary.path()), QStringList());
+}
+
+void tst_SignalCleanup::ignoredSignal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("ignored");
+    // What the command holds and what it does not: the server's folder, and the copy of
+    // standard input where it has no name.
+    for (int ignored : { SIGHUP, SIGINT }) {
+        QTest::addRow("language server, %s", strsignal(ignored))
+                << QStringList { QStringLiteral("--lsp") } << ignored;
+        QTest::addRow("standard input, %s", strsignal(ignored))
+                << QStringList { QStringLiteral("--all"), QStringLiteral("-") } << ignored;
+    }
+}
+
+// A signal the command was started with ignored (nohup's SIGHUP, a background job's SIGINT)
+// ends nothing; the others still end it, and remove what it holds.
+void tst_SignalCleanup::ignoredSignal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, ignored);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    QProcess process;
+    QVERIFY(startWithTemporaries(process, temporary, arguments, ignored));
+    QVERIFY(arguments.contains(QStringLiteral("--lsp")) ? initializeServer(process)
+                                                        : sendDocument(process));
+    // An ignored signal is dropped as it is sent: the command has it behind it.
+    QCOMPARE(::kill(pid_t(process.processId()), ignored), 0);
+    QVERIFY(endedBy(process, SIGTERM));
     QCOMPARE(entriesOf(temporary.path()), QStringList());
 }
 

@@ -1,5 +1,7 @@
 #include "core/removalonsignal.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -21,14 +23,7 @@ struct RemovalRegistry
     std::mutex mutex;
     RemovalOnSignal *first = nullptr;
 
-    void add(RemovalOnSignal *entry)
-    {
-        entry->m_previous = nullptr;
-        entry->m_next = first;
-        if (first)
-            first->m_previous = entry;
-        first = entry;
-    }
+    void add(RemovalOnSignal *entry);
 
     void remove(RemovalOnSignal *entry)
     {
@@ -53,6 +48,16 @@ namespace {
 
 RemovalRegistry registry;
 
+// The signals the command takes: those it was not started with ignored, as
+// startRemovalOnSignals() found them before anything was held.
+sigset_t takenSignals;
+bool signalsTaken = false;
+pid_t takingProcess = 0;
+// The removal thread's pipe, written by the handler; set (with the registry's lock held) by the
+// first hold, before the handler is installed.
+std::atomic<int> removalPipe { -1 };
+bool removalStarted = false; // with the registry's lock held
+
 sigset_t removalSignals()
 {
     sigset_t taken;
@@ -62,16 +67,13 @@ sigset_t removalSignals()
     return taken;
 }
 
-// Removes what is held, then ends the command by the signal itself, so that its parent sees
-// what ended it: the lock is kept, and nothing is released or added meanwhile.
-void takeSignals()
+// Ends the command by signal itself, so that its parent sees what ended it; safe in a handler.
+[[noreturn]] void endBy(int signal)
 {
-    const sigset_t taken = removalSignals();
-    int signal = 0;
-    while (sigwait(&taken, &signal) != 0) { }
-    registry.mutex.lock();
-    registry.removeAll();
-    ::signal(signal, SIG_DFL);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
@@ -80,33 +82,92 @@ void takeSignals()
     ::_exit(128 + signal); // a signal the process ignored before it started
 }
 
+// The handler, installed by the first hold: all it does is pass the signal on to the removal
+// thread, with calls safe in a handler. In a child process between fork() and exec(), whose
+// signals are its own, it ends the child by the signal as the default would.
+void passSignalOn(int signal)
+{
+    const int pipe = removalPipe.load(std::memory_order_acquire);
+    if (pipe < 0 || ::getpid() != takingProcess)
+        endBy(signal);
+    const int savedError = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    while (::write(pipe, &byte, 1) < 0 && errno == EINTR) { }
+    errno = savedError;
+}
+
+// Removes what is held once the handler says a signal came, then ends the command by it: the
+// lock is kept, and nothing is released or added meanwhile.
+void takeSignals(int pipe)
+{
+    // The handler runs on the other threads, never interrupting this one's wait.
+    pthread_sigmask(SIG_BLOCK, &takenSignals, nullptr);
+    unsigned char byte = 0;
+    ssize_t got = 0;
+    while ((got = ::read(pipe, &byte, 1)) < 0 && errno == EINTR) { }
+    if (got != 1)
+        return; // not met: the handler's end is never closed
+    registry.mutex.lock();
+    registry.removeAll();
+    endBy(byte);
+}
+
+// With the registry's lock held, at the first hold: the thread that removes what is held, then
+// the handler that passes it the signals. Without the thread a signal ends the command as it
+// always did.
+void startRemovalThread()
+{
+    if (removalStarted || !signalsTaken)
+        return;
+    removalStarted = true;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    try {
+        std::thread(takeSignals, ends[0]).detach();
+    } catch (const std::system_error &) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    removalPipe.store(ends[1], std::memory_order_release);
+    struct sigaction handler = {};
+    handler.sa_handler = passSignalOn;
+    handler.sa_mask = removalSignals();
+    // No SA_RESTART: the call a signal interrupts returns, and each the command waits in tries
+    // again on EINTR. A ThreadSanitizer build runs the handler only once the call has returned:
+    // a call restarted would wait on, and the signal would never be passed on.
+    handler.sa_flags = 0;
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        if (sigismember(&takenSignals, signal) == 1)
+            ::sigaction(signal, &handler, nullptr);
+    }
+}
+
 } // namespace
+
+void RemovalRegistry::add(RemovalOnSignal *entry)
+{
+    startRemovalThread();
+    entry->m_previous = nullptr;
+    entry->m_next = first;
+    if (first)
+        first->m_previous = entry;
+    first = entry;
+}
 
 void startRemovalOnSignals()
 {
     // A signal the command was started with ignored (nohup, a shell's background job) stays
     // ignored: it ends nothing, so there is nothing to remove for it.
-    sigset_t taken;
-    sigemptyset(&taken);
+    sigemptyset(&takenSignals);
+    takingProcess = ::getpid();
     for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
         struct sigaction action = {};
         if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN)
-            sigaddset(&taken, signal);
+            sigaddset(&takenSignals, signal);
     }
-    if (pthread_sigmask(SIG_BLOCK, &taken, nullptr) != 0)
-        return;
-    try {
-        std::thread(takeSignals).detach();
-    } catch (const std::system_error &) {
-        // Without the thread the signals end the command as they always did.
-        pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
-    }
-}
-
-void unblockRemovalSignals()
-{
-    const sigset_t taken = removalSignals();
-    pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    signalsTaken = !sigisemptyset(&takenSignals);
 }
 
 RemovalOnSignal::RemovalOnSignal() = default;
@@ -115,7 +176,6 @@ RemovalOnSignal::~RemovalOnSignal()
 {
     release();
 }
-
 void RemovalOnSignal::holdFile(int folderHandle, const QByteArray &name)
 {
     const std::lock_guard<std::mutex> lock(registry.mutex);

@@ -10,14 +10,14 @@ namespace XmlLineBreaks {
 // the language server's folder), and the programs it runs: each is removed, or ended, before
 // the command ends with that signal, as it would have without this.
 //
-// The signals are taken by a thread of their own, which waits for them with sigwait() and does
-// its work as any thread does, with the registry's lock: nothing is done inside a signal
-// handler. They are blocked in every other thread: startRemovalOnSignals() is called first in
-// main(), before any thread is started, and every thread inherits its mask. A child process
-// inherits it too, and is to unblock them (unblockRemovalSignals()) before it runs a program.
+// Until something is held the signals keep their defaults: a signal ends the command at once,
+// and there is nothing to remove. The first hold starts a thread for them and catches them with a
+// handler that does nothing but pass each on to it, through a pipe; the thread does its work as
+// any thread does, with the registry's lock: nothing else is done inside a signal handler. So a
+// command that makes nothing of its own starts no thread for it. startRemovalOnSignals() is
+// called first in main(), before anything is held; a child process gets the signals' defaults
+// back when it runs a program (exec resets a caught signal).
 void startRemovalOnSignals();
-// In a child process before exec: the signals as a program expects them.
-void unblockRemovalSignals();
 
 // One thing to remove on a signal, while this object lives and holds it. Safe from any thread.
 class RemovalOnSignal

@@ -85,8 +85,8 @@ void BoundedProcess::start(const QString &program, const QStringList &arguments,
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // The command's own signals are blocked for its signal thread, and a shell may have left
-    // SIGPIPE ignored: the child gets them as a program expects.
+    // The command may catch its own signals, and a shell may have left SIGPIPE ignored or a
+    // signal blocked: the child gets them as a program expects.
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
