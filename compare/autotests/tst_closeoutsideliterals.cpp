@@ -5,10 +5,11 @@
 
 using namespace XmlLineBreaks;
 
-// The '>' that ends a tag or a markup declaration, past the quoted literals (and comments,
-// where asked) that may hold one: in a text and in a document's code units alike. Its faults
-// would be a literal closed by the other quote, a '>' taken inside a literal or a comment, a
-// search past the range's end, and an open literal taken as closed.
+// The '>' that ends a tag or a markup declaration, past the quoted literals (and comments and
+// instructions, where asked) that may hold one: in a text and in a document's code units alike.
+// Its faults would be a literal closed by the other quote, a '>' or a quote taken inside a
+// literal, a comment or an instruction, a search past the range's end, and an open literal
+// taken as closed.
 class tst_CloseOutsideLiterals : public QObject
 {
     Q_OBJECT
@@ -23,12 +24,12 @@ void tst_CloseOutsideLiterals::close_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("end"); // -1: the text's end
-    QTest::addColumn<bool>("comments");
+    QTest::addColumn<bool>("subset"); // comments and instructions passed over
     QTest::addColumn<int>("expected"); // -1: the end
 
-    const auto row = [](const char *name, const char *text, int from, int end, bool comments,
+    const auto row = [](const char *name, const char *text, int from, int end, bool subset,
                         int expected) {
-        QTest::newRow(name) << QString::fromLatin1(text) << from << end << comments << expected;
+        QTest::newRow(name) << QString::fromLatin1(text) << from << end << subset << expected;
     };
     row("no quotes", "<a b=c>d>", 1, -1, false, 6);
     row("double quotes", "<a b=\"c\">", 1, -1, false, 8);
@@ -51,7 +52,10 @@ void tst_CloseOutsideLiterals::close_data()
     row("a comment's opening is not its end", "<!DOCTYPE a [<!-->]>", 2, -1, true, -1);
     row("an unclosed comment", "<!DOCTYPE a [<!-- b > c", 2, -1, true, -1);
     row("a comment in a literal is text", "<!DOCTYPE a [<!ENTITY b '<!--'>]>", 2, -1, true, 30);
-    row("a '>' in a processing instruction counts", "<!DOCTYPE a [<?b c > d?>]>", 2, -1, true, 19);
+    row("a '>' in an instruction counts", "<!DOCTYPE a [<?b c > d?>]>", 2, -1, false, 19);
+    row("an instruction passed over", "<!DOCTYPE a [<?b c's > d?>]>", 2, -1, true, 27);
+    row("an instruction's opening is not its end", "<!DOCTYPE a [<?>]>", 2, -1, true, -1);
+    row("an unclosed instruction", "<!DOCTYPE a [<?b > c", 2, -1, true, -1);
 }
 
 void tst_CloseOutsideLiterals::close()
@@ -59,12 +63,13 @@ void tst_CloseOutsideLiterals::close()
     QFETCH(QString, text);
     QFETCH(int, from);
     QFETCH(int, end);
-    QFETCH(bool, comments);
+    QFETCH(bool, subset);
     QFETCH(int, expected);
 
     const qint64 last = end < 0 ? text.size() : end;
     const qint64 found = expected < 0 ? last : expected;
-    const PassOver passOver = comments ? PassOver::LiteralsAndComments : PassOver::Literals;
+    const PassOver passOver =
+            subset ? PassOver::LiteralsCommentsAndInstructions : PassOver::Literals;
     if (end < 0)
         QCOMPARE(closeOutsideLiterals(text, from, passOver), found);
     QCOMPARE(closeOutsideLiterals(QStringView(text), from, last, passOver), found);

@@ -34,6 +34,13 @@ void tst_HoverExcerpt::excerpt_data()
             << QStringLiteral("hovered")
             << prolog + QStringLiteral("<R xmlns:p=\"urn:p\"><q><p:t a=\"hovered\"/></q></R>")
             << qint64(4) << qint64(2);
+    const QString instructionProlog = QStringLiteral(
+            "<!DOCTYPE R [\n<?note it's <s> ?>\n<!ATTLIST t a CDATA #IMPLIED>\n]>\n");
+    QTest::newRow("an instruction in the internal subset, a '>' and a quote in it")
+            << instructionProlog + QStringLiteral("<R><s/><t a=\"hovered\"/></R>")
+            << QStringLiteral("hovered")
+            << instructionProlog + QStringLiteral("<R><t a=\"hovered\"/></R>") << qint64(2)
+            << qint64(1);
     QTest::newRow("a tag that is not empty is closed")
             << QStringLiteral("<R><t a=\"v\">x<i/></t></R>") << QStringLiteral("v")
             << QStringLiteral("<R><t a=\"v\"></t></R>") << qint64(1) << qint64(1);

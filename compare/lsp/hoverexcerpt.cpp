@@ -36,10 +36,10 @@ public:
             return after(at + 9, "]]>");
         if (startsWith(at, "<?"))
             return after(at + 2, "?>");
-        // The document type declaration, up to its first '>' outside a literal or a comment: an
-        // internal subset's declarations after it are passed as declarations of their own, and
-        // its closing "]>" as text.
-        return closeAfter(at + 2, PassOver::LiteralsAndComments);
+        // The document type declaration, up to its first '>' outside a literal, a comment or an
+        // instruction: an internal subset's declarations after it are passed as declarations of
+        // their own, and its closing "]>" as text.
+        return closeAfter(at + 2, PassOver::LiteralsCommentsAndInstructions);
     }
 
 private:
