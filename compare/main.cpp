@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -127,8 +128,13 @@ private:
 int runLintOnFiles(const CommandOptions &options, const ArgumentBytes &argumentBytes,
                    StandardOutput &standardOutput, QTextStream &err)
 {
-    // Started now, while the walks find the files.
-    CheckingThreads threads(options.jobs);
+    // Started now, while the walks find the files. Where no FILE is a folder there are no more
+    // files than FILEs: no more threads are started than they can use.
+    const bool walks =
+            std::any_of(options.files.cbegin(), options.files.cend(), [](const QString &argument) {
+                return argument != QLatin1String("-") && QFileInfo(argument).isDir();
+            });
+    CheckingThreads threads(walks ? options.jobs : qMin(options.jobs, int(options.files.size())));
     const InputUse use = options.inPlace ? InputUse::Replace : InputUse::Read;
     std::vector<std::unique_ptr<InputFile>> named; // kept to the end: their temporary files
     QVector<LintFile> files;
