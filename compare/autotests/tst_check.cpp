@@ -206,6 +206,10 @@ void tst_Check::breaks_data()
             << broughtAfterWide.toUtf8() << none << true << broughtAfterWideExpected;
     QTest::newRow("element from an entity, after characters outside the BMP, UTF-16")
             << utf16(broughtAfterWide, false) << none << true << broughtAfterWideExpected;
+    QTest::newRow("element from an entity, a '>' in a value before the break")
+            << QByteArray("<!DOCTYPE r [<!ENTITY e \"<y b='1>2'/><x b='1>2' a='p&#9;q'/>\">]>\n"
+                          "<r>&e;</r>")
+            << none << true << QStringList { "2:4 tab a x from entity e (declared at line 1)" };
     // Reported at the reference, naming the entity and its declaration's line; another
     // entity's reference is followed, and &#10; in an entity's literal is a literal break.
     QTest::newRow("breaks from entities")

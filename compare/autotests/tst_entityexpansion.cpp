@@ -153,6 +153,9 @@ void tst_EntityExpansion::defaults_data()
     row("enumerations and notations",
         "<!ATTLIST p:e p:a (x|y) 'x' b NOTATION (n) \"n\" c NMTOKENS \"m n\">",
         { QStringLiteral("p:e p:a=x"), QStringLiteral("p:e b=n"), QStringLiteral("p:e c=m n") });
+    row("a '>' in a default",
+        "<!ATTLIST e a CDATA \"x>y\" b CDATA 'p>\"q'><!ATTLIST f c CDATA \"3\">",
+        { QStringLiteral("e a=x>y"), QStringLiteral("e b=p>\"q"), QStringLiteral("f c=3") });
     row("every declaration, in order",
         "<!ATTLIST e a CDATA \"1\"><!ATTLIST e a CDATA \"2\"><!ATTLIST f a CDATA \"3\">",
         { QStringLiteral("e a=1"), QStringLiteral("e a=2"), QStringLiteral("f a=3") });
