@@ -101,7 +101,7 @@ bool isOneColumnEach(const QString &text)
             continue;
         }
         if (u < 0xA0 || !standsAlone(u) || isHiddenAt(text, at)
-            || (u >= 0x300 && codePointWidth(u) != 1))
+            || (!isBelowCombining(u) && codePointWidth(u) != 1))
             return false;
     }
     return true;
@@ -156,7 +156,7 @@ qint64 columnsOfBytes(const char *bytes, qint64 size, bool utf8)
         if ((length == 3 && unit < 0x800) || (unit >= 0xD800 && unit <= 0xDFFF))
             return -1;
         if (unit < 0xA0 || unit == 0xAD || !standsAlone(char16_t(unit))
-            || (unit >= 0x300 && codePointWidth(unit) != 1))
+            || (!isBelowCombining(char16_t(unit)) && codePointWidth(unit) != 1))
             return -1;
         at += length;
     }
